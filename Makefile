@@ -1,0 +1,36 @@
+# Front door. `make run` and `make test` set the machine up and build first.
+BUILD ?= build
+JOBS ?= 2
+CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=Debug
+
+.PHONY: all bootstrap configure build run test bench clean
+
+all: build
+
+bootstrap:
+	@scripts/bootstrap
+
+configure: bootstrap
+	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null
+
+build: configure
+	@cmake --build $(BUILD) -j$(JOBS)
+
+run: build
+	@if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ]; then \
+	  $(BUILD)/arvelo; \
+	else \
+	  echo "Kein Bildschirm gefunden: Arvelo startet im Browser-Modus. Die folgende Adresse im Browser öffnen:"; \
+	  $(BUILD)/arvelo --serve; \
+	fi
+
+test: build
+	@cd $(BUILD) && ctest --output-on-failure -j1
+
+bench: build
+	@cmake --build $(BUILD) -j$(JOBS) --target core_bench
+	@$(BUILD)/core_bench
+	@node bench/page_bench.mjs $(BUILD)/arvelo
+
+clean:
+	@rm -rf $(BUILD)

@@ -1,0 +1,61 @@
+# Builds the page's files into ${WEB_OUT} and lists them in WEB_ASSETS as "URLPATH=FILE".
+
+include(ExternalProject)
+
+set(WEB_DIR ${CMAKE_SOURCE_DIR}/web)
+set(WEB_OUT ${CMAKE_BINARY_DIR}/web)
+find_program(NODE node REQUIRED)
+find_path(NLOHMANN_INCLUDE_DIR nlohmann/json.hpp REQUIRED)
+
+set(TSC ${WEB_DIR}/node_modules/typescript/bin/tsc)
+if(NOT EXISTS ${TSC})
+  message(FATAL_ERROR "TypeScript is missing: run scripts/bootstrap (or make build) first")
+endif()
+
+file(GLOB_RECURSE TS_SOURCES CONFIGURE_DEPENDS ${WEB_DIR}/src/*.ts)
+set(JS_OUTPUTS)
+set(WEB_ASSETS "/index.html=${WEB_DIR}/index.html" "/styles.css=${WEB_DIR}/styles.css")
+foreach(source IN LISTS TS_SOURCES)
+  if(source MATCHES "\\.d\\.ts$")
+    continue()
+  endif()
+  file(RELATIVE_PATH rel ${WEB_DIR}/src ${source})
+  string(REGEX REPLACE "\\.ts$" ".js" rel "${rel}")
+  list(APPEND JS_OUTPUTS ${WEB_OUT}/js/${rel})
+  list(APPEND WEB_ASSETS "/js/${rel}=${WEB_OUT}/js/${rel}")
+endforeach()
+
+add_custom_command(
+  OUTPUT ${WEB_OUT}/tsc.stamp
+  BYPRODUCTS ${JS_OUTPUTS}
+  COMMAND ${NODE} ${TSC} -p ${WEB_DIR}/tsconfig.json --outDir ${WEB_OUT}/js
+  COMMAND ${CMAKE_COMMAND} -E touch ${WEB_OUT}/tsc.stamp
+  DEPENDS ${TS_SOURCES} ${WEB_DIR}/tsconfig.json
+  WORKING_DIRECTORY ${WEB_DIR}
+  COMMENT "Compiling the page (tsc)"
+  VERBATIM)
+
+# The core once more, as WebAssembly, in its own incremental build folder.
+find_program(EMCMAKE emcmake REQUIRED)
+set(EMSCRIPTEN_ENV NODE_PATH=/usr/share/nodejs)
+ExternalProject_Add(engine_wasm
+  SOURCE_DIR ${CMAKE_SOURCE_DIR}/bindings/wasm
+  BINARY_DIR ${CMAKE_BINARY_DIR}/wasm
+  CONFIGURE_COMMAND ${CMAKE_COMMAND} -E env ${EMSCRIPTEN_ENV}
+    ${EMCMAKE} ${CMAKE_COMMAND} -S <SOURCE_DIR> -B <BINARY_DIR> -DCMAKE_BUILD_TYPE=Release
+    -DARVELO_ROOT=${CMAKE_SOURCE_DIR} -DNLOHMANN_INCLUDE_DIR=${NLOHMANN_INCLUDE_DIR}
+  BUILD_COMMAND ${CMAKE_COMMAND} -E env ${EMSCRIPTEN_ENV} ${CMAKE_COMMAND} --build <BINARY_DIR> -j2
+  INSTALL_COMMAND ""
+  BUILD_ALWAYS ON
+  BUILD_BYPRODUCTS ${CMAKE_BINARY_DIR}/wasm/engine.js ${CMAKE_BINARY_DIR}/wasm/engine.wasm
+  USES_TERMINAL_BUILD ON)
+
+add_custom_command(
+  OUTPUT ${WEB_OUT}/engine.js ${WEB_OUT}/engine.wasm
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${CMAKE_BINARY_DIR}/wasm/engine.js ${WEB_OUT}/engine.js
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${CMAKE_BINARY_DIR}/wasm/engine.wasm ${WEB_OUT}/engine.wasm
+  DEPENDS engine_wasm ${CMAKE_BINARY_DIR}/wasm/engine.js ${CMAKE_BINARY_DIR}/wasm/engine.wasm
+  VERBATIM)
+list(APPEND WEB_ASSETS "/engine.js=${WEB_OUT}/engine.js" "/engine.wasm=${WEB_OUT}/engine.wasm")
+
+add_custom_target(web_build DEPENDS ${WEB_OUT}/tsc.stamp ${WEB_OUT}/engine.js ${WEB_OUT}/engine.wasm)

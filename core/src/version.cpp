@@ -1,0 +1,7 @@
+#include "arvelo/version.hpp"
+
+namespace arvelo {
+
+std::string coreVersion() { return std::string(APP_VERSION); }
+
+}  // namespace arvelo

@@ -1,0 +1,220 @@
+#include "desktop.hpp"
+
+#include <gtk/gtk.h>
+#include <libsoup/soup.h>
+#include <webkit/webkit.h>
+
+#include <filesystem>
+#include <iostream>
+#include <map>
+
+#include "assets.hpp"
+#include "bridge.hpp"
+#include "identity.hpp"
+
+extern "C" GResource* arvelo_resources_get_resource(void);
+
+namespace arvelo::host {
+namespace {
+
+constexpr const char* BRIDGE_HANDLER = "arvelo";
+
+void serveSchemeRequest(WebKitURISchemeRequest* request, gpointer) {
+    AssetResponse asset = serveAsset(webkit_uri_scheme_request_get_path(request));
+    auto* bytes = new std::string(std::move(asset.body));
+    GBytes* data = g_bytes_new_with_free_func(bytes->data(), bytes->size(),
+                                              [](gpointer p) { delete static_cast<std::string*>(p); }, bytes);
+    GInputStream* stream = g_memory_input_stream_new_from_bytes(data);
+    WebKitURISchemeResponse* response =
+        webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(data)));
+    webkit_uri_scheme_response_set_status(response, asset.status, asset.status == 200 ? "OK" : "Not Found");
+    webkit_uri_scheme_response_set_content_type(response, asset.contentType.c_str());
+    SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    for (const auto& [name, value] : asset.headers) soup_message_headers_append(headers, name.c_str(), value.c_str());
+    soup_message_headers_append(headers, "Content-Type", asset.contentType.c_str());
+    webkit_uri_scheme_response_set_http_headers(response, headers);
+    webkit_uri_scheme_request_finish_with_response(request, response);
+    g_object_unref(response);
+    g_object_unref(stream);
+    g_bytes_unref(data);
+}
+
+// The GTK side of the window layer: windows by label.
+class GtkWindowLayer : public WindowLayer {
+public:
+    std::map<std::string, GtkWindow*, std::less<>> windows;
+
+    bool hasWindow(std::string_view label) const override { return windows.find(label) != windows.end(); }
+
+    std::optional<std::string> setFullscreen(std::string_view label, bool enabled) override {
+        auto found = windows.find(label);
+        if (found == windows.end()) return std::string("Hauptfenster nicht gefunden.");
+        // Full screen goes to the monitor that holds the window; leaving it restores the earlier geometry.
+        if (enabled) {
+            gtk_window_fullscreen(found->second);
+        } else {
+            gtk_window_unfullscreen(found->second);
+        }
+        return std::nullopt;
+    }
+};
+
+struct PendingCall {
+    CommandAction action;
+    WebKitScriptMessageReply* reply;
+    JSCContext* context;
+    GtkWindowLayer* layer;
+};
+
+gboolean onBridgeMessage(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
+                         gpointer userData) {
+    auto* layer = static_cast<GtkWindowLayer*>(userData);
+    char* text = jsc_value_to_json(value, 0);
+    nlohmann::json message = nlohmann::json::parse(text ? text : "null", nullptr, false);
+    g_free(text);
+
+    CheckedCommand checked = checkMessage(message);
+    if (!checked.action) {
+        webkit_script_message_reply_return_error_message(reply, checked.error.c_str());
+        return TRUE;
+    }
+    // Answer later, from the event loop: the page's call completes asynchronously.
+    auto* call = new PendingCall{*checked.action, webkit_script_message_reply_ref(reply),
+                                 JSC_CONTEXT(g_object_ref(jsc_value_get_context(value))), layer};
+    g_idle_add_full(
+        G_PRIORITY_DEFAULT,
+        [](gpointer data) -> gboolean {
+            auto* pending = static_cast<PendingCall*>(data);
+            if (auto error = pending->action(*pending->layer)) {
+                webkit_script_message_reply_return_error_message(pending->reply, error->c_str());
+            } else {
+                JSCValue* nothing = jsc_value_new_undefined(pending->context);
+                webkit_script_message_reply_return_value(pending->reply, nothing);
+                g_object_unref(nothing);
+            }
+            return G_SOURCE_REMOVE;
+        },
+        call,
+        [](gpointer data) {
+            auto* pending = static_cast<PendingCall*>(data);
+            webkit_script_message_reply_unref(pending->reply);
+            g_object_unref(pending->context);
+            delete pending;
+        });
+    return TRUE;
+}
+
+void registerScheme() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    WebKitWebContext* context = webkit_web_context_get_default();
+    webkit_web_context_register_uri_scheme(context, std::string(URI_SCHEME).c_str(), serveSchemeRequest, nullptr,
+                                           nullptr);
+    WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
+    // A secure origin is what WebCrypto and local storage need.
+    webkit_security_manager_register_uri_scheme_as_secure(security, std::string(URI_SCHEME).c_str());
+    webkit_security_manager_register_uri_scheme_as_cors_enabled(security, std::string(URI_SCHEME).c_str());
+}
+
+void installIcon() {
+    g_resources_register(arvelo_resources_get_resource());
+    GdkDisplay* display = gdk_display_get_default();
+    if (display) gtk_icon_theme_add_resource_path(gtk_icon_theme_get_for_display(display), "/de/arvelo/Arvelo/icons");
+    gtk_window_set_default_icon_name(std::string(APPLICATION_ID).c_str());
+}
+
+}  // namespace
+
+struct DesktopShell::Impl {
+    GtkWindowLayer layer;
+    GtkWindow* window = nullptr;
+    WebKitWebView* view = nullptr;
+    WebKitNetworkSession* session = nullptr;
+    bool open = false;
+
+    ~Impl() {
+        if (window && open) gtk_window_destroy(window);
+        if (session) g_object_unref(session);
+    }
+};
+
+std::string defaultDataDir() {
+    return (std::filesystem::path(g_get_user_data_dir()) / std::string(APPLICATION_ID)).string();
+}
+
+std::unique_ptr<DesktopShell> DesktopShell::open(const DesktopOptions& options, std::string& error) {
+    if (!g_get_application_name() || g_get_prgname() == nullptr || std::string_view(g_get_prgname()) != APPLICATION_ID) {
+        g_set_prgname(std::string(APPLICATION_ID).c_str());
+        g_set_application_name(std::string(PRODUCT_NAME).c_str());
+    }
+    if (!gtk_init_check()) {
+        error = "cannot open display";
+        if (const char* display = g_getenv("DISPLAY")) error += std::string(" '") + display + "'";
+        return nullptr;
+    }
+    installIcon();
+    registerScheme();
+
+    auto impl = std::make_unique<Impl>();
+    std::string dataDir = options.dataDir.empty() ? defaultDataDir() : options.dataDir;
+    std::string cacheDir = (std::filesystem::path(dataDir) / "cache").string();
+    std::error_code ignored;
+    std::filesystem::create_directories(dataDir, ignored);
+    impl->session = webkit_network_session_new(dataDir.c_str(), cacheDir.c_str());
+
+    WebKitUserContentManager* content = webkit_user_content_manager_new();
+    webkit_user_content_manager_register_script_message_handler_with_reply(content, BRIDGE_HANDLER, nullptr);
+    g_signal_connect(content, (std::string("script-message-with-reply-received::") + BRIDGE_HANDLER).c_str(),
+                     G_CALLBACK(onBridgeMessage), &impl->layer);
+
+    auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "network-session", impl->session,
+                                              "user-content-manager", content, "web-context",
+                                              webkit_web_context_get_default(), nullptr));
+    g_object_unref(content);
+    WebKitSettings* settings = webkit_web_view_get_settings(view);
+    webkit_settings_set_enable_developer_extras(settings, FALSE);
+    webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+    // The minimum inner size is the web view's own size request.
+    gtk_widget_set_size_request(GTK_WIDGET(view), WINDOW_MIN_WIDTH, WINDOW_MIN_HEIGHT);
+
+    GtkWindow* window = GTK_WINDOW(gtk_window_new());
+    gtk_window_set_title(window, std::string(PRODUCT_NAME).c_str());
+    gtk_window_set_default_size(window, WINDOW_WIDTH, WINDOW_HEIGHT);
+    gtk_window_set_resizable(window, TRUE);
+    gtk_window_set_decorated(window, TRUE);
+    gtk_window_set_child(window, GTK_WIDGET(view));
+    impl->window = window;
+    impl->view = view;
+    impl->layer.windows.emplace(std::string(MAIN_WINDOW_LABEL), window);
+    impl->open = true;
+    g_signal_connect(window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
+                         auto* self = static_cast<Impl*>(data);
+                         self->open = false;
+                         self->layer.windows.erase(std::string(MAIN_WINDOW_LABEL));
+                     }),
+                     impl.get());
+
+    webkit_web_view_load_uri(view, std::string(START_URI).c_str());
+    gtk_window_present(window);
+    return std::unique_ptr<DesktopShell>(new DesktopShell(std::move(impl)));
+}
+
+DesktopShell::DesktopShell(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+DesktopShell::~DesktopShell() = default;
+GtkWindow* DesktopShell::window() const { return impl_->window; }
+WebKitWebView* DesktopShell::view() const { return impl_->view; }
+bool DesktopShell::isOpen() const { return impl_->open; }
+
+int runDesktop(const DesktopOptions& options) {
+    std::string error;
+    auto shell = DesktopShell::open(options, error);
+    if (!shell) {
+        std::cerr << "error while running Arvelo: " << error << std::endl;
+        return 1;
+    }
+    while (shell->isOpen()) g_main_context_iteration(nullptr, TRUE);
+    return 0;
+}
+
+}  // namespace arvelo::host

@@ -1,0 +1,40 @@
+#pragma once
+
+// The desktop window: GTK 4 with a WebKitGTK web view. Everything toolkit-specific lives in desktop.cpp.
+
+#include <memory>
+#include <string>
+
+typedef struct _GtkWindow GtkWindow;
+typedef struct _WebKitWebView WebKitWebView;
+
+namespace arvelo::host {
+
+struct DesktopOptions {
+    std::string dataDir;  // empty: the per-user folder named by the application identifier
+};
+
+class DesktopShell {
+public:
+    // Initialises the toolkit and opens the main window with the start page.
+    // Returns nothing and sets `error` to the platform's description when that fails.
+    static std::unique_ptr<DesktopShell> open(const DesktopOptions& options, std::string& error);
+    ~DesktopShell();
+
+    GtkWindow* window() const;
+    WebKitWebView* view() const;
+    bool isOpen() const;
+
+    struct Impl;
+
+private:
+    explicit DesktopShell(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl_;
+};
+
+// Opens the window and runs until it is closed. Returns the process exit status.
+int runDesktop(const DesktopOptions& options);
+
+std::string defaultDataDir();
+
+}  // namespace arvelo::host

@@ -1,0 +1,89 @@
+#include "serve.hpp"
+
+#include <httplib.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+#include <iostream>
+#include <thread>
+
+#include "assets.hpp"
+
+namespace arvelo::host {
+
+namespace {
+
+// Written by the signal handler, read by the waiter thread: stopping the server is then ordinary code.
+// A handler (not a blocked mask) is used because libraries may start threads before main runs.
+int stopPipe[2] = {-1, -1};
+
+void onStopSignal(int) {
+    const char byte = 1;
+    [[maybe_unused]] auto written = write(stopPipe[1], &byte, 1);
+}
+
+}  // namespace
+
+int runServe(const ServeOptions& options) {
+    if (pipe2(stopPipe, O_CLOEXEC) != 0) {
+        std::cerr << "error while running Arvelo: " << std::strerror(errno) << '\n';
+        return 1;
+    }
+    struct sigaction action {};
+    action.sa_handler = onStopSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+
+    httplib::Server server;
+    server.set_payload_max_length(0);
+    auto answer = [](const httplib::Request& request, httplib::Response& response) {
+        AssetResponse asset = serveAsset(request.path);
+        response.status = asset.status;
+        for (const auto& [name, value] : asset.headers) response.set_header(name, value);
+        if (request.method == "HEAD") {
+            response.set_header("Content-Type", asset.contentType);
+            response.set_header("Content-Length", std::to_string(asset.body.size()));
+        } else {
+            response.set_content(std::move(asset.body), asset.contentType);
+        }
+    };
+    server.Get(".*", answer);
+    server.set_error_handler([](const httplib::Request&, httplib::Response& response) {
+        // Keep our own 404 body; only give other errors a short text.
+        if (response.body.empty()) response.set_content("Fehler\n", "text/plain; charset=utf-8");
+    });
+
+    const char* host = "127.0.0.1";
+    int port = options.port;
+    if (port == 0) {
+        port = server.bind_to_any_port(host);
+    } else if (!server.bind_to_port(host, port)) {
+        port = -1;
+    }
+    if (port < 0) {
+        std::cerr << "error while running Arvelo: Adresse 127.0.0.1:" << options.port
+                  << " kann nicht geöffnet werden (Port belegt?)\n";
+        return 1;
+    }
+
+    std::cout << "http://" << host << ':' << port << "/" << std::endl;
+    std::cerr << "Arvelo läuft. Adresse im Browser öffnen; beenden mit Strg+C." << std::endl;
+
+    std::thread waiter([&server] {
+        char byte = 0;
+        while (read(stopPipe[0], &byte, 1) < 0 && errno == EINTR) {
+        }
+        server.stop();
+    });
+    bool ok = server.listen_after_bind();
+    onStopSignal(0);  // wakes the waiter when listening ended by itself
+    waiter.join();
+    return ok ? 0 : 1;
+}
+
+}  // namespace arvelo::host

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace arvelo::host {
+
+struct ServeOptions {
+    int port = 0;  // 0 picks a free port
+};
+
+// Serves the embedded page on 127.0.0.1 until SIGINT or SIGTERM. Prints the address as the first line.
+// Returns the process exit status.
+int runServe(const ServeOptions& options);
+
+}  // namespace arvelo::host

@@ -1,0 +1,254 @@
+// The real window under Xvfb: toolkit, web view, URI scheme, bridge and full screen together.
+
+#include <gtest/gtest.h>
+
+#include <gdk/x11/gdkx.h>
+#include <gtk/gtk.h>
+#include <webkit/webkit.h>
+#include <X11/Xlib.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "desktop.hpp"
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using arvelo::host::DesktopShell;
+
+namespace {
+
+// Runs the event loop until `done` holds or the time is up.
+bool spinUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 15s) {
+    auto end = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        g_main_context_iteration(nullptr, FALSE);
+        g_usleep(2000);
+    }
+    return true;
+}
+
+void spinFor(std::chrono::milliseconds span) {
+    spinUntil([] { return false; }, span);
+}
+
+struct JsResult {
+    bool finished = false;
+    bool ok = false;
+    std::string value;  // JSON of the result, or the error message
+};
+
+// Runs an async function body in the page and waits for its promise.
+JsResult runJs(WebKitWebView* view, const std::string& body) {
+    JsResult result;
+    webkit_web_view_call_async_javascript_function(
+        view, body.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
+        [](GObject* source, GAsyncResult* res, gpointer data) {
+            auto* out = static_cast<JsResult*>(data);
+            GError* error = nullptr;
+            JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), res, &error);
+            if (value) {
+                char* json = jsc_value_to_json(value, 0);
+                out->value = json ? json : "undefined";
+                g_free(json);
+                out->ok = true;
+                g_object_unref(value);
+            } else {
+                out->value = error ? error->message : "unknown error";
+                if (error) g_error_free(error);
+            }
+            out->finished = true;
+        },
+        &result);
+    EXPECT_TRUE(spinUntil([&] { return result.finished; })) << "script did not finish: " << body;
+    return result;
+}
+
+std::string jsonString(const std::string& text) {
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '"' || c == '\\') out += '\\';
+        out += c;
+    }
+    return out + "\"";
+}
+
+struct Geometry {
+    int x = 0, y = 0, width = 0, height = 0;
+    bool operator==(const Geometry&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Geometry& g) {
+    return out << g.width << 'x' << g.height << '+' << g.x << '+' << g.y;
+}
+
+Geometry xGeometry(GtkWindow* window) {
+    GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(window));
+    Display* display = gdk_x11_display_get_xdisplay(gdk_surface_get_display(surface));
+    Window xid = gdk_x11_surface_get_xid(surface);
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(display, xid, &attributes);
+    Window child = 0;
+    Geometry g;
+    XTranslateCoordinates(display, xid, DefaultRootWindow(display), 0, 0, &g.x, &g.y, &child);
+    g.width = attributes.width;
+    g.height = attributes.height;
+    return g;
+}
+
+void xResize(GtkWindow* window, int width, int height) {
+    GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(window));
+    Display* display = gdk_x11_display_get_xdisplay(gdk_surface_get_display(surface));
+    XResizeWindow(display, gdk_x11_surface_get_xid(surface), width, height);
+    XFlush(display);
+}
+
+fs::path outputDir() {
+    const char* dir = std::getenv("ARVELO_TEST_OUTPUT");
+    fs::path path = dir ? dir : fs::temp_directory_path() / "arvelo-test-output";
+    fs::create_directories(path);
+    return path;
+}
+
+class DesktopWindow : public ::testing::Test {
+protected:
+    static inline fs::path dataDir;
+    static inline std::unique_ptr<DesktopShell> shell;
+
+    static void SetUpTestSuite() {
+        dataDir = fs::temp_directory_path() / ("arvelo-desktop-" + std::to_string(getpid()));
+        fs::remove_all(dataDir);
+        shell = openShell();
+    }
+
+    static void TearDownTestSuite() {
+        shell.reset();
+        spinFor(200ms);
+        fs::remove_all(dataDir);
+    }
+
+    static std::unique_ptr<DesktopShell> openShell() {
+        std::string error;
+        auto opened = DesktopShell::open({dataDir.string()}, error);
+        if (!opened) {
+            ADD_FAILURE() << "window did not open: " << error;
+            return nullptr;
+        }
+        // Wait until the page has loaded its modules and the WebAssembly core.
+        bool ready = spinUntil(
+            [&] {
+                if (webkit_web_view_is_loading(opened->view())) return false;
+                return runJs(opened->view(), "return document.documentElement.dataset.engine || ''").value !=
+                       "\"\"";
+            },
+            30s);
+        EXPECT_TRUE(ready) << "page did not become ready";
+        return opened;
+    }
+
+    WebKitWebView* view() { return shell->view(); }
+    GtkWindow* window() { return shell->window(); }
+};
+
+TEST_F(DesktopWindow, ShowsTheStyledPageFromTheScheme) {
+    ASSERT_TRUE(shell);
+    EXPECT_STREQ(gtk_window_get_title(window()), "Arvelo");
+    EXPECT_EQ(runJs(view(), "return document.documentElement.dataset.engine").value, "\"ready\"");
+    EXPECT_EQ(runJs(view(), "return location.href").value, "\"arvelo://app/index.html\"");
+    EXPECT_EQ(runJs(view(), "return document.title").value, "\"Arvelo\"");
+    EXPECT_EQ(runJs(view(), "return window.isSecureContext && !!crypto.subtle").value, "true");
+    EXPECT_EQ(runJs(view(), "return arvelo.engine().coreVersion()").value, "\"0.1.29\"");
+    EXPECT_EQ(runJs(view(), "return arvelo.isHostRuntime()").value, "true");
+    // The style sheet applied: the overlay covers the window, the frame stays hidden.
+    EXPECT_EQ(runJs(view(), "return getComputedStyle(document.getElementById('authOverlay')).position").value,
+              "\"fixed\"");
+    EXPECT_EQ(runJs(view(), "return document.getElementById('appShell').hidden").value, "true");
+}
+
+TEST_F(DesktopWindow, OpensAtItsSizeAndKeepsItsMinimum) {
+    ASSERT_TRUE(shell);
+    EXPECT_TRUE(spinUntil([&] { return gtk_widget_get_width(GTK_WIDGET(view())) == 1280; }));
+    EXPECT_EQ(gtk_widget_get_width(GTK_WIDGET(view())), 1280);
+    EXPECT_EQ(gtk_widget_get_height(GTK_WIDGET(view())), 860);
+    EXPECT_EQ(runJs(view(), "return [innerWidth, innerHeight]").value, "[1280,860]");
+
+    xResize(window(), 600, 400);
+    spinFor(700ms);
+    Geometry shrunk = xGeometry(window());
+    EXPECT_GE(shrunk.width, 1080) << shrunk;
+    EXPECT_GE(shrunk.height, 720) << shrunk;
+    EXPECT_GE(gtk_widget_get_width(GTK_WIDGET(view())), 1080);
+    EXPECT_GE(gtk_widget_get_height(GTK_WIDGET(view())), 720);
+
+    xResize(window(), 1280, 860);
+    EXPECT_TRUE(spinUntil([&] { return xGeometry(window()).width == 1280 && xGeometry(window()).height == 860; }));
+}
+
+TEST_F(DesktopWindow, FullScreenOnAndOffRestoresTheWindow) {
+    ASSERT_TRUE(shell);
+    spinFor(300ms);
+    Geometry before = xGeometry(window());
+
+    auto on = runJs(view(), "return await arvelo.hostInvoke('set_student_fullscreen', {enabled: true}) ?? null");
+    EXPECT_TRUE(on.ok) << on.value;
+    EXPECT_EQ(on.value, "null");
+    EXPECT_TRUE(spinUntil([&] { return gtk_window_is_fullscreen(window()); }));
+    EXPECT_TRUE(spinUntil([&] { return xGeometry(window()).width == 1920 && xGeometry(window()).height == 1200; }))
+        << xGeometry(window());
+
+    auto off = runJs(view(), "return await arvelo.hostInvoke('set_student_fullscreen', {enabled: false}) ?? null");
+    EXPECT_TRUE(off.ok) << off.value;
+    EXPECT_TRUE(spinUntil([&] { return !gtk_window_is_fullscreen(window()); }));
+    EXPECT_TRUE(spinUntil([&] { return xGeometry(window()) == before; })) << xGeometry(window()) << " vs " << before;
+}
+
+TEST_F(DesktopWindow, BridgeRefusesBadCallsAndLeavesTheWindow) {
+    ASSERT_TRUE(shell);
+    Geometry before = xGeometry(window());
+    struct Case {
+        const char* call;
+        const char* error;
+    } cases[] = {
+        {"arvelo.hostInvoke('set_student_fullscreen', {enabled: 'true'})",
+         "invalid args `enabled` for command set_student_fullscreen: expected a boolean, got \"true\""},
+        {"arvelo.hostInvoke('set_student_fullscreen', {})",
+         "invalid args `enabled` for command set_student_fullscreen: missing required key enabled"},
+        {"arvelo.hostInvoke('open_anything', {enabled: true})", "command open_anything not found"},
+    };
+    for (const auto& c : cases) {
+        auto result = runJs(view(), std::string("try { await ") + c.call +
+                                        "; return 'resolved'; } catch (e) { return e.message; }");
+        EXPECT_EQ(result.value, jsonString(c.error)) << c.call;
+    }
+    spinFor(500ms);
+    EXPECT_FALSE(gtk_window_is_fullscreen(window()));
+    EXPECT_EQ(xGeometry(window()), before);
+}
+
+TEST_F(DesktopWindow, LocalStorageSurvivesARestart) {
+    ASSERT_TRUE(shell);
+    EXPECT_EQ(runJs(view(), "localStorage.setItem('arvelo-test', 'bleibt'); return localStorage.getItem('arvelo-test')")
+                  .value,
+              "\"bleibt\"");
+    // Leave the screenshot before the window goes.
+    std::string shot = (outputDir() / "desktop-window.png").string();
+    EXPECT_EQ(std::system(("import -window root '" + shot + "'").c_str()), 0);
+    EXPECT_TRUE(fs::exists(shot));
+
+    shell.reset();
+    spinFor(1s);
+    shell = openShell();
+    ASSERT_TRUE(shell);
+    EXPECT_EQ(runJs(view(), "return localStorage.getItem('arvelo-test')").value, "\"bleibt\"");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,17 @@
+# Runs one request fixture through arvelo-engine.
+# CASE.request: standard input; CASE.expected: the exact response line; CASE.status: exit status (default 0).
+file(READ ${CASE}.request request)
+file(READ ${CASE}.expected expected)
+set(status 0)
+if(EXISTS ${CASE}.status)
+  file(STRINGS ${CASE}.status status LIMIT_COUNT 1)
+endif()
+execute_process(COMMAND ${ENGINE} INPUT_FILE ${CASE}.request OUTPUT_VARIABLE output RESULT_VARIABLE result)
+string(STRIP "${output}" output)
+string(STRIP "${expected}" expected)
+if(NOT result STREQUAL status)
+  message(FATAL_ERROR "exit status ${result}, expected ${status}\noutput: ${output}")
+endif()
+if(NOT output STREQUAL expected)
+  message(FATAL_ERROR "response differs\n  got:      ${output}\n  expected: ${expected}")
+endif()

@@ -1,0 +1,51 @@
+// The engine facade over the real WebAssembly module, loaded in Node from the build.
+import { test } from "node:test";
+import assert from "node:assert/strict";
+import { readFile } from "node:fs/promises";
+import { join } from "node:path";
+import { pathToFileURL } from "node:url";
+
+const build = process.env.ARVELO_WEB_BUILD;
+assert.ok(build, "ARVELO_WEB_BUILD must name the built page folder");
+
+const { loadEngine, systemClock, EngineError } = await import(pathToFileURL(join(build, "js/core/engine.js")).href);
+const { default: createEngine } = await import(pathToFileURL(join(build, "engine.js")).href);
+const wasmBinary = await readFile(join(build, "engine.wasm"));
+
+test("the engine answers through the facade", async () => {
+  const engine = await loadEngine(createEngine, { wasmBinary });
+  assert.equal(engine.coreVersion(), "0.1.29");
+  assert.ok(engine.operations().includes("coreVersion"));
+});
+
+test("a refused request becomes an EngineError with the engine's text", async () => {
+  const engine = await loadEngine(createEngine, { wasmBinary });
+  assert.throws(() => engine.call("noSuchOperation"), (error) => {
+    assert.ok(error instanceof EngineError);
+    assert.equal(error.operation, "noSuchOperation");
+    assert.equal(error.message, "Unbekannte Operation: noSuchOperation");
+    return true;
+  });
+  assert.throws(() => engine.call("coreVersion", [1]), /coreVersion erwartet 0 Argument/);
+});
+
+test("every request carries the page's clock", async () => {
+  const seen = [];
+  const module = await createEngine({ wasmBinary });
+  const spy = { request: (text) => (seen.push(JSON.parse(text)), module.request(text)), listOperations: () => "[]" };
+  const engine = await loadEngine(async () => spy, {}, () => ({ today: "2026-10-05", now: "2026-10-05T08:00:00.000Z" }));
+  engine.coreVersion();
+  assert.deepEqual(seen, [{ op: "coreVersion", args: [], today: "2026-10-05", now: "2026-10-05T08:00:00.000Z" }]);
+});
+
+test("systemClock uses the local date and the UTC instant", () => {
+  const cases = [
+    [new Date(2026, 0, 5, 0, 30), "2026-01-05"],
+    [new Date(2026, 11, 31, 23, 59), "2026-12-31"],
+  ];
+  for (const [date, today] of cases) {
+    const clock = systemClock(date);
+    assert.equal(clock.today, today);
+    assert.equal(clock.now, date.toISOString());
+  }
+});
