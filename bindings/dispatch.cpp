@@ -1,23 +1,15 @@
 #include "dispatch.hpp"
 
-#include "arvelo/version.hpp"
+#include "operations.hpp"
 
 namespace arvelo::bindings {
 namespace {
 
-void expectArgCount(const json& args, std::size_t count, const char* op) {
-    if (args.size() != count) {
-        throw ArgumentError(std::string(op) + " erwartet " + std::to_string(count) + " Argument(e), erhalten " +
-                            std::to_string(args.size()));
-    }
-}
-
 std::map<std::string, Handler> buildTable() {
-    std::map<std::string, Handler> table;
-    table["coreVersion"] = [](const json& args, const RequestContext&) {
-        expectArgCount(args, 0, "coreVersion");
-        return json(coreVersion());
-    };
+    OperationTable table;
+    registerCoreOperations(table);
+    registerCalendarOperations(table);
+    registerContractOperations(table);
     return table;
 }
 

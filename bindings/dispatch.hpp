@@ -11,14 +11,19 @@
 
 #include <nlohmann/json.hpp>
 
+namespace arvelo {
+class IdSource;
+}
+
 namespace arvelo::bindings {
 
-using json = nlohmann::json;
+using json = nlohmann::ordered_json;
 
 // What a request carries besides its arguments: the engine never reads the clock itself.
 struct RequestContext {
-    std::string today;  // YYYY-MM-DD
-    std::string now;    // ISO 8601 UTC with milliseconds
+    std::string today;           // YYYY-MM-DD
+    std::string now;             // ISO 8601 UTC with milliseconds
+    IdSource* ids = nullptr;     // new UUIDs; the system's random source when null
 };
 
 using Handler = std::function<json(const json& args, const RequestContext& context)>;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "arvelo/version.hpp"
 #include "dispatch.hpp"
 
@@ -27,5 +29,7 @@ TEST(Dispatch, AnswersThroughTheTable) {
         EXPECT_EQ(response.ok, c.ok) << c.request;
         EXPECT_EQ(response.text, c.response) << c.request;
     }
-    EXPECT_EQ(arvelo::bindings::operationNames(), std::vector<std::string>{"coreVersion"});
+    auto names = arvelo::bindings::operationNames();
+    EXPECT_NE(std::find(names.begin(), names.end(), "coreVersion"), names.end());
+    EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
 }

@@ -1,0 +1,32 @@
+#pragma once
+
+// Helpers for writing handlers, and the registration function of each area.
+// A handler takes the JSON argument array in the domain function's own order.
+
+#include <string>
+
+#include "dispatch.hpp"
+
+namespace arvelo {
+class IdSource;
+}
+
+namespace arvelo::bindings {
+
+using OperationTable = std::map<std::string, Handler>;
+
+// The argument at `index`, or null when the caller left it out (optional arguments).
+const json& arg(const json& args, std::size_t index);
+// Refuses a call with fewer than `min` or more than `max` arguments.
+void expectArgs(const json& args, std::size_t min, std::size_t max, const std::string& op);
+// Typed reads that refuse a value of the wrong shape (ArgumentError names the operation and position).
+int intArg(const json& args, std::size_t index, const std::string& op);
+std::string stringArg(const json& args, std::size_t index, const std::string& op);
+const json& objectArg(const json& args, std::size_t index, const std::string& op);
+const json& arrayArg(const json& args, std::size_t index, const std::string& op);
+
+void registerCoreOperations(OperationTable& table);      // version, values, dates, months, assignments, entries
+void registerCalendarOperations(OperationTable& table);  // built-in school calendar
+void registerContractOperations(OperationTable& table);  // contract periods and accounting frame
+
+}  // namespace arvelo::bindings

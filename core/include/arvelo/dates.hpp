@@ -1,0 +1,73 @@
+#pragma once
+
+// Calendar and clock primitives. Dates are ISO text at the edges and whole days inside; no time zones.
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "arvelo/values.hpp"
+
+namespace arvelo {
+
+using Days = std::chrono::sys_days;
+
+// ISO date text YYYY-MM-DD naming a real day.
+bool isValidIsoDate(const Json& value);
+bool isValidIsoDate(std::string_view text);
+inline bool isValidIsoDate(const std::string& text) { return isValidIsoDate(std::string_view(text)); }
+inline bool isValidIsoDate(const char* text) { return isValidIsoDate(std::string_view(text)); }
+std::optional<Days> parseIsoDate(std::string_view text);
+std::string formatIsoDate(Days day);
+std::string isoDate(int year, int month, int day);  // "" when not a real day
+
+// Day arithmetic on valid ISO dates; an invalid input gives "" (addDays) or 0 (daysBetween).
+std::string addDays(std::string_view date, int days);
+int daysBetween(std::string_view from, std::string_view to);  // to - from in days
+int weekdayNumber(std::string_view date);                      // 0 Sunday .. 6 Saturday; -1 if invalid
+
+inline constexpr const char* WEEKDAY_LABELS[7] = {"So", "Mo", "Di", "Mi", "Do", "Fr", "Sa"};
+std::string weekdayLabel(std::string_view date);
+bool isWeekend(std::string_view date);
+int isoWeekNumber(std::string_view date);  // 0 if invalid
+std::vector<std::string> getMonthDates(int year, int month);
+bool isWithinSchoolYear(std::string_view date, int startYear);
+
+// Instants: ISO timestamps ("2026-10-05T08:00:00.000Z") or epoch milliseconds.
+std::string toIsoDate(const Json& instant);
+std::string toLocalIsoDate(const Json& instant);
+
+// Times of day HH:MM.
+std::optional<int> timeToMinutes(const Json& value);
+std::string minutesToTime(double minutes);
+double minutesToHours(double minutes);
+double durationHours(const Json& from, const Json& to, const Json& breakMinutes = Json(0));
+int legalBreakMinutes(double workMinutes);
+int automaticPauseMinutes(const Json& from, const Json& to);
+
+struct Interval {
+    int start = 0;  // minutes after midnight
+    int end = 0;
+};
+
+struct BreakDetails {
+    double existingBreakMinutes = 0;
+    double timingBreakMinutes = 0;
+    double automaticBreakMinutes = 0;
+};
+
+// Intervals sorted by start and not overlapping; workMinutes chosen by the caller.
+BreakDetails breakDetailsForMergedIntervals(const std::vector<Interval>& intervals, double workMinutes);
+
+// Numbers and texts for people.
+double round2(const Json& value);
+double round2(double value);
+std::string formatHours(const Json& value);
+std::string formatDate(std::string_view date);
+
+// Dates cut into blocks: a gap of up to 3 days (a weekend) keeps a block together.
+std::vector<std::vector<std::string>> groupContiguousDates(std::vector<std::string> dates);
+
+}  // namespace arvelo

@@ -1,0 +1,68 @@
+#pragma once
+
+// Time entries: the normal form of the `entries` map and the rules every entry editor keeps.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "arvelo/ids.hpp"
+#include "arvelo/values.hpp"
+
+namespace arvelo {
+
+// Regroups by the month of each entry's date within the state's school year, drops entries without one,
+// drops "Schulassistenz" beside "Klassenfahrt"/"Übernachtung" on the same date, sorts stably by date.
+// `entries` defaults to the state's own map. Entry records are not changed.
+Json normalizeEntriesForSchoolYear(const Json& state, const Json* entries = nullptr);
+
+// A pair that is incomplete or invalid is cleared together with the schedule binding.
+Json normalizeEntryTimePair(Json entry);
+
+// The stored form: time pairs checked, non-lists and non-records dropped, ids unique across all months.
+Json normalizePersistedEntries(const Json& entries, IdSource& ids);
+
+// A plan slot of a date, as the timetable yields it (times, break and net hours).
+struct EntrySlot {
+    std::string from;
+    std::string to;
+    double pauseMinutes = 0;
+    std::optional<double> hours;
+};
+
+// A new entry for a date; a "Schulassistenz" entry with a slot takes the slot's times.
+Json createEntry(std::string_view date, std::string_view assignment, const std::optional<EntrySlot>& slot,
+                 IdSource& ids);
+
+// Whether "Schulassistenz" may stand on the date: not when another entry of the month there has
+// "Klassenfahrt" or "Übernachtung". `exceptId` names the entry being changed.
+bool schoolAssistanceAllowed(const Json& monthEntries, std::string_view date, std::string_view exceptId = {});
+
+// Removes the "Schulassistenz" entries of the date except `keepId`; returns the new month list.
+Json removeSchoolAssistanceOnDate(const Json& monthEntries, std::string_view date, std::string_view keepId = {});
+
+// Releases the timetable binding of an entry.
+void releaseScheduleBinding(Json& entry);
+
+// The time-pair rule for an edit of `from`/`to`.
+enum class TimePairOutcome { Stored, Incomplete, Invalid };
+std::string_view timePairOutcomeName(TimePairOutcome outcome);
+struct TimePairResult {
+    TimePairOutcome outcome;
+    Json entry;  // unchanged unless stored
+};
+TimePairResult applyEntryTimePair(const Json& entry, const Json& from, const Json& to);
+
+// The assignment-change rule: releases the binding and clears times where the new assignment says so.
+Json normalizeEntryForAssignmentChange(Json entry, std::string_view previousAssignment, std::string_view newAssignment);
+
+// Adding an entry to a month list, and changing an entry's assignment inside it, with exclusivity.
+struct MonthEdit {
+    bool accepted = false;
+    std::string refusal;  // "school-assistance-excluded" when refused
+    Json entries;         // the month list after the edit (unchanged when refused)
+};
+MonthEdit addEntryToMonth(const Json& monthEntries, const Json& entry);
+MonthEdit changeEntryAssignment(const Json& monthEntries, std::string_view entryId, std::string_view newAssignment);
+
+}  // namespace arvelo

@@ -1,0 +1,46 @@
+#pragma once
+
+// Reading loosely typed stored values the way the page stores them: numbers typed by the user may be
+// numbers or text, and "", null and a missing value all mean "not set".
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+namespace arvelo {
+
+// Insertion-ordered, like the page's objects: key order decides which duplicate keeps its id, and stored
+// records keep their shape.
+using Json = nlohmann::ordered_json;
+
+// The value as a number with the page's rules (text is trimmed, "" reads as 0, true as 1); nothing when not finite.
+std::optional<double> toNumber(const Json& value);
+
+// null, "" and a discarded/missing value.
+bool isNotSet(const Json& value);
+
+// Not set gives the fallback; otherwise the numeric value if finite, else the fallback.
+double finiteNumber(const Json& value, double fallback = 0);
+// As finiteNumber, then raised to at least 0.
+double nonNegativeNumber(const Json& value, double fallback = 0);
+
+// A number as the page would store it: whole numbers as integers, so they print without ".0".
+Json jsNumber(double value);
+
+// Shared normal forms of stored values.
+Json normalizeFiniteNumber(const Json& value, double fallback, std::optional<double> minimum = std::nullopt);
+Json normalizeOptionalNonNegativeNumber(const Json& value);  // a number >= 0, or ""
+bool isValidIsoDateString(const Json& value);
+Json normalizeIsoDate(const Json& value);  // the date text, or ""
+Json normalizeTimeOrDefault(const Json& value, const Json& fallback);
+
+// A value as trimmed text: numbers become their decimal text, other non-texts "".
+std::string trimmedText(const Json& value);
+std::string trim(std::string_view text);
+
+// The member of an object, or null when absent or not an object.
+const Json& member(const Json& object, std::string_view key);
+
+}  // namespace arvelo

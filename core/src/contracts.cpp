@@ -1,0 +1,348 @@
+#include "arvelo/contracts.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <set>
+
+#include "arvelo/dates.hpp"
+
+namespace arvelo {
+namespace {
+
+constexpr std::string_view OPEN_END = "9999-12-31";
+
+const Json& emptyList() {
+    static const Json list = Json::array();
+    return list;
+}
+
+const Json& contractList(const Json& state) {
+    const Json& periods = member(state, "contractPeriods");
+    return periods.is_array() ? periods : emptyList();
+}
+
+// A period's date field as a usable date: anything but a real ISO date counts as not set.
+std::string periodDate(const Json& period, std::string_view key) {
+    const Json& value = member(period, key);
+    return isValidIsoDateString(value) ? value.get<std::string>() : std::string();
+}
+
+std::vector<int> reduceWeekdays(const Json& list) {
+    std::set<int> days;
+    if (list.is_array()) {
+        for (const Json& item : list) {
+            if (!item.is_number() && !item.is_string()) continue;
+            auto number = toNumber(item);
+            if (!number || *number != static_cast<int>(*number)) continue;
+            int day = static_cast<int>(*number);
+            if (day >= 1 && day <= 5) days.insert(day);
+        }
+    }
+    return {days.begin(), days.end()};
+}
+
+std::vector<int> mondayToFriday() { return {1, 2, 3, 4, 5}; }
+
+std::set<std::string> dateSet(const Json& list) {
+    std::set<std::string> dates;
+    if (list.is_array()) {
+        for (const Json& item : list) {
+            if (item.is_string()) dates.insert(item.get<std::string>());
+        }
+    }
+    return dates;
+}
+
+std::string lastDateOfMonth(int year, int month) {
+    auto dates = getMonthDates(year, month);
+    return dates.empty() ? std::string() : dates.back();
+}
+
+// YYYY-MM-DD by form alone; whether the day exists is not asked.
+bool hasIsoDateForm(const Json& value) {
+    if (!value.is_string()) return false;
+    const auto& text = value.get_ref<const std::string&>();
+    if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (i == 4 || i == 7) continue;
+        if (!std::isdigit(static_cast<unsigned char>(text[i]))) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+Json normalizeContractPeriods(const Json& periods, const Json& profile, IdSource& ids) {
+    std::vector<int> fallback = reduceWeekdays(member(profile, "workWeekdays"));
+    if (fallback.empty()) {
+        auto declared = toNumber(member(profile, "workDays"));
+        if (!isNotSet(member(profile, "workDays")) && declared && *declared == 5) fallback = mondayToFriday();
+    }
+
+    Json result = Json::array();
+    if (!periods.is_array()) return result;
+    std::set<std::string> seen;
+    for (const Json& item : periods) {
+        Json period = item.is_object() ? item : Json::object();
+        period["id"] = uniqueStableId(member(period, "id"), seen, ids);
+        period["validFrom"] = normalizeIsoDate(member(period, "validFrom"));
+        period["validTo"] = normalizeIsoDate(member(period, "validTo"));
+        period["hoursPerWeek"] = jsNumber(nonNegativeNumber(member(period, "hoursPerWeek"), 0));
+        std::vector<int> weekdays = reduceWeekdays(member(period, "workWeekdays"));
+        period["workWeekdays"] = weekdays.empty() ? fallback : weekdays;
+        result.push_back(std::move(period));
+    }
+    return result;
+}
+
+std::string contractPeriodEndDate(const Json& period) {
+    std::string end = periodDate(period, "validTo");
+    return end.empty() ? std::string(OPEN_END) : end;
+}
+
+bool contractPeriodCoversDate(const Json& period, std::string_view date) {
+    std::string start = periodDate(period, "validFrom");
+    if (start.empty() || date.empty()) return false;
+    return start <= date && date <= contractPeriodEndDate(period);
+}
+
+const Json* exactContractPeriodForDate(const Json& state, std::string_view date) {
+    for (const Json& period : contractList(state)) {
+        if (contractPeriodCoversDate(period, date)) return &period;
+    }
+    return nullptr;
+}
+
+const Json* nearestContractPeriod(const Json& state, std::string_view date) {
+    if (date.empty()) return nullptr;
+    std::vector<std::pair<std::string, const Json*>> dated;
+    for (const Json& period : contractList(state)) {
+        std::string start = periodDate(period, "validFrom");
+        if (!start.empty()) dated.emplace_back(std::move(start), &period);
+    }
+    std::stable_sort(dated.begin(), dated.end(),
+                     [](const auto& left, const auto& right) { return left.first < right.first; });
+    const Json* found = nullptr;
+    for (const auto& [start, period] : dated) {
+        if (contractPeriodEndDate(*period) < date) found = period;
+    }
+    return found;
+}
+
+const Json* contractPeriodForDate(const Json& state, std::string_view date) {
+    if (const Json* exact = exactContractPeriodForDate(state, date)) return exact;
+    return nearestContractPeriod(state, date);
+}
+
+std::optional<std::string> firstContractStartDate(const Json& state) {
+    std::optional<std::string> first;
+    for (const Json& period : contractList(state)) {
+        std::string start = periodDate(period, "validFrom");
+        if (!start.empty() && (!first || start < *first)) first = start;
+    }
+    return first;
+}
+
+bool isBeforeFirstContractStart(const Json& state, std::string_view date) {
+    if (date.empty()) return false;
+    auto first = firstContractStartDate(state);
+    return first && date < *first;
+}
+
+bool hasAnyContractPeriod(const Json& state) { return firstContractStartDate(state).has_value(); }
+
+double contractHoursForDate(const Json& state, std::string_view date) {
+    if (!date.empty()) {
+        if (const Json* period = exactContractPeriodForDate(state, date)) {
+            return nonNegativeNumber(member(*period, "hoursPerWeek"), 0);
+        }
+        if (const Json* period = nearestContractPeriod(state, date)) {
+            return nonNegativeNumber(member(*period, "hoursPerWeek"), 0);
+        }
+        // Contracts exist but none has begun yet: the date lies before the employment.
+        if (hasAnyContractPeriod(state)) return 0;
+    }
+    return nonNegativeNumber(member(member(state, "profile"), "contractHours"), 0);
+}
+
+std::vector<int> regularWorkweekDays(const Json& state, std::string_view date) {
+    if (!date.empty()) {
+        if (const Json* period = contractPeriodForDate(state, date)) {
+            std::vector<int> days = reduceWeekdays(member(*period, "workWeekdays"));
+            if (!days.empty()) return days;
+        }
+    }
+    const Json& profile = member(state, "profile");
+    std::vector<int> days = reduceWeekdays(member(profile, "workWeekdays"));
+    if (!days.empty()) return days;
+    const Json& workDays = member(profile, "workDays");
+    auto declared = isNotSet(workDays) ? std::nullopt : toNumber(workDays);
+    if (!declared || *declared <= 0 || *declared == 5) return mondayToFriday();
+    // A declared 1 to 4 (or more than 5) days names no weekdays: none is regular until the user picks them.
+    return {};
+}
+
+bool isRegularWorkday(const Json& state, std::string_view date) {
+    int weekday = weekdayNumber(date);
+    if (weekday < 1 || weekday > 5) return false;
+    auto days = regularWorkweekDays(state, date);
+    return std::find(days.begin(), days.end(), weekday) != days.end();
+}
+
+double workDaysPerWeek(const Json& state, std::string_view date) {
+    auto days = regularWorkweekDays(state, date);
+    if (!days.empty()) return static_cast<double>(days.size());
+    const Json& workDays = member(member(state, "profile"), "workDays");
+    auto declared = isNotSet(workDays) ? std::nullopt : toNumber(workDays);
+    if (declared && *declared > 0) return *declared;
+    return 5;
+}
+
+double dailyContractHours(const Json& state, std::string_view date) {
+    return contractHoursForDate(state, date) / workDaysPerWeek(state, date);
+}
+
+bool workdayConfigurationMissing(const Json& state) {
+    const Json& profile = member(state, "profile");
+    const Json& workDays = member(profile, "workDays");
+    auto declared = isNotSet(workDays) ? std::nullopt : toNumber(workDays);
+    if (!declared || *declared <= 0 || *declared >= 5) return false;
+    return reduceWeekdays(member(profile, "workWeekdays")).empty();
+}
+
+std::string summerVacationEnd(const Json& state, int calendarYear) {
+    std::string windowStart = isoDate(calendarYear, 6, 15);
+    std::string windowEnd = isoDate(calendarYear, 8, 15);
+    std::string fallback = isoDate(calendarYear, 8, 31);
+    if (windowStart.empty() || windowEnd.empty()) return fallback;
+
+    std::vector<std::string> vacations;
+    const Json& list = member(state, "vacations");
+    if (list.is_array()) {
+        for (const Json& item : list) {
+            if (isValidIsoDateString(item)) vacations.push_back(item.get<std::string>());
+        }
+    }
+    const std::vector<std::string>* longest = nullptr;
+    auto blocks = groupContiguousDates(std::move(vacations));
+    for (const auto& block : blocks) {
+        if (block.empty() || block.front() < windowStart || block.front() > windowEnd) continue;
+        // Blocks come in date order, so on equal length the earlier one stays.
+        if (!longest || block.size() > longest->size()) longest = &block;
+    }
+    return longest ? longest->back() : fallback;
+}
+
+std::string firstSchoolDayForSchoolYear(const Json& state) {
+    std::set<std::string> holidays = dateSet(member(state, "holidays"));
+    std::set<std::string> vacations = dateSet(member(state, "vacations"));
+    std::string date = addDays(summerVacationEnd(state, schoolYearStartOf(state)), 1);
+    while (!date.empty() && (isWeekend(date) || holidays.count(date) || vacations.count(date))) {
+        date = addDays(date, 1);
+    }
+    return date;
+}
+
+std::string schoolYearAccountingEnd(const Json& state) {
+    return summerVacationEnd(state, schoolYearStartOf(state) + 1);
+}
+
+bool isWithinAccountingSchoolYear(const Json& state, std::string_view date) {
+    if (!isValidIsoDate(date)) return false;
+    std::string start = isoDate(schoolYearStartOf(state), 8, 1);
+    return start <= date && date <= schoolYearAccountingEnd(state);
+}
+
+std::string entryAccountingExclusionReason(const Json& state, std::string_view date) {
+    if (date.empty()) return "";
+    if (!isWithinAccountingSchoolYear(state, date)) return "outside-school-year";
+    if (isBeforeFirstContractStart(state, date)) return "before-contract";
+    return "";
+}
+
+std::vector<std::string> getAccountingDates(const Json& state, const MonthMeta& row) {
+    return getAccountingDates(state, row, getMonthDates(row.year, row.month));
+}
+
+std::vector<std::string> getAccountingDates(const Json& state, const MonthMeta& row,
+                                            const std::vector<std::string>& dates) {
+    std::string start = row.key == "august" ? firstSchoolDayForSchoolYear(state) : isoDate(row.year, row.month, 1);
+    std::string end = row.key == "august2" ? schoolYearAccountingEnd(state) : lastDateOfMonth(row.year, row.month);
+    std::vector<std::string> result;
+    if (start.empty() || end.empty()) return result;
+
+    std::set<std::string> candidates;
+    for (const auto& date : dates) {
+        if (isValidIsoDate(date) && start <= date && date <= end) candidates.insert(date);
+    }
+    std::set<std::string> holidays = dateSet(member(state, "holidays"));
+    auto firstStart = firstContractStartDate(state);
+    // Vacation days stay: target time accrues on them and vacation entries credit them.
+    for (const auto& date : candidates) {
+        if (firstStart && date < *firstStart) continue;
+        if (holidays.count(date) || !isRegularWorkday(state, date)) continue;
+        result.push_back(date);
+    }
+    return result;
+}
+
+std::string nextDateAfterPeriods(const Json& periods, std::string_view fallbackStart, std::string_view maximumEnd) {
+    bool anyDated = false;
+    std::string latestEnd;
+    if (periods.is_array()) {
+        for (const Json& period : periods) {
+            std::string from = periodDate(period, "validFrom");
+            std::string to = periodDate(period, "validTo");
+            if (from.empty() && to.empty()) continue;
+            anyDated = true;
+            // An open-ended period leaves no day free to continue from.
+            if (to.empty()) return "";
+            if (to > latestEnd) latestEnd = to;
+        }
+    }
+    if (!anyDated) return std::string(fallbackStart);
+    if (latestEnd.empty()) return "";
+    if (!maximumEnd.empty() && latestEnd >= maximumEnd) return "";
+    std::string proposal = addDays(latestEnd, 1);
+    if (!isValidIsoDate(proposal)) return "";
+    if (!maximumEnd.empty() && proposal > maximumEnd) return "";
+    return proposal;
+}
+
+Json findPeriodOverlaps(const Json& periods) {
+    struct Dated {
+        std::string start;
+        std::string end;
+        const Json* period;
+    };
+    std::vector<Dated> dated;
+    if (periods.is_array()) {
+        for (const Json& period : periods) {
+            const Json& from = member(period, "validFrom");
+            if (!hasIsoDateForm(from)) continue;
+            const Json& to = member(period, "validTo");
+            dated.push_back({from.get<std::string>(), hasIsoDateForm(to) ? to.get<std::string>() : std::string(OPEN_END),
+                             &period});
+        }
+    }
+    std::stable_sort(dated.begin(), dated.end(), [](const Dated& left, const Dated& right) {
+        return left.start != right.start ? left.start < right.start : left.end < right.end;
+    });
+
+    Json overlaps = Json::array();
+    for (std::size_t i = 0; i < dated.size(); ++i) {
+        for (std::size_t j = i + 1; j < dated.size(); ++j) {
+            if (dated[j].start > dated[i].end) break;
+            const std::string& overlapStart = std::max(dated[i].start, dated[j].start);
+            const std::string& overlapEnd = std::min(dated[i].end, dated[j].end);
+            if (overlapStart > overlapEnd) continue;
+            overlaps.push_back({{"left", *dated[i].period},
+                                {"right", *dated[j].period},
+                                {"overlapStart", overlapStart},
+                                {"overlapEnd", overlapEnd}});
+        }
+    }
+    return overlaps;
+}
+
+}  // namespace arvelo

@@ -1,0 +1,307 @@
+#include "arvelo/dates.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <set>
+
+namespace arvelo {
+
+using namespace std::chrono;
+
+namespace {
+
+bool digitsAt(std::string_view text, std::size_t from, std::size_t count) {
+    for (std::size_t i = from; i < from + count; ++i) {
+        if (text[i] < '0' || text[i] > '9') return false;
+    }
+    return true;
+}
+
+int number(std::string_view text, std::size_t from, std::size_t count) {
+    int value = 0;
+    for (std::size_t i = from; i < from + count; ++i) value = value * 10 + (text[i] - '0');
+    return value;
+}
+
+// JavaScript's Math.round: halves go towards positive infinity.
+double roundHalfUp(double value) {
+    double floor = std::floor(value);
+    return value - floor >= 0.5 ? floor + 1 : floor;
+}
+
+std::string fromUnixMillis(double millis, bool local) {
+    if (!std::isfinite(millis)) return "";
+    auto seconds = static_cast<std::time_t>(std::floor(millis / 1000.0));
+    if (local) {
+        std::tm tm{};
+        if (!localtime_r(&seconds, &tm)) return "";
+        return isoDate(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
+    }
+    auto day = floor<days>(sys_seconds{std::chrono::seconds{seconds}});
+    return formatIsoDate(day);
+}
+
+// Epoch milliseconds of an instant: a number, or ISO text (date only means UTC midnight).
+std::optional<double> instantMillis(const Json& instant) {
+    if (instant.is_number()) return instant.get<double>();
+    if (!instant.is_string()) return std::nullopt;
+    const std::string& text = instant.get_ref<const std::string&>();
+    auto day = parseIsoDate(std::string_view(text).substr(0, std::min<std::size_t>(10, text.size())));
+    if (!day) return std::nullopt;
+    double millis = static_cast<double>(day->time_since_epoch().count()) * 86400000.0;
+    if (text.size() == 10) return millis;
+    // THH:MM[:SS[.fff]] then Z or ±HH:MM
+    std::string_view rest = std::string_view(text).substr(10);
+    if (rest.size() < 6 || (rest[0] != 'T' && rest[0] != ' ') || !digitsAt(rest, 1, 2) || rest[3] != ':' ||
+        !digitsAt(rest, 4, 2)) {
+        return std::nullopt;
+    }
+    double seconds = number(rest, 1, 2) * 3600.0 + number(rest, 4, 2) * 60.0;
+    std::size_t i = 6;
+    if (i < rest.size() && rest[i] == ':') {
+        if (rest.size() < i + 3 || !digitsAt(rest, i + 1, 2)) return std::nullopt;
+        seconds += number(rest, i + 1, 2);
+        i += 3;
+        if (i < rest.size() && rest[i] == '.') {
+            ++i;
+            double scale = 0.1;
+            while (i < rest.size() && rest[i] >= '0' && rest[i] <= '9') {
+                seconds += (rest[i] - '0') * scale;
+                scale /= 10;
+                ++i;
+            }
+        }
+    }
+    if (i < rest.size() && rest[i] == 'Z') {
+        ++i;
+    } else if (i < rest.size() && (rest[i] == '+' || rest[i] == '-')) {
+        if (rest.size() < i + 6 || !digitsAt(rest, i + 1, 2) || rest[i + 3] != ':' || !digitsAt(rest, i + 4, 2)) {
+            return std::nullopt;
+        }
+        double offset = number(rest, i + 1, 2) * 3600.0 + number(rest, i + 4, 2) * 60.0;
+        seconds -= rest[i] == '+' ? offset : -offset;
+        i += 6;
+    }
+    if (i != rest.size()) return std::nullopt;
+    return millis + seconds * 1000.0;
+}
+
+}  // namespace
+
+std::optional<Days> parseIsoDate(std::string_view text) {
+    if (text.size() != 10 || text[4] != '-' || text[7] != '-' || !digitsAt(text, 0, 4) || !digitsAt(text, 5, 2) ||
+        !digitsAt(text, 8, 2)) {
+        return std::nullopt;
+    }
+    year_month_day ymd{year{number(text, 0, 4)}, month{static_cast<unsigned>(number(text, 5, 2))},
+                       day{static_cast<unsigned>(number(text, 8, 2))}};
+    if (!ymd.ok()) return std::nullopt;
+    return sys_days{ymd};
+}
+
+bool isValidIsoDate(std::string_view text) { return parseIsoDate(text).has_value(); }
+
+bool isValidIsoDate(const Json& value) {
+    return value.is_string() && isValidIsoDate(std::string_view(value.get_ref<const std::string&>()));
+}
+
+std::string formatIsoDate(Days day) {
+    year_month_day ymd{day};
+    int y = static_cast<int>(ymd.year());
+    if (y < 0 || y > 9999) return "";
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d-%02u-%02u", y, static_cast<unsigned>(ymd.month()),
+                  static_cast<unsigned>(ymd.day()));
+    return text;
+}
+
+std::string isoDate(int y, int m, int d) {
+    if (m < 1 || m > 12 || d < 1 || d > 31) return "";
+    year_month_day ymd{year{y}, month{static_cast<unsigned>(m)}, day{static_cast<unsigned>(d)}};
+    return ymd.ok() ? formatIsoDate(sys_days{ymd}) : "";
+}
+
+std::string addDays(std::string_view date, int count) {
+    auto day = parseIsoDate(date);
+    return day ? formatIsoDate(*day + days{count}) : "";
+}
+
+int daysBetween(std::string_view from, std::string_view to) {
+    auto a = parseIsoDate(from);
+    auto b = parseIsoDate(to);
+    if (!a || !b) return 0;
+    return static_cast<int>((*b - *a).count());
+}
+
+int weekdayNumber(std::string_view date) {
+    auto day = parseIsoDate(date);
+    return day ? static_cast<int>(weekday{*day}.c_encoding()) : -1;
+}
+
+std::string weekdayLabel(std::string_view date) {
+    int number = weekdayNumber(date);
+    return number < 0 ? "" : WEEKDAY_LABELS[number];
+}
+
+bool isWeekend(std::string_view date) {
+    int number = weekdayNumber(date);
+    return number == 0 || number == 6;
+}
+
+int isoWeekNumber(std::string_view date) {
+    auto day = parseIsoDate(date);
+    if (!day) return 0;
+    int isoWeekday = static_cast<int>(weekday{*day}.iso_encoding());  // Monday 1 .. Sunday 7
+    sys_days thursday = *day + days{4 - isoWeekday};
+    year_month_day ymd{thursday};
+    sys_days january1{ymd.year() / January / 1};
+    int dayOfYear = static_cast<int>((thursday - january1).count()) + 1;
+    return (dayOfYear + 6) / 7;
+}
+
+std::vector<std::string> getMonthDates(int y, int m) {
+    std::vector<std::string> dates;
+    if (m < 1 || m > 12) return dates;
+    year_month_day_last last{year{y} / month{static_cast<unsigned>(m)} / std::chrono::last};
+    for (unsigned d = 1; d <= static_cast<unsigned>(last.day()); ++d) dates.push_back(isoDate(y, m, static_cast<int>(d)));
+    return dates;
+}
+
+bool isWithinSchoolYear(std::string_view date, int startYear) {
+    if (!isValidIsoDate(date)) return false;
+    return date >= isoDate(startYear, 8, 1) && date <= isoDate(startYear + 1, 8, 31);
+}
+
+std::string toIsoDate(const Json& instant) {
+    auto millis = instantMillis(instant);
+    return millis ? fromUnixMillis(*millis, false) : "";
+}
+
+std::string toLocalIsoDate(const Json& instant) {
+    auto millis = instantMillis(instant);
+    return millis ? fromUnixMillis(*millis, true) : "";
+}
+
+std::optional<int> timeToMinutes(const Json& value) {
+    if (!value.is_string()) return std::nullopt;
+    std::string_view text = value.get_ref<const std::string&>();
+    if (text.size() != 5 || text[2] != ':' || !digitsAt(text, 0, 2) || !digitsAt(text, 3, 2)) return std::nullopt;
+    int hours = number(text, 0, 2), minutes = number(text, 3, 2);
+    if (hours > 23 || minutes > 59) return std::nullopt;
+    return hours * 60 + minutes;
+}
+
+std::string minutesToTime(double minutes) {
+    double rounded = std::isfinite(minutes) ? roundHalfUp(minutes) : 0;
+    int clamped = static_cast<int>(std::clamp(rounded, 0.0, 1439.0));
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d:%02d", clamped / 60, clamped % 60);
+    return text;
+}
+
+double minutesToHours(double minutes) { return minutes / 60.0; }
+
+double durationHours(const Json& from, const Json& to, const Json& breakMinutes) {
+    auto start = timeToMinutes(from);
+    auto end = timeToMinutes(to);
+    if (!start || !end || *end < *start) return 0;
+    return std::max(0.0, *end - *start - nonNegativeNumber(breakMinutes)) / 60.0;
+}
+
+int legalBreakMinutes(double workMinutes) {
+    if (workMinutes > 540) return 45;
+    if (workMinutes > 360) return 30;
+    return 0;
+}
+
+int automaticPauseMinutes(const Json& from, const Json& to) {
+    auto start = timeToMinutes(from);
+    auto end = timeToMinutes(to);
+    if (!start || !end || *end <= *start) return 0;
+    return legalBreakMinutes(*end - *start);
+}
+
+BreakDetails breakDetailsForMergedIntervals(const std::vector<Interval>& intervals, double workMinutes) {
+    BreakDetails details;
+    if (!intervals.empty()) {
+        int phaseStart = intervals.front().start;
+        int phaseEnd = intervals.front().end;
+        for (std::size_t i = 1; i < intervals.size(); ++i) {
+            int gap = intervals[i].start - phaseEnd;
+            if (gap >= 15) {
+                details.existingBreakMinutes += gap;
+                details.timingBreakMinutes += legalBreakMinutes(phaseEnd - phaseStart);
+                phaseStart = intervals[i].start;
+                phaseEnd = intervals[i].end;
+            } else {
+                phaseEnd = std::max(phaseEnd, intervals[i].end);
+            }
+        }
+        details.timingBreakMinutes += legalBreakMinutes(phaseEnd - phaseStart);
+    }
+    double deficit = std::max(0.0, legalBreakMinutes(workMinutes) - details.existingBreakMinutes);
+    details.automaticBreakMinutes = std::max(deficit, details.timingBreakMinutes);
+    return details;
+}
+
+double round2(double value) {
+    if (std::isnan(value)) return 0;
+    if (!std::isfinite(value)) return value;
+    return roundHalfUp((value + 2.220446049250313e-16) * 100) / 100;
+}
+
+double round2(const Json& value) {
+    if (value.is_boolean()) return value.get<bool>() ? round2(1.0) : 0;
+    if (isNotSet(value)) return 0;
+    if (value.is_number()) return round2(value.get<double>());
+    auto number = toNumber(value);
+    if (!number && value.is_string()) {
+        std::string text = trim(value.get_ref<const std::string&>());
+        if (text == "Infinity" || text == "+Infinity") return INFINITY;
+        if (text == "-Infinity") return -INFINITY;
+    }
+    return number ? round2(*number) : 0;
+}
+
+std::string formatHours(const Json& value) {
+    double rounded = round2(value);
+    if (!std::isfinite(rounded)) return std::isnan(rounded) ? "NaN h" : (rounded > 0 ? "∞ h" : "-∞ h");
+    bool negative = rounded < 0;
+    char digits[64];
+    std::snprintf(digits, sizeof digits, "%.2f", std::fabs(rounded));
+    std::string text = digits;
+    if (text == "0.00") negative = false;  // no "-0,00"
+    auto point = text.find('.');
+    std::string whole = text.substr(0, point);
+    std::string grouped;
+    for (std::size_t i = 0; i < whole.size(); ++i) {
+        if (i > 0 && (whole.size() - i) % 3 == 0) grouped += '.';
+        grouped += whole[i];
+    }
+    return (negative ? "-" : "") + grouped + "," + text.substr(point + 1) + " h";
+}
+
+std::string formatDate(std::string_view date) {
+    auto day = parseIsoDate(date);
+    if (!day) return "";
+    year_month_day ymd{*day};
+    return std::to_string(static_cast<unsigned>(ymd.day())) + "." + std::to_string(static_cast<unsigned>(ymd.month())) +
+           "." + std::to_string(static_cast<int>(ymd.year()));
+}
+
+std::vector<std::vector<std::string>> groupContiguousDates(std::vector<std::string> dates) {
+    std::set<std::string> unique;
+    for (auto& date : dates) {
+        if (isValidIsoDate(date)) unique.insert(std::move(date));
+    }
+    std::vector<std::vector<std::string>> blocks;
+    for (const auto& date : unique) {
+        if (blocks.empty() || daysBetween(blocks.back().back(), date) > 3) blocks.emplace_back();
+        blocks.back().push_back(date);
+    }
+    return blocks;
+}
+
+}  // namespace arvelo

@@ -1,0 +1,216 @@
+#include "arvelo/entries.hpp"
+
+#include <algorithm>
+#include <set>
+#include <vector>
+
+#include "arvelo/assignments.hpp"
+#include "arvelo/dates.hpp"
+#include "arvelo/months.hpp"
+
+namespace arvelo {
+namespace {
+
+std::string dateOf(const Json& entry) {
+    const Json& date = member(entry, "date");
+    return date.is_string() ? date.get<std::string>() : std::string();
+}
+
+std::string idOf(const Json& entry) { return trimmedText(member(entry, "id")); }
+
+void clearTimePair(Json& entry) {
+    entry["from"] = "";
+    entry["to"] = "";
+    entry["pauseMinutes"] = "";
+}
+
+}  // namespace
+
+Json normalizeEntriesForSchoolYear(const Json& state, const Json* entries) {
+    const Json& source = entries ? *entries : member(state, "entries");
+    const int year = schoolYearStartOf(state);
+    // Months in the order first met, so a later id check walks them as stored.
+    Json byMonth = Json::object();
+    if (source.is_object()) {
+        for (const auto& [key, list] : source.items()) {
+            if (!list.is_array()) continue;
+            for (const auto& entry : list) {
+                std::string date = dateOf(entry);
+                auto month = monthKeyForDate(date, year);
+                if (!month) continue;
+                byMonth[*month].push_back(entry);
+            }
+        }
+    }
+    Json result = Json::object();
+    for (auto found = byMonth.begin(); found != byMonth.end(); ++found) {
+        std::set<std::string> tripDates;
+        for (const auto& entry : *found) {
+            if (isExclusiveTwelveHourAssignment(assignmentOf(entry))) tripDates.insert(dateOf(entry));
+        }
+        std::vector<Json> kept;
+        for (const auto& entry : *found) {
+            if (assignmentOf(entry) == SCHOOL_ASSISTANCE && tripDates.count(dateOf(entry))) continue;
+            kept.push_back(entry);
+        }
+        std::stable_sort(kept.begin(), kept.end(),
+                         [](const Json& a, const Json& b) { return dateOf(a) < dateOf(b); });
+        result[found.key()] = Json(kept);
+    }
+    return result;
+}
+
+Json normalizeEntryTimePair(Json entry) {
+    if (!entry.is_object()) return entry;
+    const Json& from = member(entry, "from");
+    const Json& to = member(entry, "to");
+    if (isNotSet(from) && isNotSet(to)) {
+        clearTimePair(entry);
+        return entry;
+    }
+    if (hasValidTimeRange(entry)) {
+        entry["pauseMinutes"] = jsNumber(nonNegativeNumber(member(entry, "pauseMinutes")));
+        return entry;
+    }
+    clearTimePair(entry);
+    releaseScheduleBinding(entry);
+    return entry;
+}
+
+Json normalizePersistedEntries(const Json& entries, IdSource& ids) {
+    Json result = Json::object();
+    if (!entries.is_object()) return result;
+    std::set<std::string> seen;
+    for (const auto& [key, list] : entries.items()) {
+        Json month = Json::array();
+        if (list.is_array()) {
+            for (const auto& item : list) {
+                if (!item.is_object() || !isValidIsoDate(member(item, "date"))) continue;
+                Json entry = normalizeEntryTimePair(item);
+                entry["id"] = uniqueStableId(member(entry, "id"), seen, ids);
+                month.push_back(std::move(entry));
+            }
+        }
+        if (!month.empty()) result[key] = std::move(month);
+    }
+    return result;
+}
+
+Json createEntry(std::string_view date, std::string_view assignment, const std::optional<EntrySlot>& slot,
+                 IdSource& ids) {
+    Json entry = {{"id", ids.newUuid()}, {"date", std::string(date)}, {"from", ""}, {"to", ""},
+                  {"pauseMinutes", ""},  {"activity", ""},             {"assignment", std::string(assignment)},
+                  {"note", ""},          {"scheduleDerived", false}};
+    if (assignment == SCHOOL_ASSISTANCE && slot) {
+        entry["from"] = slot->from;
+        entry["to"] = slot->to;
+        entry["pauseMinutes"] = jsNumber(slot->pauseMinutes);
+        entry["note"] = "Automatisch aus Stundenplan";
+        entry["scheduleDerived"] = true;
+        if (slot->hours && std::isfinite(*slot->hours)) entry["scheduleHours"] = jsNumber(*slot->hours);
+    }
+    return entry;
+}
+
+bool schoolAssistanceAllowed(const Json& monthEntries, std::string_view date, std::string_view exceptId) {
+    if (!monthEntries.is_array()) return true;
+    for (const auto& entry : monthEntries) {
+        if (dateOf(entry) != date) continue;
+        if (!exceptId.empty() && idOf(entry) == exceptId) continue;
+        if (isExclusiveTwelveHourAssignment(assignmentOf(entry))) return false;
+    }
+    return true;
+}
+
+Json removeSchoolAssistanceOnDate(const Json& monthEntries, std::string_view date, std::string_view keepId) {
+    Json result = Json::array();
+    if (!monthEntries.is_array()) return result;
+    for (const auto& entry : monthEntries) {
+        bool drop = dateOf(entry) == date && assignmentOf(entry) == SCHOOL_ASSISTANCE &&
+                    (keepId.empty() || idOf(entry) != keepId);
+        if (!drop) result.push_back(entry);
+    }
+    return result;
+}
+
+void releaseScheduleBinding(Json& entry) {
+    if (!entry.is_object()) return;
+    entry.erase("scheduleHours");
+    entry.erase("scheduleDerived");
+}
+
+std::string_view timePairOutcomeName(TimePairOutcome outcome) {
+    switch (outcome) {
+        case TimePairOutcome::Stored: return "stored";
+        case TimePairOutcome::Incomplete: return "incomplete";
+        case TimePairOutcome::Invalid: return "invalid";
+    }
+    return "invalid";
+}
+
+TimePairResult applyEntryTimePair(const Json& entry, const Json& from, const Json& to) {
+    const bool fromEmpty = isNotSet(from), toEmpty = isNotSet(to);
+    auto start = timeToMinutes(from), end = timeToMinutes(to);
+    Json changed = entry.is_object() ? entry : Json::object();
+    const bool automatic = isAutomaticScheduleEntry(changed);
+    if (fromEmpty && toEmpty) {
+        clearTimePair(changed);
+    } else if (start && end && *end > *start) {
+        changed["from"] = from;
+        changed["to"] = to;
+        changed["pauseMinutes"] = jsNumber(nonNegativeNumber(member(changed, "pauseMinutes")));
+    } else {
+        // Exactly one side filled is a draft still being typed.
+        return {fromEmpty != toEmpty ? TimePairOutcome::Incomplete : TimePairOutcome::Invalid, entry};
+    }
+    if (automatic) releaseScheduleBinding(changed);
+    return {TimePairOutcome::Stored, changed};
+}
+
+Json normalizeEntryForAssignmentChange(Json entry, std::string_view previous, std::string_view next) {
+    if (!entry.is_object()) return entry;
+    if (previous == SCHOOL_ASSISTANCE && next != SCHOOL_ASSISTANCE) {
+        Json probe = entry;
+        probe["assignment"] = std::string(previous);
+        if (isAutomaticScheduleEntry(probe)) releaseScheduleBinding(entry);
+    }
+    static constexpr std::string_view alwaysClear[] = {
+        "Urlaub", "Urlaub flexibel", "Regenerationstag", "Sonderurlaub", "Krank", "eigenes Kind krank",
+        "Kind krank", "Schüler krank", "SbA", "Klassenfahrt", "Übernachtung"};
+    static constexpr std::string_view clearAfterSchool[] = {
+        "Abweichung IA-bedingt", "Fortbildung", "Klassenfahrt Abreise", "Verfügungsstd./Transferz.",
+        "Schulveranstaltung", "HPG", "DB", "Fahrzeiten", "Sonstiges"};
+    auto in = [&](const auto& list) { return std::find(std::begin(list), std::end(list), next) != std::end(list); };
+    if (in(alwaysClear) || (in(clearAfterSchool) && previous == SCHOOL_ASSISTANCE)) clearTimePair(entry);
+    return entry;
+}
+
+MonthEdit addEntryToMonth(const Json& monthEntries, const Json& entry) {
+    Json list = monthEntries.is_array() ? monthEntries : Json::array();
+    std::string date = dateOf(entry);
+    std::string_view assignment = assignmentOf(entry);
+    if (assignment == SCHOOL_ASSISTANCE && !schoolAssistanceAllowed(list, date)) {
+        return {false, "school-assistance-excluded", list};
+    }
+    if (isExclusiveTwelveHourAssignment(assignment)) list = removeSchoolAssistanceOnDate(list, date);
+    list.push_back(entry);
+    return {true, "", list};
+}
+
+MonthEdit changeEntryAssignment(const Json& monthEntries, std::string_view entryId, std::string_view next) {
+    Json list = monthEntries.is_array() ? monthEntries : Json::array();
+    auto target = std::find_if(list.begin(), list.end(), [&](const Json& e) { return idOf(e) == entryId; });
+    if (target == list.end()) return {false, "entry-not-found", list};
+    std::string date = dateOf(*target);
+    if (next == SCHOOL_ASSISTANCE && !schoolAssistanceAllowed(list, date, entryId)) {
+        return {false, "school-assistance-excluded", list};
+    }
+    std::string previous(assignmentOf(*target));
+    Json changed = normalizeEntryForAssignmentChange(*target, previous, next);
+    changed["assignment"] = std::string(next);
+    *target = std::move(changed);
+    if (isExclusiveTwelveHourAssignment(next)) list = removeSchoolAssistanceOnDate(list, date, entryId);
+    return {true, "", list};
+}
+
+}  // namespace arvelo

@@ -1,0 +1,66 @@
+#include "arvelo/months.hpp"
+
+#include <cmath>
+
+#include "arvelo/dates.hpp"
+
+namespace arvelo {
+
+int schoolYearStartOf(const Json& state) {
+    auto year = toNumber(member(state, "schoolYearStart"));
+    if (!year || *year != std::floor(*year) || isNotSet(member(state, "schoolYearStart"))) return 2026;
+    return static_cast<int>(*year);
+}
+
+MonthMeta monthMetaForYear(int schoolYearStart, std::string_view key) {
+    const MonthRow* row = &MONTH_SEQUENCE.front();
+    for (const auto& candidate : MONTH_SEQUENCE) {
+        if (candidate.key == key) row = &candidate;
+    }
+    return {std::string(row->key), std::string(row->label), row->month, row->yearOffset,
+            schoolYearStart + row->yearOffset};
+}
+
+MonthMeta getMonthMeta(const Json& state, std::string_view key) {
+    return monthMetaForYear(schoolYearStartOf(state), key);
+}
+
+Json monthMetaToJson(const MonthMeta& meta) {
+    return Json{{"key", meta.key},
+                {"label", meta.label},
+                {"month", meta.month},
+                {"yearOffset", meta.yearOffset},
+                {"year", meta.year}};
+}
+
+MonthMeta monthMetaFromJson(const Json& row) {
+    MonthMeta meta = monthMetaForYear(2026, trimmedText(member(row, "key")));
+    meta.key = trimmedText(member(row, "key"));
+    if (auto month = toNumber(member(row, "month")); month && *month >= 1 && *month <= 12) {
+        meta.month = static_cast<int>(*month);
+    }
+    if (auto year = toNumber(member(row, "year")); year && !isNotSet(member(row, "year"))) {
+        meta.year = static_cast<int>(*year);
+    }
+    return meta;
+}
+
+std::optional<std::string> monthKeyForDate(std::string_view date, int schoolYearStart) {
+    auto day = parseIsoDate(date);
+    if (!day) return std::nullopt;
+    std::chrono::year_month_day ymd{*day};
+    int y = static_cast<int>(ymd.year());
+    int m = static_cast<int>(static_cast<unsigned>(ymd.month()));
+    for (const auto& row : MONTH_SEQUENCE) {
+        if (schoolYearStart + row.yearOffset == y && row.month == m) return std::string(row.key);
+    }
+    return std::nullopt;
+}
+
+std::string monthEndDate(const Json& state, std::string_view key) {
+    MonthMeta meta = getMonthMeta(state, key);
+    auto dates = getMonthDates(meta.year, meta.month);
+    return dates.empty() ? "" : dates.back();
+}
+
+}  // namespace arvelo

@@ -1,0 +1,160 @@
+#include "arvelo/values.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+
+#include "arvelo/dates.hpp"
+
+namespace arvelo {
+namespace {
+
+bool isSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
+
+// Text to number as the page reads typed input: trimmed, "" is 0, decimal with exponent,
+// 0x/0o/0b prefixes, Infinity; anything else is not a number.
+std::optional<double> textToNumber(std::string_view raw) {
+    std::string text = trim(raw);
+    if (text.empty()) return 0.0;
+    if (text == "Infinity" || text == "+Infinity" || text == "-Infinity") return std::nullopt;
+    if (text.size() > 2 && text[0] == '0') {
+        int base = 0;
+        switch (text[1]) {
+            case 'x': case 'X': base = 16; break;
+            case 'o': case 'O': base = 8; break;
+            case 'b': case 'B': base = 2; break;
+        }
+        if (base) {
+            double value = 0;
+            for (std::size_t i = 2; i < text.size(); ++i) {
+                char c = text[i];
+                int digit = (c >= '0' && c <= '9') ? c - '0'
+                            : (c >= 'a' && c <= 'f') ? c - 'a' + 10
+                            : (c >= 'A' && c <= 'F') ? c - 'A' + 10
+                                                     : 99;
+                if (digit >= base) return std::nullopt;
+                value = value * base + digit;
+            }
+            return std::isfinite(value) ? std::optional<double>(value) : std::nullopt;
+        }
+    }
+    // Decimal literal: sign, digits with an optional fraction, optional exponent.
+    std::size_t i = 0;
+    if (text[i] == '+' || text[i] == '-') ++i;
+    std::size_t digits = 0;
+    while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) ++i, ++digits;
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) ++i, ++digits;
+    }
+    if (digits == 0) return std::nullopt;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+        std::size_t expDigits = 0;
+        while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) ++i, ++expDigits;
+        if (expDigits == 0) return std::nullopt;
+    }
+    if (i != text.size()) return std::nullopt;
+    double value = std::strtod(text.c_str(), nullptr);
+    if (!std::isfinite(value)) return std::nullopt;
+    return value;
+}
+
+}  // namespace
+
+std::string trim(std::string_view text) {
+    std::size_t begin = 0, end = text.size();
+    while (begin < end && isSpace(text[begin])) ++begin;
+    while (end > begin && isSpace(text[end - 1])) --end;
+    return std::string(text.substr(begin, end - begin));
+}
+
+std::optional<double> toNumber(const Json& value) {
+    switch (value.type()) {
+        case Json::value_t::null: return 0.0;
+        case Json::value_t::boolean: return value.get<bool>() ? 1.0 : 0.0;
+        case Json::value_t::number_integer:
+        case Json::value_t::number_unsigned:
+        case Json::value_t::number_float: {
+            double number = value.get<double>();
+            return std::isfinite(number) ? std::optional<double>(number) : std::nullopt;
+        }
+        case Json::value_t::string: return textToNumber(value.get_ref<const std::string&>());
+        case Json::value_t::array:
+            if (value.empty()) return 0.0;
+            if (value.size() == 1 && !value[0].is_object()) return toNumber(value[0]);
+            return std::nullopt;
+        default: return std::nullopt;
+    }
+}
+
+bool isNotSet(const Json& value) {
+    return value.is_null() || value.is_discarded() || (value.is_string() && value.get_ref<const std::string&>().empty());
+}
+
+double finiteNumber(const Json& value, double fallback) {
+    if (isNotSet(value)) return fallback;
+    auto number = toNumber(value);
+    return number ? *number : fallback;
+}
+
+double nonNegativeNumber(const Json& value, double fallback) {
+    return std::max(0.0, finiteNumber(value, fallback));
+}
+
+Json jsNumber(double value) {
+    if (std::isfinite(value) && value == std::floor(value) && std::fabs(value) < 9007199254740992.0) {
+        return Json(static_cast<std::int64_t>(value));
+    }
+    return Json(value);
+}
+
+Json normalizeFiniteNumber(const Json& value, double fallback, std::optional<double> minimum) {
+    double number = finiteNumber(value, fallback);
+    if (minimum) number = std::max(*minimum, number);
+    return jsNumber(number);
+}
+
+Json normalizeOptionalNonNegativeNumber(const Json& value) {
+    if (isNotSet(value)) return "";
+    auto number = toNumber(value);
+    if (!number) return "";
+    return jsNumber(std::max(0.0, *number));
+}
+
+bool isValidIsoDateString(const Json& value) {
+    return value.is_string() && isValidIsoDate(value.get_ref<const std::string&>());
+}
+
+Json normalizeIsoDate(const Json& value) {
+    return isValidIsoDateString(value) ? value : Json("");
+}
+
+Json normalizeTimeOrDefault(const Json& value, const Json& fallback) {
+    return timeToMinutes(value) ? value : fallback;
+}
+
+std::string trimmedText(const Json& value) {
+    if (value.is_string()) return trim(value.get_ref<const std::string&>());
+    if (value.is_number()) {
+        double number = value.get<double>();
+        if (!std::isfinite(number)) return std::isnan(number) ? "NaN" : (number > 0 ? "Infinity" : "-Infinity");
+        return jsNumber(number).dump();
+    }
+    if (value.is_boolean()) return value.get<bool>() ? "true" : "false";
+    return "";
+}
+
+const Json& member(const Json& object, std::string_view key) {
+    static const Json none;
+    if (!object.is_object()) return none;
+    auto found = object.find(key);
+    return found == object.end() ? none : *found;
+}
+
+}  // namespace arvelo
