@@ -10,6 +10,8 @@ std::map<std::string, Handler> buildTable() {
     registerCoreOperations(table);
     registerCalendarOperations(table);
     registerContractOperations(table);
+    registerScheduleOperations(table);
+    registerStateOperations(table);
     return table;
 }
 

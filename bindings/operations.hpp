@@ -28,5 +28,7 @@ const json& arrayArg(const json& args, std::size_t index, const std::string& op)
 void registerCoreOperations(OperationTable& table);      // version, values, dates, months, assignments, entries
 void registerCalendarOperations(OperationTable& table);  // built-in school calendar
 void registerContractOperations(OperationTable& table);  // contract periods and accounting frame
+void registerScheduleOperations(OperationTable& table);  // timetable model
+void registerStateOperations(OperationTable& table);     // the state record, its normal form, school-year switching
 
 }  // namespace arvelo::bindings

@@ -7,6 +7,7 @@
 #include "arvelo/entries.hpp"
 #include "arvelo/ids.hpp"
 #include "arvelo/months.hpp"
+#include "arvelo/schedule.hpp"
 #include "arvelo/values.hpp"
 #include "arvelo/version.hpp"
 #include "operations.hpp"
@@ -59,6 +60,15 @@ std::vector<Interval> intervalsOf(const json& list, const std::string& op) {
         intervals.push_back({start.get<int>(), end.get<int>()});
     }
     return intervals;
+}
+
+std::optional<EntrySlot> entrySlotForDate(const json& state, const std::string& date) {
+    json slot = scheduleSlotForDate(state, date);
+    if (!slot.is_object()) return std::nullopt;
+    EntrySlot entrySlot{textOf(member(slot, "from")), textOf(member(slot, "to")),
+                        nonNegativeNumber(member(slot, "pauseMinutes")), std::nullopt};
+    if (member(slot, "hours").is_number()) entrySlot.hours = slot["hours"].get<double>();
+    return entrySlot;
 }
 
 json monthEditToJson(const MonthEdit& edit) {
@@ -207,10 +217,11 @@ void registerCoreOperations(OperationTable& table) {
         return normalizePersistedEntries(args[0], idsOf(context));
     };
     unary(table, "normalizeEntryTimePair", [](const json& v) { return normalizeEntryTimePair(v); });
-    // [state, date, assignment]: the timetable's slot joins once the timetable model is in place.
+    // [state, date, assignment]: "Schulassistenz" takes the timetable's slot of the date.
     table["createEntry"] = [](const json& args, const RequestContext& context) {
         expectArgs(args, 3, 3, "createEntry");
-        return createEntry(stringArg(args, 1, "createEntry"), textOf(args[2]), std::nullopt, idsOf(context));
+        std::string date = stringArg(args, 1, "createEntry");
+        return createEntry(date, textOf(args[2]), entrySlotForDate(args[0], date), idsOf(context));
     };
     table["applyEntryTimePair"] = [](const json& args, const RequestContext&) {
         expectArgs(args, 3, 3, "applyEntryTimePair");

@@ -1,0 +1,62 @@
+#pragma once
+
+// The timetable: dated periods with one timetable per child, even and odd week templates, lead and lag
+// minutes, certificate days, and from them the plan slot of every date.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "arvelo/dates.hpp"
+#include "arvelo/ids.hpp"
+#include "arvelo/values.hpp"
+
+namespace arvelo {
+
+inline constexpr std::string_view DEFAULT_CERTIFICATE_END_TIME = "10:40";
+inline constexpr std::string_view CERTIFICATE_SPECIAL = "Zeugnisausgabe";
+
+// Lead or lag minutes: a whole number from 0 to 15.
+int normalizeLeadLagMinutes(const Json& value);
+
+// Blank records.
+Json blankScheduleChild(std::string_view name, IdSource& ids);  // callers pass "Kind" for the default
+Json blankSchedulePeriods(int schoolYearStart, IdSource& ids);
+
+// A week template keeps valid "Mo".."Fr" slots only.
+Json normalizeWeekTemplate(const Json& value);
+
+// Normal form steps 1 to 5: periods, children, templates, ids. The profile names the child made from a
+// period's own templates. With `blankWhenEmpty` false an empty list stays empty (archived timetables).
+Json normalizeSchedulePeriods(const Json& periods, const Json& profile, int schoolYearStart, IdSource& ids,
+                              bool blankWhenEmpty = true);
+// Step 6: one child per profile student, in the students' order.
+Json syncScheduleChildrenWithStudents(const Json& periods, const Json& students, IdSource& ids);
+// Step 7: empty periods go, except the first; nothing left gives the blank list of the year.
+Json pruneEmptySchedulePeriods(const Json& periods, int schoolYearStart, IdSource& ids);
+
+// Moving a timetable into another school year, dates shifted, fresh ids.
+std::string shiftSchoolYearDate(std::string_view date, int sourceYear, int targetYear);
+Json copySchedulePeriodsToYear(const Json& periods, int targetYear, IdSource& ids);
+
+// Certificate days of the state's school year (0 to 2 records, half-year first).
+Json computeCertificateDays(const Json& state);
+std::string previousSchoolDay(const Json& state, std::string_view date);
+
+// Lookups.
+Json scheduleChildrenForPeriod(const Json& period);
+Json scheduleSlotFromWeekTemplates(const Json& holder, std::string_view date);  // the slot record, or null
+bool scheduleSlotHasTime(const Json& slot);
+Json applyScheduleLeadLag(const Json& from, const Json& to, const Json& holder);
+Json scheduleChildSlotsForDate(const Json& state, const Json& period, std::string_view date);
+Json aggregateScheduleSlots(const Json& childSlots);
+Json findScheduleConflicts(const Json& childSlots);
+
+// The plan slot of a date, or null.
+Json scheduleSlotForDate(const Json& state, std::string_view date);
+double scheduleHoursForDate(const Json& state, std::string_view date);
+Json scheduleConflictsForDate(const Json& state, std::string_view date);
+std::vector<Interval> scheduleWorkIntervalsForDate(const Json& state, std::string_view date);
+
+}  // namespace arvelo

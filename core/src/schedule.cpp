@@ -1,0 +1,637 @@
+#include "arvelo/schedule.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <set>
+
+#include "arvelo/calendar.hpp"
+#include "arvelo/contracts.hpp"
+#include "arvelo/months.hpp"
+
+namespace arvelo {
+namespace {
+
+constexpr std::string_view TEMPLATE_DAYS[] = {"Mo", "Di", "Mi", "Do", "Fr"};
+
+const Json& emptyList() {
+    static const Json list = Json::array();
+    return list;
+}
+
+const Json& listOf(const Json& value) { return value.is_array() ? value : emptyList(); }
+
+Json recordOr(const Json& value) { return value.is_object() ? value : Json::object(); }
+
+
+std::string childDefaultName(std::size_t position) { return "Kind " + std::to_string(position + 1); }
+
+// Two times with the end after the start.
+struct Range {
+    int start = 0;
+    int end = 0;
+};
+
+std::optional<Range> validRange(const Json& from, const Json& to) {
+    auto start = timeToMinutes(from);
+    auto end = timeToMinutes(to);
+    if (!start || !end || *end <= *start) return std::nullopt;
+    return Range{*start, *end};
+}
+
+bool slotHasValidRange(const Json& slot) { return validRange(member(slot, "from"), member(slot, "to")).has_value(); }
+
+std::set<std::string> dateSet(const Json& list) {
+    std::set<std::string> dates;
+    for (const Json& item : listOf(list)) {
+        if (item.is_string()) dates.insert(item.get<std::string>());
+    }
+    return dates;
+}
+
+// Lead or lag of a child; a child without its own value takes the period's (older data kept them there).
+int leadLagOf(const Json& child, const Json& period, std::string_view key) {
+    const Json& own = member(child, key);
+    return normalizeLeadLagMinutes(isNotSet(own) ? member(period, key) : own);
+}
+
+std::string childDisplayName(const Json& child) {
+    std::string name = trimmedText(member(child, "name"));
+    return name.empty() ? "Kind" : name;
+}
+
+std::string certificateEndTimeOf(const Json& state) {
+    const Json& stored = member(state, "certificateEndTime");
+    return timeToMinutes(stored) ? stored.get<std::string>() : std::string(DEFAULT_CERTIFICATE_END_TIME);
+}
+
+// YYYY-MM-DD by form alone.
+bool hasIsoDateForm(const Json& value) {
+    if (!value.is_string()) return false;
+    const auto& text = value.get_ref<const std::string&>();
+    if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (i == 4 || i == 7) continue;
+        if (!std::isdigit(static_cast<unsigned char>(text[i]))) return false;
+    }
+    return true;
+}
+
+int digitsValue(std::string_view text, std::size_t at, std::size_t count) {
+    int value = 0;
+    for (std::size_t i = at; i < at + count; ++i) value = value * 10 + (text[i] - '0');
+    return value;
+}
+
+bool templateHasTime(const Json& weekTemplate) {
+    if (!weekTemplate.is_object()) return false;
+    for (const auto& [day, slot] : weekTemplate.items()) {
+        if (scheduleSlotHasTime(slot)) return true;
+    }
+    return false;
+}
+
+bool periodIsEmpty(const Json& period) {
+    if (templateHasTime(member(period, "evenWeek")) || templateHasTime(member(period, "oddWeek"))) return false;
+    for (const Json& child : listOf(member(period, "children"))) {
+        if (templateHasTime(member(child, "evenWeek")) || templateHasTime(member(child, "oddWeek"))) return false;
+    }
+    return true;
+}
+
+// The period that plans a date: the first whose two dates are set and enclose it.
+const Json* periodForDate(const Json& state, std::string_view date) {
+    for (const Json& period : listOf(member(state, "schedulePeriods"))) {
+        const Json& from = member(period, "validFrom");
+        const Json& to = member(period, "validTo");
+        if (!isValidIsoDateString(from) || !isValidIsoDateString(to)) continue;
+        if (from.get_ref<const std::string&>() <= date && date <= to.get_ref<const std::string&>()) return &period;
+    }
+    return nullptr;
+}
+
+// Plan slot rule 1: days on which nothing is planned whatever the timetable says.
+bool isPlannableDate(const Json& state, std::string_view date) {
+    if (!isValidIsoDate(date) || isWeekend(date)) return false;
+    if (!isWithinAccountingSchoolYear(state, date) || isBeforeFirstContractStart(state, date)) return false;
+    std::string day(date);
+    return !dateSet(member(state, "vacations")).count(day) && !dateSet(member(state, "holidays")).count(day);
+}
+
+// The child slots of the planning period of a date; empty when the date is not planned at all.
+Json childSlotsOfDate(const Json& state, std::string_view date) {
+    if (!isPlannableDate(state, date)) return Json::array();
+    const Json* period = periodForDate(state, date);
+    return period ? scheduleChildSlotsForDate(state, *period, date) : Json::array();
+}
+
+std::string slotChildName(const Json& childSlot) {
+    std::string name = trimmedText(member(childSlot, "childName"));
+    return name.empty() ? "Kind" : name;
+}
+
+// Unadjusted start and end of a child slot, read from its times.
+std::pair<int, int> slotOrder(const Json& slot) {
+    auto start = timeToMinutes(member(slot, "from"));
+    auto end = timeToMinutes(member(slot, "to"));
+    return {start.value_or(24 * 60), end.value_or(24 * 60)};
+}
+
+std::vector<Json> sortedChildSlots(const Json& childSlots) {
+    std::vector<Json> slots;
+    for (const Json& slot : listOf(childSlots)) slots.push_back(recordOr(slot));
+    std::stable_sort(slots.begin(), slots.end(),
+                     [](const Json& left, const Json& right) { return slotOrder(left) < slotOrder(right); });
+    return slots;
+}
+
+// Sorted by start, then end; touching intervals merge.
+std::vector<Interval> mergeIntervals(std::vector<Interval> intervals) {
+    std::stable_sort(intervals.begin(), intervals.end(), [](const Interval& left, const Interval& right) {
+        return std::pair(left.start, left.end) < std::pair(right.start, right.end);
+    });
+    std::vector<Interval> merged;
+    for (const Interval& interval : intervals) {
+        if (merged.empty() || interval.start > merged.back().end) {
+            merged.push_back(interval);
+        } else {
+            merged.back().end = std::max(merged.back().end, interval.end);
+        }
+    }
+    return merged;
+}
+
+std::optional<Interval> adjustedInterval(const Json& childSlot) {
+    Json adjusted = applyScheduleLeadLag(member(childSlot, "from"), member(childSlot, "to"), childSlot);
+    auto range = validRange(adjusted["from"], adjusted["to"]);
+    if (!range) return std::nullopt;
+    return Interval{range->start, range->end};
+}
+
+}  // namespace
+
+int normalizeLeadLagMinutes(const Json& value) {
+    double number = finiteNumber(value, 0);
+    return static_cast<int>(std::clamp(std::floor(number + 0.5), 0.0, 15.0));
+}
+
+Json blankScheduleChild(std::string_view name, IdSource& ids) {
+    return {{"id", ids.newUuid()},
+            {"name", std::string(name)},
+            {"preLeadMinutes", 0},
+            {"postLeadMinutes", 0},
+            {"evenWeek", Json::object()},
+            {"oddWeek", Json::object()}};
+}
+
+Json blankSchedulePeriods(int schoolYearStart, IdSource& ids) {
+    Json period = {{"id", ids.newUuid()},
+                   {"label", "Stundenplan 1"},
+                   {"validFrom", isoDate(schoolYearStart, 8, 1)},
+                   {"validTo", isoDate(schoolYearStart + 1, 8, 31)},
+                   {"evenWeek", Json::object()},
+                   {"oddWeek", Json::object()}};
+    period["children"] = Json::array({blankScheduleChild("Kind 1", ids)});
+    return Json::array({std::move(period)});
+}
+
+Json normalizeWeekTemplate(const Json& value) {
+    Json result = Json::object();
+    for (std::string_view day : TEMPLATE_DAYS) {
+        const Json& slot = member(value, day);
+        if (!slotHasValidRange(slot)) continue;
+        Json kept = slot;
+        kept["pauseMinutes"] = jsNumber(nonNegativeNumber(member(slot, "pauseMinutes"), 0));
+        result[std::string(day)] = std::move(kept);
+    }
+    return result;
+}
+
+Json normalizeSchedulePeriods(const Json& periods, const Json& profile, int schoolYearStart, IdSource& ids,
+                              bool blankWhenEmpty) {
+    const Json& list = listOf(periods);
+    if (list.empty()) return blankWhenEmpty ? blankSchedulePeriods(schoolYearStart, ids) : Json::array();
+
+    // A period of older data without children: its own templates become the child of the first student.
+    std::string implicitName;
+    const Json& students = member(profile, "students");
+    if (students.is_array() && !students.empty()) implicitName = trimmedText(member(students[0], "name"));
+    if (implicitName.empty()) implicitName = trimmedText(member(profile, "studentName"));
+    if (implicitName.empty()) implicitName = "Kind 1";
+
+    Json result = Json::array();
+    for (const Json& item : list) {
+        Json period = recordOr(item);
+        if (isNotSet(member(period, "id"))) period["id"] = ids.newUuid();
+        period["validFrom"] = normalizeIsoDate(member(period, "validFrom"));
+        period["validTo"] = normalizeIsoDate(member(period, "validTo"));
+        period["evenWeek"] = normalizeWeekTemplate(member(period, "evenWeek"));
+        period["oddWeek"] = normalizeWeekTemplate(member(period, "oddWeek"));
+
+        Json source = member(period, "children");
+        if (!source.is_array() || source.empty()) {
+            source = Json::array({{{"id", nullptr},
+                                   {"studentId", ""},
+                                   {"name", implicitName},
+                                   {"preLeadMinutes", nullptr},
+                                   {"postLeadMinutes", nullptr},
+                                   {"evenWeek", period["evenWeek"]},
+                                   {"oddWeek", period["oddWeek"]}}});
+        }
+        Json children = Json::array();
+        std::set<std::string> childIds;
+        for (std::size_t i = 0; i < source.size(); ++i) {
+            Json child = recordOr(source[i]);
+            child["id"] = uniqueStableId(member(child, "id"), childIds, ids);
+            const Json& studentId = member(child, "studentId");
+            child["studentId"] = studentId.is_string() ? studentId : Json(trimmedText(studentId));
+            if (trimmedText(member(child, "name")).empty()) child["name"] = childDefaultName(i);
+            child["preLeadMinutes"] = leadLagOf(child, period, "preLeadMinutes");
+            child["postLeadMinutes"] = leadLagOf(child, period, "postLeadMinutes");
+            child["evenWeek"] = normalizeWeekTemplate(member(child, "evenWeek"));
+            child["oddWeek"] = normalizeWeekTemplate(member(child, "oddWeek"));
+            children.push_back(std::move(child));
+        }
+        period["children"] = std::move(children);
+        result.push_back(std::move(period));
+    }
+
+    std::set<std::string> periodIds;
+    for (Json& period : result) period["id"] = uniqueStableId(period["id"], periodIds, ids);
+    return result;
+}
+
+Json syncScheduleChildrenWithStudents(const Json& periods, const Json& students, IdSource& ids) {
+    Json result = Json::array();
+    for (const Json& item : listOf(periods)) {
+        Json period = recordOr(item);
+        const Json& existing = listOf(member(period, "children"));
+        std::vector<bool> used(existing.size(), false);
+
+        auto take = [&](auto matches) -> const Json* {
+            for (std::size_t i = 0; i < existing.size(); ++i) {
+                if (!used[i] && matches(existing[i])) {
+                    used[i] = true;
+                    return &existing[i];
+                }
+            }
+            return nullptr;
+        };
+
+        Json children = Json::array();
+        std::set<std::string> childIds;
+        const Json& studentList = listOf(students);
+        for (std::size_t n = 0; n < studentList.size(); ++n) {
+            const Json& student = studentList[n];
+            std::string studentId = trimmedText(member(student, "id"));
+            std::string studentName = trimmedText(member(student, "name"));
+            std::string name = studentName.empty() ? childDefaultName(n) : studentName;
+
+            const Json* match = nullptr;
+            if (!studentId.empty()) {
+                match = take([&](const Json& child) { return trimmedText(member(child, "studentId")) == studentId; });
+            }
+            if (!match && !studentName.empty()) {
+                match = take([&](const Json& child) {
+                    return trimmedText(member(child, "studentId")).empty() &&
+                           trimmedText(member(child, "name")) == studentName;
+                });
+            }
+
+            Json child = match ? recordOr(*match) : blankScheduleChild(name, ids);
+            child["id"] = uniqueStableId(member(child, "id"), childIds, ids);
+            child["studentId"] = studentId;
+            child["name"] = name;
+            child["preLeadMinutes"] = leadLagOf(child, period, "preLeadMinutes");
+            child["postLeadMinutes"] = leadLagOf(child, period, "postLeadMinutes");
+            child["evenWeek"] = normalizeWeekTemplate(member(child, "evenWeek"));
+            child["oddWeek"] = normalizeWeekTemplate(member(child, "oddWeek"));
+            children.push_back(std::move(child));
+        }
+
+        period["evenWeek"] = children.empty() ? Json::object() : children[0]["evenWeek"];
+        period["oddWeek"] = children.empty() ? Json::object() : children[0]["oddWeek"];
+        period["children"] = std::move(children);
+        result.push_back(std::move(period));
+    }
+    return result;
+}
+
+Json pruneEmptySchedulePeriods(const Json& periods, int schoolYearStart, IdSource& ids) {
+    Json result = Json::array();
+    const Json& list = listOf(periods);
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        if (i == 0 || !periodIsEmpty(list[i])) result.push_back(list[i]);
+    }
+    return result.empty() ? blankSchedulePeriods(schoolYearStart, ids) : result;
+}
+
+std::string shiftSchoolYearDate(std::string_view date, int sourceYear, int targetYear) {
+    std::string text(date);
+    if (!hasIsoDateForm(Json(text))) return text;
+    int month = digitsValue(text, 5, 2);
+    int day = digitsValue(text, 8, 2);
+    if (month < 1 || month > 12 || day < 1) return text;
+    int year = targetYear + (digitsValue(text, 0, 4) - sourceYear);
+    auto monthDates = getMonthDates(year, month);
+    if (monthDates.empty()) return text;
+    // 29 February lands on the 28th in a common year.
+    return isoDate(year, month, std::min(day, static_cast<int>(monthDates.size())));
+}
+
+Json copySchedulePeriodsToYear(const Json& periods, int targetYear, IdSource& ids) {
+    const Json& list = listOf(periods);
+    if (list.empty()) return blankSchedulePeriods(targetYear, ids);
+
+    std::optional<int> sourceYear;
+    for (const Json& period : list) {
+        for (const char* key : {"validFrom", "validTo"}) {
+            const Json& value = member(period, key);
+            if (!hasIsoDateForm(value)) continue;
+            const auto& text = value.get_ref<const std::string&>();
+            int year = digitsValue(text, 0, 4);
+            int schoolYear = digitsValue(text, 5, 2) >= 8 ? year : year - 1;
+            if (!sourceYear || schoolYear < *sourceYear) sourceYear = schoolYear;
+        }
+    }
+
+    Json result = Json::array();
+    for (const Json& item : list) {
+        Json period = recordOr(item);
+        period["id"] = ids.newUuid();
+        for (const char* key : {"validFrom", "validTo"}) {
+            const Json& value = member(period, key);
+            if (value.is_null()) {
+                period[key] = "";
+            } else if (sourceYear && hasIsoDateForm(value)) {
+                period[key] = shiftSchoolYearDate(value.get<std::string>(), *sourceYear, targetYear);
+            }
+        }
+
+        Json source = member(period, "children");
+        if (!source.is_array() || source.empty()) {
+            source = Json::array({{{"id", nullptr},
+                                   {"name", "Kind 1"},
+                                   {"preLeadMinutes", nullptr},
+                                   {"postLeadMinutes", nullptr},
+                                   {"evenWeek", member(period, "evenWeek")},
+                                   {"oddWeek", member(period, "oddWeek")}}});
+        }
+        Json children = Json::array();
+        for (const Json& entry : source) {
+            Json child = recordOr(entry);
+            child["id"] = ids.newUuid();
+            child["preLeadMinutes"] = leadLagOf(child, period, "preLeadMinutes");
+            child["postLeadMinutes"] = leadLagOf(child, period, "postLeadMinutes");
+            child["evenWeek"] = recordOr(member(child, "evenWeek"));
+            child["oddWeek"] = recordOr(member(child, "oddWeek"));
+            children.push_back(std::move(child));
+        }
+        period["children"] = std::move(children);
+        result.push_back(std::move(period));
+    }
+    return result;
+}
+
+std::string previousSchoolDay(const Json& state, std::string_view date) {
+    if (!isValidIsoDate(date)) return "";
+    std::set<std::string> vacations = dateSet(member(state, "vacations"));
+    std::set<std::string> holidays = dateSet(member(state, "holidays"));
+    std::string day(date);
+    // A year of free days in a row is broken data; give up rather than walk back forever.
+    for (int step = 0; step < 366; ++step) {
+        day = addDays(day, -1);
+        if (day.empty()) return "";
+        if (!isWeekend(day) && !vacations.count(day) && !holidays.count(day)) return day;
+    }
+    return "";
+}
+
+Json computeCertificateDays(const Json& state) {
+    Json result = Json::array();
+    int year = schoolYearStartOf(state);
+    if (!hasVacationCalendarForSchoolYear(Json(year), state)) return result;
+    std::string endTime = certificateEndTimeOf(state);
+
+    std::vector<std::string> vacations;
+    for (const Json& item : listOf(member(state, "vacations"))) {
+        if (item.is_string()) vacations.push_back(item.get<std::string>());
+    }
+    auto blocks = groupContiguousDates(std::move(vacations));
+
+    struct Window {
+        const char* id;
+        const char* label;
+        std::string first;
+        std::string last;
+    };
+    const Window windows[] = {
+        {"certificate-half-year", "Zeugnisausgabe Halbjahr", isoDate(year + 1, 1, 15), isoDate(year + 1, 2, 28)},
+        {"certificate-summer", "Zeugnisausgabe Schuljahresende", isoDate(year + 1, 6, 15), isoDate(year + 1, 8, 15)},
+    };
+    for (const Window& window : windows) {
+        for (const auto& block : blocks) {
+            const std::string& first = block.front();
+            if (first < window.first || first > window.last) continue;
+            std::string date = previousSchoolDay(state, first);
+            if (!date.empty()) {
+                result.push_back({{"id", window.id}, {"label", window.label}, {"date", date}, {"endTime", endTime}});
+            }
+            break;
+        }
+    }
+    return result;
+}
+
+Json scheduleChildrenForPeriod(const Json& period) {
+    const Json& children = member(period, "children");
+    if (children.is_array() && !children.empty()) return children;
+    Json child = {{"id", trimmedText(member(period, "id")) + "-legacy-child"},
+                  {"name", "Kind 1"},
+                  {"preLeadMinutes", normalizeLeadLagMinutes(member(period, "preLeadMinutes"))},
+                  {"postLeadMinutes", normalizeLeadLagMinutes(member(period, "postLeadMinutes"))},
+                  {"evenWeek", recordOr(member(period, "evenWeek"))},
+                  {"oddWeek", recordOr(member(period, "oddWeek"))}};
+    return Json::array({std::move(child)});
+}
+
+Json scheduleSlotFromWeekTemplates(const Json& holder, std::string_view date) {
+    int week = isoWeekNumber(date);
+    if (week == 0) return nullptr;
+    std::string day = weekdayLabel(date);
+    bool even = week % 2 == 0;
+    const Json& primary = member(member(holder, even ? "evenWeek" : "oddWeek"), day);
+    if (slotHasValidRange(primary)) return primary;
+    const Json& fallback = member(member(holder, even ? "oddWeek" : "evenWeek"), day);
+    if (slotHasValidRange(fallback)) return fallback;
+    return nullptr;
+}
+
+bool scheduleSlotHasTime(const Json& slot) {
+    if (!slot.is_object()) return false;
+    if (!isNotSet(member(slot, "from")) || !isNotSet(member(slot, "to"))) return true;
+    return finiteNumber(member(slot, "pauseMinutes"), 0) != 0;
+}
+
+Json applyScheduleLeadLag(const Json& from, const Json& to, const Json& holder) {
+    int lead = normalizeLeadLagMinutes(member(holder, "preLeadMinutes"));
+    int lag = normalizeLeadLagMinutes(member(holder, "postLeadMinutes"));
+    auto range = validRange(from, to);
+    if (!range) {
+        auto start = timeToMinutes(from);
+        auto end = timeToMinutes(to);
+        return {{"from", from},
+                {"to", to},
+                {"start", start ? Json(*start) : Json(nullptr)},
+                {"end", end ? Json(*end) : Json(nullptr)},
+                {"preLeadMinutes", 0},
+                {"postLeadMinutes", 0}};
+    }
+    int start = std::max(0, range->start - lead);
+    int end = std::min(24 * 60 - 1, range->end + lag);
+    return {{"from", minutesToTime(start)},
+            {"to", minutesToTime(end)},
+            {"start", start},
+            {"end", end},
+            {"preLeadMinutes", range->start - start},
+            {"postLeadMinutes", end - range->end}};
+}
+
+Json scheduleChildSlotsForDate(const Json& state, const Json& period, std::string_view date) {
+    Json result = Json::array();
+    if (!isValidIsoDate(date)) return result;
+
+    std::optional<std::string> certificateEnd;
+    for (const Json& day : computeCertificateDays(state)) {
+        if (day["date"] == date) certificateEnd = day["endTime"].get<std::string>();
+    }
+
+    for (const Json& child : scheduleChildrenForPeriod(period)) {
+        Json slot = scheduleSlotFromWeekTemplates(child, date);
+        if (slot.is_null()) continue;
+        Json from = member(slot, "from");
+        Json to = certificateEnd ? Json(*certificateEnd) : member(slot, "to");
+        auto range = validRange(from, to);
+        // On a certificate day a lesson that starts at or after the early end drops out.
+        if (!range) continue;
+        result.push_back({{"childId", trimmedText(member(child, "id"))},
+                          {"childName", childDisplayName(child)},
+                          {"from", from},
+                          {"to", to},
+                          {"baseFrom", from},
+                          {"baseTo", to},
+                          {"preLeadMinutes", leadLagOf(child, period, "preLeadMinutes")},
+                          {"postLeadMinutes", leadLagOf(child, period, "postLeadMinutes")},
+                          {"pauseMinutes", certificateEnd ? 0 : legalBreakMinutes(range->end - range->start)},
+                          {"start", range->start},
+                          {"end", range->end},
+                          {"special", certificateEnd ? std::string(CERTIFICATE_SPECIAL) : std::string()}});
+    }
+    return result;
+}
+
+Json findScheduleConflicts(const Json& childSlots) {
+    Json conflicts = Json::array();
+    std::vector<Json> slots = sortedChildSlots(childSlots);
+    for (std::size_t i = 0; i < slots.size(); ++i) {
+        auto [start, end] = slotOrder(slots[i]);
+        for (std::size_t j = i + 1; j < slots.size(); ++j) {
+            auto [laterStart, laterEnd] = slotOrder(slots[j]);
+            if (laterStart >= end) break;
+            int overlapEnd = std::min(end, laterEnd);
+            if (overlapEnd - laterStart <= 0) continue;
+            conflicts.push_back({{"from", minutesToTime(laterStart)},
+                                 {"to", minutesToTime(overlapEnd)},
+                                 {"children", {slotChildName(slots[i]), slotChildName(slots[j])}}});
+        }
+    }
+    return conflicts;
+}
+
+Json aggregateScheduleSlots(const Json& childSlots) {
+    std::vector<Json> slots = sortedChildSlots(childSlots);
+    std::vector<Interval> adjusted;
+    std::optional<int> earliestStart, latestEnd;
+    bool special = false;
+    for (const Json& slot : slots) {
+        if (auto interval = adjustedInterval(slot)) adjusted.push_back(*interval);
+        if (auto range = validRange(member(slot, "from"), member(slot, "to"))) {
+            earliestStart = std::min(earliestStart.value_or(range->start), range->start);
+            latestEnd = std::max(latestEnd.value_or(range->end), range->end);
+        }
+        if (member(slot, "special") == CERTIFICATE_SPECIAL) special = true;
+    }
+    if (adjusted.empty()) return nullptr;
+
+    std::vector<Interval> merged = mergeIntervals(adjusted);
+    int spanStart = merged.front().start;
+    int spanEnd = merged.back().end;
+    int work = 0;
+    for (const Interval& interval : merged) work += interval.end - interval.start;
+    double automatic = breakDetailsForMergedIntervals(merged, work).automaticBreakMinutes;
+
+    Json children = Json::array();
+    for (Json& slot : slots) children.push_back(std::move(slot));
+    std::size_t count = children.size();
+    return {{"from", minutesToTime(spanStart)},
+            {"to", minutesToTime(spanEnd)},
+            {"pauseMinutes", jsNumber(spanEnd - spanStart - work + automatic)},
+            {"hours", jsNumber(std::max(0.0, (work - automatic) / 60.0))},
+            {"children", children},
+            {"childCount", count},
+            {"preLeadMinutes", std::max(0, earliestStart.value_or(spanStart) - spanStart)},
+            {"postLeadMinutes", std::max(0, spanEnd - latestEnd.value_or(spanEnd))},
+            {"conflicts", findScheduleConflicts(children)},
+            {"special", special ? std::string(CERTIFICATE_SPECIAL) : std::string()}};
+}
+
+Json scheduleSlotForDate(const Json& state, std::string_view date) {
+    Json childSlots = childSlotsOfDate(state, date);
+    if (childSlots.empty()) return nullptr;
+    if (childSlots.size() > 1) return aggregateScheduleSlots(childSlots);
+
+    const Json& slot = childSlots[0];
+    Json adjusted = applyScheduleLeadLag(slot["from"], slot["to"], slot);
+    int span = adjusted["end"].get<int>() - adjusted["start"].get<int>();
+    int pause = slot["special"] == CERTIFICATE_SPECIAL ? 0 : legalBreakMinutes(span);
+    return {{"from", adjusted["from"]},
+            {"to", adjusted["to"]},
+            {"pauseMinutes", pause},
+            {"hours", jsNumber((span - pause) / 60.0)},
+            {"children", childSlots},
+            {"childCount", 1},
+            {"preLeadMinutes", adjusted["preLeadMinutes"]},
+            {"postLeadMinutes", adjusted["postLeadMinutes"]},
+            {"conflicts", Json::array()},
+            {"special", slot["special"]}};
+}
+
+double scheduleHoursForDate(const Json& state, std::string_view date) {
+    Json slot = scheduleSlotForDate(state, date);
+    if (slot.is_null()) return 0;
+    const Json& hours = member(slot, "hours");
+    if (hours.is_number() && std::isfinite(hours.get<double>())) return hours.get<double>();
+    return durationHours(member(slot, "from"), member(slot, "to"), member(slot, "pauseMinutes"));
+}
+
+Json scheduleConflictsForDate(const Json& state, std::string_view date) {
+    return findScheduleConflicts(childSlotsOfDate(state, date));
+}
+
+std::vector<Interval> scheduleWorkIntervalsForDate(const Json& state, std::string_view date) {
+    Json slot = scheduleSlotForDate(state, date);
+    if (slot.is_null()) return {};
+    std::vector<Interval> intervals;
+    const Json& children = listOf(member(slot, "children"));
+    if (children.empty()) {
+        if (auto range = validRange(member(slot, "from"), member(slot, "to"))) {
+            intervals.push_back({range->start, range->end});
+        }
+    }
+    for (const Json& child : children) {
+        if (auto interval = adjustedInterval(child)) intervals.push_back(*interval);
+    }
+    return mergeIntervals(std::move(intervals));
+}
+
+}  // namespace arvelo
