@@ -58,18 +58,6 @@ std::string lastDateOfMonth(int year, int month) {
     return dates.empty() ? std::string() : dates.back();
 }
 
-// YYYY-MM-DD by form alone; whether the day exists is not asked.
-bool hasIsoDateForm(const Json& value) {
-    if (!value.is_string()) return false;
-    const auto& text = value.get_ref<const std::string&>();
-    if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (i == 4 || i == 7) continue;
-        if (!std::isdigit(static_cast<unsigned char>(text[i]))) return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 Json normalizeContractPeriods(const Json& periods, const Json& profile, IdSource& ids) {

@@ -101,6 +101,13 @@ std::optional<Days> parseIsoDate(std::string_view text) {
     return sys_days{ymd};
 }
 
+bool hasIsoDateForm(const Json& value) {
+    if (!value.is_string()) return false;
+    std::string_view text = value.get_ref<const std::string&>();
+    return text.size() == 10 && text[4] == '-' && text[7] == '-' && digitsAt(text, 0, 4) && digitsAt(text, 5, 2) &&
+           digitsAt(text, 8, 2);
+}
+
 bool isValidIsoDate(std::string_view text) { return parseIsoDate(text).has_value(); }
 
 bool isValidIsoDate(const Json& value) {

@@ -65,18 +65,6 @@ std::string certificateEndTimeOf(const Json& state) {
     return timeToMinutes(stored) ? stored.get<std::string>() : std::string(DEFAULT_CERTIFICATE_END_TIME);
 }
 
-// YYYY-MM-DD by form alone.
-bool hasIsoDateForm(const Json& value) {
-    if (!value.is_string()) return false;
-    const auto& text = value.get_ref<const std::string&>();
-    if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (i == 4 || i == 7) continue;
-        if (!std::isdigit(static_cast<unsigned char>(text[i]))) return false;
-    }
-    return true;
-}
-
 int digitsValue(std::string_view text, std::size_t at, std::size_t count) {
     int value = 0;
     for (std::size_t i = at; i < at + count; ++i) value = value * 10 + (text[i] - '0');

@@ -20,6 +20,8 @@ bool isValidIsoDate(std::string_view text);
 inline bool isValidIsoDate(const std::string& text) { return isValidIsoDate(std::string_view(text)); }
 inline bool isValidIsoDate(const char* text) { return isValidIsoDate(std::string_view(text)); }
 std::optional<Days> parseIsoDate(std::string_view text);
+// YYYY-MM-DD by form alone; whether the day exists is not asked (period overlaps test only the form).
+bool hasIsoDateForm(const Json& value);
 std::string formatIsoDate(Days day);
 std::string isoDate(int year, int month, int day);  // "" when not a real day
 
