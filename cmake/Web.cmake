@@ -35,6 +35,20 @@ add_custom_command(
   COMMENT "Compiling the page (tsc)"
   VERBATIM)
 
+# lit-html ships as ES modules; they are served next to the page's own under js/vendor.
+set(LIT_DIR ${WEB_DIR}/node_modules/lit-html)
+file(GLOB LIT_SOURCES RELATIVE ${LIT_DIR} ${LIT_DIR}/*.js ${LIT_DIR}/directives/*.js)
+set(LIT_OUTPUTS)
+foreach(rel IN LISTS LIT_SOURCES)
+  set(out ${WEB_OUT}/js/vendor/lit-html/${rel})
+  add_custom_command(OUTPUT ${out}
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${LIT_DIR}/${rel} ${out}
+    DEPENDS ${LIT_DIR}/${rel} VERBATIM)
+  list(APPEND LIT_OUTPUTS ${out})
+  list(APPEND WEB_ASSETS "/js/vendor/lit-html/${rel}=${out}")
+endforeach()
+list(APPEND WEB_ASSETS "/js/vendor/lit-html/LICENSE.txt=${LIT_DIR}/LICENSE")
+
 # The core once more, as WebAssembly, in its own incremental build folder.
 find_program(EMCMAKE emcmake REQUIRED)
 set(EMSCRIPTEN_ENV NODE_PATH=/usr/share/nodejs)
@@ -58,4 +72,4 @@ add_custom_command(
   VERBATIM)
 list(APPEND WEB_ASSETS "/engine.js=${WEB_OUT}/engine.js" "/engine.wasm=${WEB_OUT}/engine.wasm")
 
-add_custom_target(web_build DEPENDS ${WEB_OUT}/tsc.stamp ${WEB_OUT}/engine.js ${WEB_OUT}/engine.wasm)
+add_custom_target(web_build DEPENDS ${WEB_OUT}/tsc.stamp ${WEB_OUT}/engine.js ${WEB_OUT}/engine.wasm ${LIT_OUTPUTS})

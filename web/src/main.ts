@@ -1,29 +1,21 @@
-// The page's entry: loads the engine, then prepares the lock overlay.
+// The page's entry: prepares the lock overlay, then loads the engine.
 
 import { APP_VERSION } from "./version.js";
-import { Engine, EngineFactory, loadEngine } from "./core/engine.js";
+import { EngineFactory, loadEngine } from "./core/engine.js";
 import { isHostRuntime, hostInvoke } from "./host/bridge.js";
-import { prepareLockOverlay, showEngineFailure } from "./app/lock.js";
+import { bindLockOverlay, initializeSecurity, showEngineFailure } from "./app/lock.js";
+import { session } from "./app/session.js";
 
 // Served next to the page by the host; resolved against this module's address.
 const ENGINE_MODULE_URL = new URL("../engine.js", import.meta.url).href;
 
-let engine: Engine | null = null;
-
-export function currentEngine(): Engine | null {
-  return engine;
-}
-
-async function startEngine(): Promise<Engine> {
-  const imported = (await import(ENGINE_MODULE_URL)) as { default: EngineFactory };
-  return loadEngine(imported.default);
-}
-
 async function init(): Promise<void> {
   document.body.classList.add("locked");
-  prepareLockOverlay();
+  bindLockOverlay();
+  initializeSecurity();
   try {
-    engine = await startEngine();
+    const imported = (await import(ENGINE_MODULE_URL)) as { default: EngineFactory };
+    session.engine = await loadEngine(imported.default);
   } catch (error) {
     showEngineFailure(error);
     return;
@@ -31,9 +23,9 @@ async function init(): Promise<void> {
   document.documentElement.dataset.engine = "ready";
 }
 
-// Exposed for diagnostics and the automated tests; holds no data.
+// For diagnostics and the automated tests; holds no data.
 Object.assign(globalThis, {
-  arvelo: { APP_VERSION, isHostRuntime, hostInvoke, engine: () => engine },
+  arvelo: { APP_VERSION, isHostRuntime, hostInvoke, engine: () => session.engine },
 });
 
 void init();

@@ -1,36 +1,226 @@
-// The lock overlay. Until a password can be set, it only shows the start state.
+// The lock overlay: first set-up, unlocking with the upgrade of older records, and locking.
 
 import { byId } from "./dom.js";
+import {
+  AUTH_META_KEY,
+  ENCRYPTED_STATE_KEY,
+  STORAGE_KEY,
+  VERIFIER_TEXT,
+  authIterations,
+  base64ToBytes,
+  createAuthMeta,
+  decryptString,
+  deriveKey,
+  importAesKey,
+  isVersion2,
+  randomBytes,
+  readAuthMeta,
+  validateNewPassword,
+  type AuthMeta,
+  type EncryptedPayload,
+} from "./crypto.js";
+import { engine, pipeline, saveState, session, type StateRecord } from "./session.js";
+import { unlockUi } from "./shell.js";
 
-const STORAGE_AUTH_KEY = "stundenwacht-auth-v1";
+// Written before a version-1 record is upgraded and removed once the new record and the re-encrypted
+// state are both stored: an interrupted upgrade is rolled back to it at the next unlock.
+export const MIGRATION_BACKUP_KEY = "stundenwacht-auth-migration-v1";
 
-function hasAuthRecord(): boolean {
+const NOTICE_UNLOCK =
+  "Wiederherstellungsschlüssel und Sicherheitsfragen können nach dem Entsperren unter Stammdaten > Sicherheit und Wiederherstellung eingerichtet oder geändert werden. Wenn Passwort und eingerichtete Wiederherstellung verloren gehen, sind die verschlüsselten Daten endgültig verloren.";
+const NOTICE_SETUP =
+  "Lege jetzt das Passwort fest. Wiederherstellungsschlüssel und Sicherheitsfragen können anschließend unter Stammdaten > Sicherheit und Wiederherstellung eingerichtet werden. Ohne Passwort oder Wiederherstellung sind die Daten endgültig verloren.";
+
+type AuthMode = "setup" | "unlock";
+export const overlay = { authMode: "setup" as AuthMode, recoveryMode: "password" as "password" | "key" | "questions" };
+
+class UnlockError extends Error {}
+
+export function initializeSecurity(): void {
+  const meta = readAuthMeta(localStorage);
+  overlay.authMode = meta ? "unlock" : "setup";
+  overlay.recoveryMode = "password";
+  const setup = overlay.authMode === "setup";
+  byId("authIntro").textContent = setup ? "Beim ersten Start Passwort festlegen" : "Willkommen zurück";
+  byId("authRecoveryNoticeMore").textContent = setup ? NOTICE_SETUP : NOTICE_UNLOCK;
+  byId("authSubmit").textContent = setup ? "Passwort festlegen" : "Entsperren";
+  byId("authConfirmLabel").hidden = !setup;
+  byId("authPasswordLabel").hidden = false;
+  byId<HTMLInputElement>("authPassword").autocomplete = setup ? "new-password" : "current-password";
+  const hasKey = !setup && !!meta?.recoveryKey;
+  const hasQuestions = !setup && !!meta?.recoveryQuestions;
+  byId("authRecoveryChoice").hidden = !(hasKey || hasQuestions);
+  byId("showRecoveryKeyAuth").hidden = !hasKey;
+  byId("showRecoveryQuestionsAuth").hidden = !hasQuestions;
+  const recoveryFields = byId("authRecoveryFields");
+  recoveryFields.hidden = true;
+  recoveryFields.replaceChildren();
+  byId("authStatus").textContent = "";
+}
+
+function parseJson(text: string | null): { ok: true; value: unknown } | { ok: false } {
+  if (text === null) return { ok: false };
   try {
-    const text = localStorage.getItem(STORAGE_AUTH_KEY);
-    if (text === null) return false;
-    JSON.parse(text);
-    return true;
+    return { ok: true, value: JSON.parse(text) };
   } catch {
-    return false;
+    return { ok: false };
   }
 }
 
-export function prepareLockOverlay(): void {
-  const setup = !hasAuthRecord();
-  byId("authIntro").textContent = setup ? "Beim ersten Start Passwort festlegen" : "Willkommen zurück";
-  byId("authSubmit").textContent = setup ? "Passwort festlegen" : "Entsperren";
-  byId("authConfirmLabel").hidden = !setup;
-  byId("authRecoveryNoticeMore").textContent = setup
-    ? "Lege jetzt das Passwort fest. Wiederherstellungsschlüssel und Sicherheitsfragen können anschließend unter Stammdaten > Sicherheit und Wiederherstellung eingerichtet werden. Ohne Passwort oder Wiederherstellung sind die Daten endgültig verloren."
-    : "Wiederherstellungsschlüssel und Sicherheitsfragen können nach dem Entsperren unter Stammdaten > Sicherheit und Wiederherstellung eingerichtet oder geändert werden. Wenn Passwort und eingerichtete Wiederherstellung verloren gehen, sind die verschlüsselten Daten endgültig verloren.";
-  byId("authStatus").textContent = "";
-  byId("authForm").addEventListener("submit", (event) => event.preventDefault());
+function seededDefaultState(): unknown {
+  return engine().call("seedOriginalLists", [engine().call("createDefaultState")]);
+}
+
+function adoptState(stored: unknown): StateRecord {
+  return engine().call<StateRecord>("loadStoredState", [stored]);
+}
+
+export async function setupPassword(password: string, confirmation: string): Promise<void> {
+  const refusal = validateNewPassword(password, confirmation);
+  if (refusal) throw new UnlockError(refusal);
+  const legacy = parseJson(localStorage.getItem(STORAGE_KEY));
+  const initial = legacy.ok ? legacy.value : seededDefaultState();
+
+  const dataKeyBytes = randomBytes(32);
+  const key = await importAesKey(dataKeyBytes);
+  const meta = await createAuthMeta(password, dataKeyBytes, {});
+  const state = adoptState(initial);
+  localStorage.setItem(AUTH_META_KEY, JSON.stringify(meta));
+  session.cryptoKey = key;
+  session.dataKeyBytes = dataKeyBytes;
+  session.state = state;
+  await saveState({ flush: true });
+  localStorage.removeItem(STORAGE_KEY);
+  unlockUi();
+}
+
+function restoreInterruptedUpgrade(): void {
+  const backup = parseJson(localStorage.getItem(MIGRATION_BACKUP_KEY));
+  if (!backup.ok || !backup.value || typeof backup.value !== "object") return;
+  const { auth, state } = backup.value as { auth?: unknown; state?: unknown };
+  if (!auth || typeof auth !== "object") return;
+  localStorage.setItem(AUTH_META_KEY, JSON.stringify(auth));
+  if (typeof state === "string") localStorage.setItem(ENCRYPTED_STATE_KEY, state);
+  else localStorage.removeItem(ENCRYPTED_STATE_KEY);
+  localStorage.removeItem(MIGRATION_BACKUP_KEY);
+}
+
+async function decryptStoredState(key: CryptoKey, text: string): Promise<unknown> {
+  const payload = JSON.parse(text) as EncryptedPayload;
+  return JSON.parse(await decryptString(key, payload));
+}
+
+export async function unlockWithPassword(password: string): Promise<void> {
+  restoreInterruptedUpgrade();
+  const meta = readAuthMeta(localStorage);
+  if (!meta || !meta.salt || !meta.verifier) throw new UnlockError("Verschlüsselung nicht initialisiert");
+
+  const passwordKey = await deriveKey(password, base64ToBytes(meta.salt), authIterations(meta));
+  let verified = false;
+  try {
+    verified = (await decryptString(passwordKey, meta.verifier)) === VERIFIER_TEXT;
+  } catch {
+    verified = false;
+  }
+  if (!verified) throw new UnlockError("Passwort ist falsch");
+
+  let key = passwordKey;
+  let dataKeyBytes: Uint8Array | null = null;
+  if (isVersion2(meta)) {
+    dataKeyBytes = base64ToBytes(await decryptString(passwordKey, meta.dataKey!));
+    key = await importAesKey(dataKeyBytes);
+  }
+
+  const storedText = localStorage.getItem(ENCRYPTED_STATE_KEY);
+  let stored: unknown;
+  let takeOverLegacy = false;
+  if (storedText !== null) {
+    stored = await decryptStoredState(key, storedText);
+  } else {
+    // A set-up that stopped before its first write leaves the earlier unencrypted data behind.
+    const legacy = parseJson(localStorage.getItem(STORAGE_KEY));
+    takeOverLegacy = legacy.ok;
+    stored = legacy.ok ? legacy.value : seededDefaultState();
+  }
+  const state = adoptState(stored);
+
+  if (!dataKeyBytes) {
+    // Version 1: the password key encrypted the state itself. Move to a random data key, with a backup
+    // of the old record and state until both new ones are stored.
+    localStorage.setItem(MIGRATION_BACKUP_KEY, JSON.stringify({ auth: meta, state: storedText }));
+    dataKeyBytes = randomBytes(32);
+    key = await importAesKey(dataKeyBytes);
+    const upgraded = await createAuthMeta(password, dataKeyBytes, {});
+    localStorage.setItem(AUTH_META_KEY, JSON.stringify(upgraded));
+  } else if (authIterations(meta) < 600000) {
+    const wrappers: Partial<AuthMeta> = {};
+    if (meta.recoveryKey) wrappers.recoveryKey = meta.recoveryKey;
+    if (meta.recoveryQuestions) wrappers.recoveryQuestions = meta.recoveryQuestions;
+    localStorage.setItem(AUTH_META_KEY, JSON.stringify(await createAuthMeta(password, dataKeyBytes, wrappers)));
+  }
+
+  session.cryptoKey = key;
+  session.dataKeyBytes = dataKeyBytes;
+  session.state = state;
+  await saveState({ flush: true });
+  localStorage.removeItem(MIGRATION_BACKUP_KEY);
+  if (takeOverLegacy) localStorage.removeItem(STORAGE_KEY);
+  unlockUi();
+}
+
+export async function lockApp(options: { persist?: boolean } = {}): Promise<void> {
+  if (options.persist !== false && session.cryptoKey && session.state) {
+    await saveState({ flush: true }).catch(() => undefined);
+  } else {
+    await pipeline.settled();
+  }
+  session.cryptoKey = null;
+  session.dataKeyBytes = null;
+  session.state = null;
+  location.reload();
+}
+
+function failureText(error: unknown): string {
+  const message = error instanceof Error ? error.message : "";
+  // WebCrypto reports a failed decryption without a readable text.
+  return message && !(error instanceof DOMException) ? message : "Entsperren fehlgeschlagen";
+}
+
+async function submit(): Promise<void> {
+  const password = byId<HTMLInputElement>("authPassword").value;
+  const button = byId<HTMLButtonElement>("authSubmit");
+  const status = byId("authStatus");
+  button.disabled = true;
+  button.setAttribute("aria-busy", "true");
+  status.textContent = "Einen Moment …";
+  try {
+    if (overlay.authMode === "setup") {
+      await setupPassword(password, byId<HTMLInputElement>("authPasswordConfirm").value);
+    } else {
+      await unlockWithPassword(password);
+    }
+    status.textContent = "";
+  } catch (error) {
+    status.textContent = failureText(error);
+    byId<HTMLInputElement>("authPassword").focus();
+  } finally {
+    button.disabled = false;
+    button.removeAttribute("aria-busy");
+  }
+}
+
+export function bindLockOverlay(): void {
+  byId("authForm").addEventListener("submit", (event) => {
+    event.preventDefault();
+    if (!session.engine) return;
+    void submit();
+  });
 }
 
 export function showEngineFailure(error: unknown): void {
   const reason = error instanceof Error ? error.message : String(error);
   byId("authStatus").textContent =
     `Die Rechenkomponente von Arvelo konnte nicht geladen werden. Bitte die Anwendung neu starten. (${reason})`;
-  (byId("authSubmit") as HTMLButtonElement).disabled = true;
+  byId<HTMLButtonElement>("authSubmit").disabled = true;
   document.documentElement.dataset.engine = "failed";
 }

@@ -1,0 +1,61 @@
+// What exists only while the application is unlocked: the state record, the keys and the save pipeline.
+
+import type { Engine } from "../core/engine.js";
+import { ENCRYPTED_STATE_KEY, encryptString } from "./crypto.js";
+import { SavePipeline, savedStatusText } from "./save.js";
+
+export type StateRecord = Record<string, unknown> & {
+  schoolYearStart: number;
+  enabledSchoolYears: number[];
+};
+
+interface Session {
+  engine: Engine | null;
+  state: StateRecord | null;
+  cryptoKey: CryptoKey | null;
+  dataKeyBytes: Uint8Array | null;
+}
+
+export const session: Session = { engine: null, state: null, cryptoKey: null, dataKeyBytes: null };
+
+export function engine(): Engine {
+  if (!session.engine) throw new Error("Die Rechenkomponente ist nicht geladen.");
+  return session.engine;
+}
+
+export function currentState(): StateRecord {
+  if (!session.state) throw new Error("Kein entsperrter Zustand.");
+  return session.state;
+}
+
+// The status line of the toolbar: every part writes its latest message here.
+export function setStatus(text: string): void {
+  const line = document.getElementById("saveState");
+  if (line) line.textContent = text;
+}
+
+// The shell registers what a save request invalidates; set once at start.
+let onSaveRequested: () => void = () => {};
+export function setSaveRequestedHandler(handler: () => void): void {
+  onSaveRequested = handler;
+}
+
+export const pipeline = new SavePipeline({
+  getKey: () => session.cryptoKey,
+  getState: () => session.state,
+  encrypt: (key, text) => encryptString(key, text),
+  write: (text) => localStorage.setItem(ENCRYPTED_STATE_KEY, text),
+  onSaveRequested: () => onSaveRequested(),
+  onSaved: (at) => setStatus(savedStatusText(at)),
+  setTimer: (fn, ms) => setTimeout(fn, ms),
+  clearTimer: (handle) => clearTimeout(handle as ReturnType<typeof setTimeout>),
+  now: () => new Date(),
+});
+
+export function saveState(options: { flush?: boolean } = {}): Promise<void> {
+  return pipeline.saveState(options);
+}
+
+export function flushPendingSave(): Promise<void> {
+  return pipeline.flushPendingSave();
+}

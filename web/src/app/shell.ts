@@ -1,0 +1,243 @@
+// The frame around every view: navigation, toolbar, render cycle, caches and the notice gate.
+
+import { byId } from "./dom.js";
+import { hasOpenSystemNotices, recordNoticeSeen } from "./notices.js";
+import { currentState, engine, saveState, session, setSaveRequestedHandler, setStatus } from "./session.js";
+import { collectWarningItems, renderWarningNavigation, renderWarningsPage } from "./views/warnings.js";
+import { lockApp } from "./lock.js";
+
+export type ViewKey =
+  | "dashboard"
+  | "month"
+  | "warnings"
+  | "schedule"
+  | "settings"
+  | "observations"
+  | "selfReflection"
+  | "export"
+  | "help"
+  | "info";
+
+// Render entries of the views; views still to come show their heading only.
+const VIEW_RENDERERS: Record<ViewKey, (() => void) | null> = {
+  dashboard: () => {},
+  month: () => {},
+  warnings: null,
+  schedule: () => {},
+  settings: () => {},
+  observations: () => {},
+  selfReflection: () => {},
+  export: () => {},
+  help: () => {},
+  info: () => {},
+};
+
+export const GATE_MESSAGE = "Bitte bestätigen Sie zuerst die noch offenen wichtigen Hinweise.";
+
+export const shellState = {
+  activeView: "dashboard" as ViewKey,
+  activeMonth: "august",
+  dataRevision: 0,
+  systemNoticeCompletionPending: false,
+  unlocked: false,
+};
+
+interface MonthRow {
+  key: string;
+  label: string;
+  month: number;
+  yearOffset: number;
+}
+let monthRows: MonthRow[] | null = null;
+
+function months(): MonthRow[] {
+  monthRows ??= engine().call<MonthRow[]>("monthSequence");
+  return monthRows;
+}
+
+function isViewKey(key: string): key is ViewKey {
+  return Object.prototype.hasOwnProperty.call(VIEW_RENDERERS, key);
+}
+
+// Drafts of the observation and self-reflection workspaces ask before they are left.
+const leaveGuards: Array<() => boolean> = [];
+export function addLeaveGuard(guard: () => boolean): void {
+  leaveGuards.push(guard);
+}
+function draftsAllowLeaving(): boolean {
+  return leaveGuards.every((guard) => guard());
+}
+
+export function monthDisplayLabel(key: string): string {
+  const row = months().find((candidate) => candidate.key === key) ?? months()[0]!;
+  return `${row.label} ${currentState().schoolYearStart + row.yearOffset}`;
+}
+
+export function populateSelectors(): void {
+  const state = currentState();
+  const yearSelect = byId<HTMLSelectElement>("schoolYear");
+  yearSelect.replaceChildren(
+    ...[...state.enabledSchoolYears]
+      .sort((a, b) => a - b)
+      .map((year) => new Option(`${year}/${year + 1}`, String(year), false, year === state.schoolYearStart)),
+  );
+  yearSelect.value = String(state.schoolYearStart);
+  const monthSelect = byId<HTMLSelectElement>("monthSelect");
+  monthSelect.replaceChildren(
+    ...months().map((row) => new Option(monthDisplayLabel(row.key), row.key, false, row.key === shellState.activeMonth)),
+  );
+  monthSelect.value = shellState.activeMonth;
+}
+
+function updateToolbarContext(): void {
+  const view = shellState.activeView;
+  byId("schoolYearWrap").hidden = view === "selfReflection";
+  byId("monthSelectWrap").hidden = view === "selfReflection" || view === "observations";
+}
+
+function updateNavigation(): void {
+  const gated = hasOpenSystemNotices();
+  for (const button of document.querySelectorAll<HTMLButtonElement>(".nav-button")) {
+    const key = button.dataset.view;
+    const active = key === shellState.activeView;
+    button.classList.toggle("active", active);
+    if (active) button.setAttribute("aria-current", "page");
+    else button.removeAttribute("aria-current");
+    const locked = gated && key !== "warnings";
+    button.classList.toggle("locked", locked);
+    if (locked) button.setAttribute("aria-disabled", "true");
+    else button.removeAttribute("aria-disabled");
+  }
+}
+
+export function render(): void {
+  if (!session.state) return;
+  if (shellState.activeView === "warnings") {
+    const items = collectWarningItems(shellState.dataRevision);
+    if (items.length === 0 && !shellState.systemNoticeCompletionPending) shellState.activeView = "dashboard";
+  }
+  if (hasOpenSystemNotices()) shellState.activeView = "warnings";
+  if (!isViewKey(shellState.activeView)) shellState.activeView = "dashboard";
+
+  for (const section of document.querySelectorAll<HTMLElement>("main > section.view")) {
+    section.hidden = section.dataset.view !== shellState.activeView;
+  }
+  updateToolbarContext();
+  updateNavigation();
+
+  VIEW_RENDERERS[shellState.activeView]?.();
+
+  if (shellState.activeView === "warnings") {
+    const items = collectWarningItems(shellState.dataRevision);
+    renderWarningNavigation(items);
+    renderWarningsPage(items, {
+      completionPending: shellState.systemNoticeCompletionPending,
+      acknowledge: acknowledgeSystemNotice,
+      finishNotices: () => {
+        shellState.systemNoticeCompletionPending = false;
+        switchView("dashboard");
+      },
+      open: (view) => switchView(view as ViewKey),
+    });
+  } else {
+    const cached = collectWarningItems.cached(shellState.dataRevision);
+    if (cached) renderWarningNavigation(cached);
+    else scheduleWarningRefresh(250);
+  }
+}
+
+export function switchView(key: ViewKey): void {
+  if (!draftsAllowLeaving()) return;
+  if (hasOpenSystemNotices() && key !== "warnings") {
+    shellState.activeView = "warnings";
+    setStatus(GATE_MESSAGE);
+  } else {
+    shellState.activeView = key;
+  }
+  render();
+}
+
+export function acknowledgeSystemNotice(id: string): void {
+  if (!recordNoticeSeen(id, new Date())) return;
+  collectWarningItems.invalidate();
+  if (!hasOpenSystemNotices()) shellState.systemNoticeCompletionPending = true;
+  render();
+}
+
+// Every save request raises the revision; the navigation's warning count follows in idle time.
+export function invalidateDerivedCaches(): void {
+  shellState.dataRevision += 1;
+  collectWarningItems.invalidate();
+}
+
+let refreshTimer: ReturnType<typeof setTimeout> | null = null;
+export function scheduleWarningRefresh(delay = 700): void {
+  if (!shellState.unlocked || !session.state) return;
+  if (refreshTimer !== null) clearTimeout(refreshTimer);
+  const revision = shellState.dataRevision;
+  refreshTimer = setTimeout(() => {
+    refreshTimer = null;
+    const run = () => {
+      if (!session.state || revision !== shellState.dataRevision || shellState.activeView === "warnings") return;
+      renderWarningNavigation(collectWarningItems(revision));
+    };
+    if (typeof requestIdleCallback === "function") requestIdleCallback(run, { timeout: 1500 });
+    else run();
+  }, delay);
+}
+
+async function changeSchoolYear(select: HTMLSelectElement): Promise<void> {
+  const state = currentState();
+  const year = Number(select.value);
+  if (!draftsAllowLeaving() || !Number.isInteger(year) || year === state.schoolYearStart) {
+    select.value = String(state.schoolYearStart);
+    return;
+  }
+  session.state = engine().call("switchSchoolYear", [state, year]);
+  await saveState({ flush: true });
+  populateSelectors();
+  render();
+}
+
+let bound = false;
+export function bindApp(): void {
+  if (bound) return;
+  bound = true;
+  populateSelectors();
+  for (const button of document.querySelectorAll<HTMLButtonElement>(".nav-button")) {
+    button.addEventListener("click", () => {
+      const key = button.dataset.view ?? "";
+      if (isViewKey(key)) switchView(key);
+    });
+  }
+  byId<HTMLSelectElement>("monthSelect").addEventListener("change", (event) => {
+    shellState.activeMonth = (event.target as HTMLSelectElement).value;
+    render();
+  });
+  const yearSelect = byId<HTMLSelectElement>("schoolYear");
+  yearSelect.addEventListener("change", () => {
+    void changeSchoolYear(yearSelect).catch((error: unknown) => {
+      setStatus(error instanceof Error ? error.message : String(error));
+    });
+  });
+  byId("lockApp").addEventListener("click", () => {
+    if (!draftsAllowLeaving()) return;
+    void lockApp();
+  });
+  render();
+}
+
+export function unlockUi(): void {
+  for (const id of ["authPassword", "authPasswordConfirm"]) byId<HTMLInputElement>(id).value = "";
+  byId("authRecoveryFields").replaceChildren();
+  document.body.classList.remove("locked");
+  byId("authOverlay").setAttribute("aria-hidden", "true");
+  byId("appShell").hidden = false;
+  shellState.unlocked = true;
+  setSaveRequestedHandler(() => {
+    invalidateDerivedCaches();
+    scheduleWarningRefresh();
+  });
+  if (hasOpenSystemNotices()) shellState.activeView = "warnings";
+  bindApp();
+}

@@ -1,0 +1,2 @@
+// Types of the vendored lit-html module served at js/vendor/lit-html/lit-html.js.
+export * from "lit-html";
