@@ -62,3 +62,17 @@ export async function screenshot(page, name) {
   await mkdir(OUTPUT_DIR, { recursive: true });
   await page.screenshot({ path: join(OUTPUT_DIR, name), fullPage: false });
 }
+
+// One server and one browser for a test file, started before its tests and stopped after them.
+export function useServerAndBrowser(hooks) {
+  const shared = {};
+  hooks.before(async () => {
+    shared.server = await startServe();
+    shared.browser = await launchBrowser();
+  });
+  hooks.after(async () => {
+    await shared.browser?.close();
+    await shared.server?.stop();
+  });
+  return shared;
+}

@@ -1,24 +1,13 @@
 // The page in Debian's Chromium against arvelo --serve.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { startServe, launchBrowser, screenshot } from "./harness.mjs";
+import { screenshot, useServerAndBrowser } from "./harness.mjs";
 
-let server;
-let browser;
-
-before(async () => {
-  server = await startServe();
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  await browser?.close();
-  await server?.stop();
-});
+const shared = useServerAndBrowser({ before, after });
 
 async function openPage() {
-  const page = await browser.context.newPage();
-  await page.goto(new URL("/index.html", server.address).href);
+  const page = await shared.browser.context.newPage();
+  await page.goto(new URL("/index.html", shared.server.address).href);
   await page.waitForFunction(() => document.documentElement.dataset.engine !== undefined);
   return page;
 }
@@ -118,10 +107,10 @@ test("the policy blocks foreign scripts, frames and inline code", async () => {
 });
 
 test("a core that cannot load is reported in German on the overlay", async () => {
-  const page = await browser.context.newPage();
+  const page = await shared.browser.context.newPage();
   // The real server answers; only this one request is turned away.
   await page.route("**/engine.wasm", (route) => route.fulfill({ status: 404, body: "" }));
-  await page.goto(new URL("/index.html", server.address).href);
+  await page.goto(new URL("/index.html", shared.server.address).href);
   await page.waitForFunction(() => document.documentElement.dataset.engine === "failed");
   const status = await page.textContent("#authStatus");
   assert.match(status, /^Die Rechenkomponente von Arvelo konnte nicht geladen werden\./);

@@ -1,7 +1,7 @@
 // Set-up, unlocking, locking and the notice gate, as a user does them, in Debian's Chromium.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { startServe, launchBrowser, screenshot } from "./harness.mjs";
+import { screenshot, useServerAndBrowser } from "./harness.mjs";
 import { decryptStoredState, versionOneStorage, versionTwoStorage, passwordKey, decrypt } from "./nodecrypto.mjs";
 
 const AUTH = "stundenwacht-auth-v1";
@@ -10,23 +10,12 @@ const LEGACY = "stundenwacht-state-v1";
 const NOTICES = "stundenwacht-system-notices-v1";
 const PASSWORD = "Sommerferien26";
 
-let server;
-let browser;
-
-before(async () => {
-  server = await startServe();
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  await browser?.close();
-  await server?.stop();
-});
+const shared = useServerAndBrowser({ before, after });
 
 // A fresh origin per test keeps each test's storage apart: the port differs, the browser profile is shared.
 async function freshPage(storage = {}) {
-  const page = await browser.context.newPage();
-  await page.goto(new URL("/index.html", server.address).href);
+  const page = await shared.browser.context.newPage();
+  await page.goto(new URL("/index.html", shared.server.address).href);
   await page.evaluate((items) => {
     localStorage.clear();
     for (const [key, value] of Object.entries(items)) localStorage.setItem(key, value);

@@ -36,35 +36,27 @@ function textOr(value: unknown, fallback: string): string {
   return typeof value === "string" && value.trim() !== "" ? value : fallback;
 }
 
+// A period without a start date takes part in nothing: one item per such period of either list.
+function missingStartItems(periods: unknown, fallbackLabel: string, kind: string, monthLabel: string, targetView: string): WarningItem[] {
+  if (!Array.isArray(periods)) return [];
+  return periods
+    .filter((period) => !period || typeof period !== "object" || !(period as { validFrom?: unknown }).validFrom)
+    .map((period) => ({
+      severity: "warning" as const,
+      text: `${textOr((period as { label?: unknown } | null)?.label, fallbackLabel)}: Gültig-von-Datum fehlt; ${kind} bitte prüfen.`,
+      monthLabel,
+      config: true,
+      targetView,
+    }));
+}
+
 function configurationItems(): WarningItem[] {
   const state = session.state;
   if (!state) return [];
-  const items: WarningItem[] = [];
-  const missingStart = (period: unknown) =>
-    !period || typeof period !== "object" || !(period as { validFrom?: unknown }).validFrom;
-  for (const period of Array.isArray(state.contractPeriods) ? state.contractPeriods : []) {
-    if (!missingStart(period)) continue;
-    const label = textOr((period as { label?: unknown })?.label, "Vertragszeitraum");
-    items.push({
-      severity: "warning",
-      text: `${label}: Gültig-von-Datum fehlt; Vertragszeitraum bitte prüfen.`,
-      monthLabel: "Stammdaten",
-      config: true,
-      targetView: "settings",
-    });
-  }
-  for (const period of Array.isArray(state.schedulePeriods) ? state.schedulePeriods : []) {
-    if (!missingStart(period)) continue;
-    const label = textOr((period as { label?: unknown })?.label, "Stundenplan");
-    items.push({
-      severity: "warning",
-      text: `${label}: Gültig-von-Datum fehlt; Stundenplanzeitraum bitte prüfen.`,
-      monthLabel: "Stundenplan",
-      config: true,
-      targetView: "schedule",
-    });
-  }
-  return items;
+  return [
+    ...missingStartItems(state.contractPeriods, "Vertragszeitraum", "Vertragszeitraum", "Stammdaten", "settings"),
+    ...missingStartItems(state.schedulePeriods, "Stundenplan", "Stundenplanzeitraum", "Stundenplan", "schedule"),
+  ];
 }
 
 // System items first, then configuration items; the months' items join with the engine's warnings.
