@@ -12,6 +12,9 @@ std::map<std::string, Handler> buildTable() {
     registerContractOperations(table);
     registerScheduleOperations(table);
     registerStateOperations(table);
+    registerCreditOperations(table);
+    registerVacationOperations(table);
+    registerWarningOperations(table);
     return table;
 }
 

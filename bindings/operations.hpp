@@ -30,5 +30,8 @@ void registerCalendarOperations(OperationTable& table);  // built-in school cale
 void registerContractOperations(OperationTable& table);  // contract periods and accounting frame
 void registerScheduleOperations(OperationTable& table);  // timetable model
 void registerStateOperations(OperationTable& table);     // the state record, its normal form, school-year switching
+void registerCreditOperations(OperationTable& table);    // entry and day credit
+void registerVacationOperations(OperationTable& table);  // vacation rules and suggested entries
+void registerWarningOperations(OperationTable& table);   // month warnings and their acknowledgement
 
 }  // namespace arvelo::bindings

@@ -167,6 +167,8 @@ TEST_F(DesktopWindow, ShowsTheStyledPageFromTheScheme) {
     EXPECT_EQ(runJs(view(), "return getComputedStyle(document.getElementById('authOverlay')).position").value,
               "\"fixed\"");
     EXPECT_EQ(runJs(view(), "return document.getElementById('appShell').hidden").value, "true");
+    std::string shot = (outputDir() / "desktop-locked.png").string();
+    EXPECT_EQ(std::system(("import -window root '" + shot + "'").c_str()), 0);
 }
 
 TEST_F(DesktopWindow, OpensAtItsSizeAndKeepsItsMinimum) {
@@ -229,13 +231,28 @@ TEST_F(DesktopWindow, BridgeRefusesBadCallsAndLeavesTheWindow) {
     EXPECT_EQ(xGeometry(window()), before);
 }
 
+TEST_F(DesktopWindow, SetsUpAPasswordWithTheWebViewsCryptography) {
+    ASSERT_TRUE(shell);
+    EXPECT_EQ(runJs(view(), "return document.getElementById('authSubmit').textContent").value, "\"Passwort festlegen\"");
+    runJs(view(),
+          "document.getElementById('authPassword').value = 'Fensterpasswort';"
+          "document.getElementById('authPasswordConfirm').value = 'Fensterpasswort';"
+          "document.getElementById('authSubmit').click(); return null");
+    EXPECT_TRUE(spinUntil([&] { return runJs(view(), "return document.getElementById('appShell').hidden").value == "false"; },
+                          30s));
+    EXPECT_EQ(runJs(view(), "return JSON.parse(localStorage.getItem('stundenwacht-auth-v1')).iterations").value, "600000");
+    EXPECT_EQ(runJs(view(), "return typeof JSON.parse(localStorage.getItem('stundenwacht-encrypted-state-v1')).iv").value,
+              "\"string\"");
+    EXPECT_EQ(runJs(view(), "return document.querySelectorAll('#warningsContent .warning-card').length").value, "3");
+}
+
 TEST_F(DesktopWindow, LocalStorageSurvivesARestart) {
     ASSERT_TRUE(shell);
     EXPECT_EQ(runJs(view(), "localStorage.setItem('arvelo-test', 'bleibt'); return localStorage.getItem('arvelo-test')")
                   .value,
               "\"bleibt\"");
-    // Leave the screenshot before the window goes.
-    std::string shot = (outputDir() / "desktop-window.png").string();
+    // Leave the screenshot of the unlocked window before it goes.
+    std::string shot = (outputDir() / "desktop-unlocked.png").string();
     EXPECT_EQ(std::system(("import -window root '" + shot + "'").c_str()), 0);
     EXPECT_TRUE(fs::exists(shot));
 

@@ -1,0 +1,517 @@
+#include "arvelo/vacation.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+#include <map>
+
+#include "arvelo/assignments.hpp"
+#include "arvelo/contracts.hpp"
+#include "arvelo/dates.hpp"
+#include "arvelo/entries.hpp"
+#include "arvelo/months.hpp"
+#include "arvelo/schedule.hpp"
+
+namespace arvelo {
+namespace {
+
+constexpr std::string_view VACATION = "Urlaub";
+constexpr std::string_view FLEXIBLE_VACATION = "Urlaub flexibel";
+constexpr std::string_view SICK = "Krank";
+
+std::string textOf(const Json& value) { return value.is_string() ? value.get<std::string>() : std::string(); }
+std::string dateOf(const Json& entry) { return textOf(member(entry, "date")); }
+
+std::set<std::string> dateSet(const Json& list) {
+    std::set<std::string> dates;
+    if (list.is_array()) {
+        for (const Json& item : list) {
+            if (item.is_string()) dates.insert(item.get<std::string>());
+        }
+    }
+    return dates;
+}
+
+Json dateList(const std::vector<std::string>& dates) { return Json(dates); }
+
+std::string schoolYearDay(int year, const SchoolYearDay& day) {
+    return isoDate(year + day.yearOffset, day.month, day.day);
+}
+
+// Every entry of the school year in normal form, month by month.
+template <typename Visit>
+void forEachEntry(const Json& entries, Visit visit) {
+    for (const auto& [key, list] : entries.items()) {
+        if (!list.is_array()) continue;
+        for (const Json& entry : list) visit(entry);
+    }
+}
+
+// A date on which a paid absence is worth hours (the day-credit rule, here for counting vacation days).
+bool isAccountingDate(const Json& state, const std::string& date, const std::set<std::string>& holidays) {
+    if (!isValidIsoDate(date) || isWeekend(date)) return false;
+    if (!isWithinAccountingSchoolYear(state, date) || isBeforeFirstContractStart(state, date)) return false;
+    if (holidays.count(date)) return false;
+    return isRegularWorkday(state, date) || scheduleHoursForDate(state, date) > 0;
+}
+
+std::vector<std::string> without(const std::vector<std::string>& dates, const std::set<std::string>& removed) {
+    std::vector<std::string> result;
+    for (const std::string& date : dates) {
+        if (!removed.count(date)) result.push_back(date);
+    }
+    return result;
+}
+
+std::set<std::string> asSet(const std::vector<std::string>& dates) { return {dates.begin(), dates.end()}; }
+
+// Whole vacation days: a fractional entitlement never plans a started day.
+int wholeDays(double days) { return days > 0 ? static_cast<int>(std::floor(days + 1e-9)) : 0; }
+
+struct Plan {
+    std::vector<std::optional<std::vector<std::string>>> blocks;  // per rule
+    std::vector<std::vector<std::string>> expected;               // per rule
+};
+
+// Steps 2 to 4 of the status. Sick dates are skipped only for the status, not for the default plan,
+// which also stops as soon as nothing remains.
+Plan planVacation(const Json& state, const VacationUsage& usage, bool skipSickDates) {
+    Plan plan;
+    auto blocks = vacationBlocksForSchoolYear(state);
+    double remaining = std::max(0.0, vacationEntitlement(state) - static_cast<double>(usage.flexibleConsumedDates.size()));
+    static const std::set<std::string> none;
+    const std::set<std::string>& excluded = skipSickDates ? usage.sickDates : none;
+    for (const VacationRule& rule : BV_VACATION_RULES) {
+        auto block = vacationGroupForRule(state, rule, blocks);
+        double wanted = rule.days < 0 ? remaining : std::min<double>(rule.days, remaining);
+        std::vector<std::string> expected;
+        if (block && (skipSickDates || remaining > 0)) {
+            expected = firstVacationWorkdays(*block, wholeDays(wanted), state, excluded);
+        }
+        remaining = std::max(0.0, remaining - static_cast<double>(expected.size()));
+        plan.blocks.push_back(std::move(block));
+        plan.expected.push_back(std::move(expected));
+    }
+    return plan;
+}
+
+bool monthIsClosed(const Json& state, const std::string& key) {
+    return member(member(member(state, "monthSettings"), key), "closed") == Json(true);
+}
+
+void sortByDate(Json& list) {
+    std::vector<Json> items(list.begin(), list.end());
+    std::stable_sort(items.begin(), items.end(), [](const Json& a, const Json& b) { return dateOf(a) < dateOf(b); });
+    list = Json(std::move(items));
+}
+
+// A copy of the state whose entries are in normal form.
+Json workingCopy(const Json& state) {
+    Json copy = state.is_object() ? state : Json::object();
+    copy["entries"] = normalizeEntriesForSchoolYear(copy);
+    return copy;
+}
+
+// The stored form of generated entries.
+void persistEntries(Json& state, IdSource& ids) {
+    state["entries"] = normalizePersistedEntries(normalizeEntriesForSchoolYear(state), ids);
+}
+
+// Enters the missing vacation into a working copy; the entries stay in school-year normal form.
+GeneratedEntries enterMissingVacation(Json copy, IdSource& ids) {
+    GeneratedEntries result;
+    Json status = computeVacationRuleStatus(copy);
+    std::set<std::string> occupied;
+    forEachEntry(copy["entries"], [&](const Json& entry) { occupied.insert(dateOf(entry)); });
+    const int year = schoolYearStartOf(copy);
+    for (const Json& rule : status["rules"]) {
+        for (const Json& item : rule["missingDates"]) {
+            std::string date = textOf(item);
+            if (occupied.count(date)) continue;
+            auto key = monthKeyForDate(date, year);
+            if (!key || monthIsClosed(copy, *key)) continue;
+            Json& list = copy["entries"][*key];
+            if (!list.is_array()) list = Json::array();
+            list.push_back(defaultEntry(copy, date, VACATION, ids));
+            sortByDate(list);
+            occupied.insert(date);
+            result.dates.push_back(date);
+            ++result.created;
+        }
+    }
+    result.state = std::move(copy);
+    return result;
+}
+
+std::set<std::string> entryIds(const Json& entries) {
+    std::set<std::string> ids;
+    if (entries.is_object()) forEachEntry(entries, [&](const Json& entry) { ids.insert(trimmedText(member(entry, "id"))); });
+    return ids;
+}
+
+}  // namespace
+
+Json toJson(const RuleSource& source) {
+    return {{"label", std::string(source.label)}, {"rule", std::string(source.rule)}};
+}
+
+double vacationEntitlement(const Json& state) {
+    return nonNegativeNumber(member(member(state, "profile"), "vacationDays"));
+}
+
+VacationUsage effectiveVacationUsage(const Json& state) {
+    VacationUsage usage;
+    const Json entries = normalizeEntriesForSchoolYear(state);
+    const int year = schoolYearStartOf(state);
+    const std::set<std::string> holidays = dateSet(member(state, "holidays"));
+    forEachEntry(entries, [&](const Json& entry) {
+        if (assignmentOf(entry) == SICK) usage.sickDates.insert(dateOf(entry));
+    });
+    std::set<std::string> regular;
+    std::set<std::string> flexible;
+    std::map<std::string, bool> accounting;  // memo: the plan lookup behind it is not cheap
+    forEachEntry(entries, [&](const Json& entry) {
+        std::string_view assignment = assignmentOf(entry);
+        if (assignment != VACATION && assignment != FLEXIBLE_VACATION) return;
+        std::string date = dateOf(entry);
+        if (usage.sickDates.count(date) || !isWithinSchoolYear(date, year)) return;
+        auto found = accounting.find(date);
+        if (found == accounting.end()) found = accounting.emplace(date, isAccountingDate(state, date, holidays)).first;
+        if (!found->second) return;
+        (assignment == VACATION ? regular : flexible).insert(date);
+    });
+    usage.regularDates.assign(regular.begin(), regular.end());
+    usage.flexibleDates.assign(flexible.begin(), flexible.end());
+    usage.flexibleConsumedDates = without(usage.flexibleDates, regular);
+    usage.flexibleOutsideVacationDates = without(usage.flexibleDates, dateSet(member(state, "vacations")));
+    std::set<std::string> used = regular;
+    used.insert(flexible.begin(), flexible.end());
+    usage.usedDates.assign(used.begin(), used.end());
+    return usage;
+}
+
+Json toJson(const VacationUsage& usage) {
+    return {{"sickDates", Json(usage.sickDates)},
+            {"regularDates", dateList(usage.regularDates)},
+            {"flexibleDates", dateList(usage.flexibleDates)},
+            {"flexibleConsumedDates", dateList(usage.flexibleConsumedDates)},
+            {"flexibleOutsideVacationDates", dateList(usage.flexibleOutsideVacationDates)},
+            {"usedDates", dateList(usage.usedDates)}};
+}
+
+std::vector<std::vector<std::string>> vacationBlocksForSchoolYear(const Json& state) {
+    const int year = schoolYearStartOf(state);
+    std::vector<std::string> dates;
+    const Json& list = member(state, "vacations");
+    if (list.is_array()) {
+        for (const Json& item : list) {
+            if (isValidIsoDateString(item)) dates.push_back(item.get<std::string>());
+        }
+    }
+    std::vector<std::vector<std::string>> blocks;
+    for (auto& block : groupContiguousDates(std::move(dates))) {
+        bool inYear = std::any_of(block.begin(), block.end(),
+                                  [&](const std::string& date) { return isWithinSchoolYear(date, year); });
+        if (inYear) blocks.push_back(std::move(block));
+    }
+    return blocks;
+}
+
+std::vector<std::string> firstVacationWorkdays(const std::vector<std::string>& block, int count, const Json& state,
+                                               const std::set<std::string>& excluded) {
+    std::vector<std::string> result;
+    if (count <= 0) return result;
+    const int year = schoolYearStartOf(state);
+    const std::set<std::string> holidays = dateSet(member(state, "holidays"));
+    for (const std::string& date : block) {
+        if (!isWithinSchoolYear(date, year) || isBeforeFirstContractStart(state, date)) continue;
+        if (!isRegularWorkday(state, date) || holidays.count(date) || excluded.count(date)) continue;
+        result.push_back(date);
+        if (static_cast<int>(result.size()) >= count) break;
+    }
+    return result;
+}
+
+const VacationRule* findVacationRule(std::string_view kind) {
+    for (const VacationRule& rule : BV_VACATION_RULES) {
+        if (rule.kind == kind) return &rule;
+    }
+    return nullptr;
+}
+
+std::optional<std::vector<std::string>> vacationGroupForRule(const Json& state, const VacationRule& rule,
+                                                             const std::vector<std::vector<std::string>>& blocks) {
+    const int year = schoolYearStartOf(state);
+    const std::string windowStart = schoolYearDay(year, rule.windowStart);
+    const std::string windowEnd = schoolYearDay(year, rule.windowEnd);
+    const std::vector<std::string>* best = nullptr;
+    std::size_t bestWorkdays = 0;
+    for (const auto& block : blocks) {
+        if (block.empty() || block.front() < windowStart || block.front() > windowEnd) continue;
+        std::size_t workdays = firstVacationWorkdays(block, 99, state).size();
+        bool better = !best || workdays > bestWorkdays ||
+                      (workdays == bestWorkdays && (block.size() > best->size() ||
+                                                    (block.size() == best->size() && block.front() < best->front())));
+        if (better) {
+            best = &block;
+            bestWorkdays = workdays;
+        }
+    }
+    if (!best) return std::nullopt;
+    return *best;
+}
+
+Json buildVacationRuleStatus(const VacationRule& rule, const std::vector<std::string>& expected,
+                             const std::optional<std::vector<std::string>>& block, const VacationUsage& usage) {
+    std::vector<std::string> actual;
+    if (block) {
+        const std::set<std::string> blockDates = asSet(*block);
+        for (const std::string& date : usage.regularDates) {
+            if (blockDates.count(date)) actual.push_back(date);
+        }
+    }
+    std::vector<std::string> missing = without(expected, asSet(actual));
+    std::vector<std::string> displaced;
+    if (!missing.empty()) displaced = without(actual, asSet(expected));
+    std::string status = "ok";
+    if (!expected.empty() && !missing.empty()) status = actual.empty() ? "missing" : "abweichend";
+    return {{"kind", std::string(rule.kind)},   {"label", std::string(rule.label)},
+            {"status", status},                 {"expectedDates", dateList(expected)},
+            {"actualDates", dateList(actual)},  {"missingDates", dateList(missing)},
+            {"displacedDates", dateList(displaced)}};
+}
+
+Json computeVacationRuleStatus(const Json& state) {
+    const VacationUsage usage = effectiveVacationUsage(state);
+    const Plan plan = planVacation(state, usage, true);
+
+    Json rules = Json::array();
+    std::vector<std::string> expected;
+    std::vector<std::string> missing;
+    for (std::size_t index = 0; index < BV_VACATION_RULES.size(); ++index) {
+        Json rule = buildVacationRuleStatus(BV_VACATION_RULES[index], plan.expected[index], plan.blocks[index], usage);
+        expected.insert(expected.end(), plan.expected[index].begin(), plan.expected[index].end());
+        for (const Json& date : rule["missingDates"]) missing.push_back(date.get<std::string>());
+        rules.push_back(std::move(rule));
+    }
+    std::sort(expected.begin(), expected.end());
+    std::vector<std::string> nonBv = without(usage.regularDates, asSet(expected));
+
+    const double entitlement = vacationEntitlement(state);
+    const double overbooked = std::max(0.0, static_cast<double>(usage.usedDates.size()) - entitlement);
+    std::vector<std::string> overbookedDates;
+    if (overbooked > 0) {
+        auto skip = std::min<std::size_t>(usage.usedDates.size(), static_cast<std::size_t>(wholeDays(entitlement)));
+        overbookedDates.assign(usage.usedDates.begin() + static_cast<std::ptrdiff_t>(skip), usage.usedDates.end());
+    }
+
+    // The absence counters of the month accounting, over the whole year.
+    const Json entries = normalizeEntriesForSchoolYear(state);
+    const std::set<std::string> holidays = dateSet(member(state, "holidays"));
+    std::set<std::string> regeneration;
+    std::set<std::string> specialLeave;
+    forEachEntry(entries, [&](const Json& entry) {
+        std::string_view assignment = assignmentOf(entry);
+        if (assignment != "Regenerationstag" && assignment != "Sonderurlaub") return;
+        std::string date = dateOf(entry);
+        if (!isAccountingDate(state, date, holidays)) return;
+        (assignment == "Regenerationstag" ? regeneration : specialLeave).insert(date);
+    });
+
+    std::string status;
+    if (overbooked > 0) {
+        status = "abweichend";
+    } else if (missing.empty()) {
+        status = "ok";
+    } else {
+        status = usage.regularDates.empty() ? "missing" : "abweichend";
+    }
+
+    Json result = Json::object();
+    result["source"] = toJson(BV_RULE_SOURCE);
+    result["rules"] = std::move(rules);
+    result["expectedDates"] = dateList(expected);
+    result["actualPlannedDates"] = dateList(usage.regularDates);
+    result["nonBvVacationDates"] = dateList(nonBv);
+    result["missingDates"] = dateList(missing);
+    result["expectedTotal"] = expected.size();
+    result["actualTotal"] = usage.regularDates.size();
+    result["missingTotal"] = missing.size();
+    result["flexibleDates"] = dateList(usage.flexibleDates);
+    result["flexibleTotal"] = usage.flexibleDates.size();
+    result["flexibleOutsideVacationDates"] = dateList(usage.flexibleOutsideVacationDates);
+    result["flexibleOutsideVacationTotal"] = usage.flexibleOutsideVacationDates.size();
+    result["usedVacationDates"] = dateList(usage.usedDates);
+    result["usedTotal"] = usage.usedDates.size();
+    result["overbookedTotal"] = jsNumber(overbooked);
+    result["overbookedDates"] = dateList(overbookedDates);
+    result["regenerationTotal"] = regeneration.size();
+    result["specialLeaveTotal"] = specialLeave.size();
+    result["status"] = status;
+    return result;
+}
+
+std::vector<std::string> computeDefaultVacationDates(const Json& state) {
+    const Plan plan = planVacation(state, effectiveVacationUsage(state), false);
+    std::set<std::string> dates;
+    for (const auto& expected : plan.expected) dates.insert(expected.begin(), expected.end());
+    return {dates.begin(), dates.end()};
+}
+
+Json toJson(const GeneratedEntries& generated) {
+    return {{"state", generated.state}, {"created", generated.created}, {"dates", dateList(generated.dates)}};
+}
+
+GeneratedEntries applyMissingBvVacationEntries(const Json& state, IdSource& ids) {
+    GeneratedEntries result = enterMissingVacation(workingCopy(state), ids);
+    persistEntries(result.state, ids);
+    return result;
+}
+
+SuggestOptions suggestOptionsFromJson(const Json& options) {
+    SuggestOptions result;
+    result.includeVacation = member(options, "includeVacation") != Json(false);
+    result.includeSchoolAssistance = member(options, "includeSchoolAssistance") != Json(false);
+    return result;
+}
+
+namespace {
+
+Json scheduleEntry(const Json& state, std::string_view date, const Json& slot, IdSource& ids) {
+    EntrySlot planned;
+    planned.from = textOf(member(slot, "from"));
+    planned.to = textOf(member(slot, "to"));
+    planned.pauseMinutes = finiteNumber(member(slot, "pauseMinutes"));
+    const Json& hours = member(slot, "hours");
+    planned.hours = hours.is_number() && std::isfinite(hours.get<double>()) ? hours.get<double>()
+                                                                          : scheduleHoursForDate(state, date);
+    Json entry = createEntry(date, SCHOOL_ASSISTANCE, planned, ids);
+    entry["note"] = std::string(SCHEDULE_ENTRY_NOTE);
+    return entry;
+}
+
+bool outdatedScheduleEntry(const Json& state, const Json& entry, const std::set<std::string>& vacations,
+                           const std::set<std::string>& holidays) {
+    if (!isAutomaticScheduleEntry(entry)) return false;
+    const std::string date = dateOf(entry);
+    if (vacations.count(date) || holidays.count(date)) return true;
+    Json slot = scheduleSlotForDate(state, date);
+    if (!slot.is_object()) return true;
+    if (member(entry, "from") != member(slot, "from") || member(entry, "to") != member(slot, "to")) return true;
+    const Json& stored = member(entry, "scheduleHours");
+    double hours = stored.is_number() && std::isfinite(stored.get<double>())
+                       ? stored.get<double>()
+                       : durationHours(member(entry, "from"), member(entry, "to"), member(entry, "pauseMinutes"));
+    return std::fabs(hours - scheduleHoursForDate(state, date)) > 0.005;
+}
+
+}  // namespace
+
+Json defaultEntry(const Json& state, std::string_view date, std::string_view assignment, IdSource& ids) {
+    if (assignment != SCHOOL_ASSISTANCE) {
+        Json entry = createEntry(date, assignment, std::nullopt, ids);
+        entry["note"] = std::string(BV_VACATION_NOTE);
+        return entry;
+    }
+    return scheduleEntry(state, date, scheduleSlotForDate(state, date), ids);
+}
+
+
+bool dayBlocksAutomaticSchoolAssistance(const Json& dayEntries) {
+    if (!dayEntries.is_array()) return false;
+    for (const Json& entry : dayEntries) {
+        std::string_view assignment = assignmentOf(entry);
+        if (assignment == SCHOOL_ASSISTANCE) return true;
+        const AssignmentInfo* info = findAssignment(assignment);
+        if (info && (info->absence || info->workerSick || info->studentAbsence || info->planReplacing)) return true;
+    }
+    return false;
+}
+
+bool shouldReplaceAutomaticScheduleEntry(const Json& state, const Json& entry) {
+    return outdatedScheduleEntry(state, entry, dateSet(member(state, "vacations")), dateSet(member(state, "holidays")));
+}
+
+std::vector<std::string> createdDatesFromEntries(const Json& before, const Json& after) {
+    const std::set<std::string> known = entryIds(before);
+    std::set<std::string> dates;
+    if (after.is_object()) {
+        forEachEntry(after, [&](const Json& entry) {
+            if (!known.count(trimmedText(member(entry, "id")))) dates.insert(dateOf(entry));
+        });
+    }
+    return {dates.begin(), dates.end()};
+}
+
+GeneratedEntries generateSuggestedEntries(const Json& state, const SuggestOptions& options, IdSource& ids) {
+    Json copy = workingCopy(state);
+    int created = 0;
+    std::vector<std::string> vacationDates;
+    if (options.includeVacation) {
+        GeneratedEntries vacation = enterMissingVacation(std::move(copy), ids);
+        copy = std::move(vacation.state);
+        created = vacation.created;
+        vacationDates = std::move(vacation.dates);
+    }
+
+    const int year = schoolYearStartOf(copy);
+    const std::set<std::string> vacations = dateSet(member(copy, "vacations"));
+    const std::set<std::string> holidays = dateSet(member(copy, "holidays"));
+    const bool hasCalendar = hasVacationCalendarForSchoolYear(Json(year), copy);
+    const std::set<std::string> planned = asSet(computeDefaultVacationDates(copy));
+    const bool assist = options.includeSchoolAssistance && hasCalendar;
+
+    Json& entries = copy["entries"];
+    for (const MonthRow& row : MONTH_SEQUENCE) {
+        const std::string key(row.key);
+        if (monthIsClosed(copy, key)) continue;
+        const Json& current = member(entries, key);
+
+        std::map<std::string, Json> keptByDate;
+        Json kept = Json::array();
+        if (current.is_array()) {
+            for (const Json& entry : current) {
+                if (assist && outdatedScheduleEntry(copy, entry, vacations, holidays)) continue;
+                kept.push_back(entry);
+                keptByDate[dateOf(entry)].push_back(entry);
+            }
+        }
+
+        Json generated = Json::array();
+        for (const std::string& date : getMonthDates(year + row.yearOffset, row.month)) {
+            auto found = keptByDate.find(date);
+            const bool hasKept = found != keptByDate.end() && !found->second.empty();
+            if (options.includeVacation && planned.count(date)) {
+                if (!hasKept) generated.push_back(defaultEntry(copy, date, VACATION, ids));
+                continue;
+            }
+            if (!assist || vacations.count(date) || holidays.count(date)) continue;
+            if (hasKept && dayBlocksAutomaticSchoolAssistance(found->second)) continue;
+            Json slot = scheduleSlotForDate(copy, date);
+            if (!slot.is_object()) continue;
+            // Only one entry per date is generated here, so the generated entries never block themselves.
+            generated.push_back(scheduleEntry(copy, date, slot, ids));
+        }
+
+        created += static_cast<int>(generated.size());
+        if (generated.empty() && kept.size() == (current.is_array() ? current.size() : 0)) continue;
+        for (Json& entry : generated) kept.push_back(std::move(entry));
+        sortByDate(kept);
+        if (kept.empty()) {
+            entries.erase(key);
+        } else {
+            entries[key] = std::move(kept);
+        }
+    }
+
+    GeneratedEntries result;
+    result.created = created;
+    std::set<std::string> dates(vacationDates.begin(), vacationDates.end());
+    for (const std::string& date : createdDatesFromEntries(member(state, "entries"), entries)) dates.insert(date);
+    result.dates.assign(dates.begin(), dates.end());
+    persistEntries(copy, ids);
+    result.state = std::move(copy);
+    return result;
+}
+
+}  // namespace arvelo

@@ -1,0 +1,686 @@
+#include "arvelo/warnings.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <optional>
+#include <set>
+
+#include "arvelo/assignments.hpp"
+#include "arvelo/calendar.hpp"
+#include "arvelo/contracts.hpp"
+#include "arvelo/credit.hpp"
+#include "arvelo/schedule.hpp"
+#include "arvelo/vacation.hpp"
+
+namespace arvelo {
+
+namespace {
+
+bool contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
+
+bool hasErrorPart(std::string_view message) {
+    return std::any_of(ERROR_WARNING_PARTS.begin(), ERROR_WARNING_PARTS.end(),
+                       [&](std::string_view part) { return contains(message, part); });
+}
+
+std::string textOf(const Json& value) { return value.is_string() ? value.get<std::string>() : std::string(); }
+
+bool isSet(const Json& value) { return !isNotSet(value); }
+
+const Json& listOf(const Json& value) {
+    static const Json empty = Json::array();
+    return value.is_array() ? value : empty;
+}
+
+std::set<std::string> dateSet(const Json& list) {
+    std::set<std::string> dates;
+    for (const Json& value : listOf(list)) {
+        if (value.is_string()) dates.insert(value.get<std::string>());
+    }
+    return dates;
+}
+
+// A finite number below 0; "not set" never counts.
+bool isNegativeNumber(const Json& value) {
+    if (isNotSet(value)) return false;
+    auto number = toNumber(value);
+    return number && *number < 0;
+}
+
+// A number the way the page prints it: whole numbers without decimals.
+std::string plainNumber(double value) { return jsNumber(value).dump(); }
+
+std::string hoursWithoutUnit(double hours) {
+    std::string text = formatHours(Json(hours));
+    if (text.size() >= 2 && text.compare(text.size() - 2, 2, " h") == 0) text.resize(text.size() - 2);
+    return text;
+}
+
+std::string join(const std::vector<std::string>& parts, std::string_view separator) {
+    std::string joined;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        if (i > 0) joined += separator;
+        joined += parts[i];
+    }
+    return joined;
+}
+
+std::string formattedDates(const std::vector<std::string>& dates) {
+    std::vector<std::string> shown;
+    for (const std::string& date : dates) shown.push_back(formatDate(date));
+    return join(shown, ", ");
+}
+
+std::string assignmentOrEntry(const Json& entry) {
+    std::string assignment(assignmentOf(entry));
+    return assignment.empty() ? std::string("Eintrag") : assignment;
+}
+
+struct TimeRange {
+    int start;
+    int end;
+};
+
+std::optional<TimeRange> validRange(const Json& entry) {
+    auto from = timeToMinutes(member(entry, "from"));
+    auto to = timeToMinutes(member(entry, "to"));
+    if (!from || !to || *to <= *from) return std::nullopt;
+    return TimeRange{*from, *to};
+}
+
+bool isPaidAbsence(std::string_view assignment) {
+    const AssignmentInfo* info = findAssignment(assignment);
+    return info && info->absence;
+}
+
+bool isDirectOrTraining(std::string_view assignment) {
+    const AssignmentInfo* info = findAssignment(assignment);
+    return info && (info->direct || assignment == "Fortbildung");
+}
+
+double grossMinutesOf(const Json& entry) {
+    const Json& gross = member(entry, "grossMinutes");
+    if (gross.is_number()) return finiteNumber(gross);
+    auto range = validRange(entry);
+    return range ? range->end - range->start : 0;
+}
+
+// Plan hours are asked by several rows for the same date.
+class PlanHours {
+public:
+    explicit PlanHours(const Json& state) : state_(state) {}
+    double operator()(const std::string& date) {
+        auto found = cache_.find(date);
+        if (found != cache_.end()) return found->second;
+        double hours = scheduleHoursForDate(state_, date);
+        cache_.emplace(date, hours);
+        return hours;
+    }
+
+private:
+    const Json& state_;
+    std::map<std::string, double> cache_;
+};
+
+struct MonthContext {
+    const Json& state;
+    std::string firstDate;
+    std::string lastDate;
+    std::set<std::string> holidays;
+    std::set<std::string> vacations;
+    std::string firstSchoolDay;
+    std::string accountingEnd;
+    PlanHours planHours;
+};
+
+// ---- Configuration and periods ----
+
+void configurationWarnings(const Json& state, const MonthMeta& row, const MonthContext& month,
+                           std::vector<std::string>& out) {
+    const Json& profile = member(state, "profile");
+    if (isNegativeNumber(member(profile, "contractHours"))) {
+        out.push_back("Negativer Wert bei Standard-Vertragsstunden; für die Berechnung werden 0 Stunden verwendet.");
+    }
+    const Json& settings = member(member(state, "monthSettings"), row.key);
+    if (isNegativeNumber(member(settings, "paidPlusHours"))) {
+        out.push_back(row.label +
+                      ": Negativer Wert bei ausbezahlten Plusstunden; für die Berechnung werden 0 Stunden verwendet.");
+    }
+    for (const Json& period : listOf(member(state, "contractPeriods"))) {
+        if (periodCoversAnyDate(period, month.firstDate, month.lastDate) &&
+            isNegativeNumber(member(period, "hoursPerWeek"))) {
+            out.push_back(periodLabel(period, "Vertrag") +
+                          ": Negativer Wert bei Stunden/Woche; für die Berechnung werden 0 Stunden verwendet.");
+        }
+    }
+    if (workdayConfigurationMissing(state)) {
+        out.push_back("Arbeitstage/Woche ist " + plainNumber(finiteNumber(member(profile, "workDays"))) +
+                      ": Bitte in den Stammdaten die konkreten Arbeitstage für Sollzeit und Urlaub auswählen; ohne "
+                      "diese Auswahl wird kein Vertrag-Soll für einzelne Wochentage berechnet.");
+    }
+    int year = schoolYearStartOf(state);
+    bool enabled = false;
+    for (const Json& value : listOf(member(state, "enabledSchoolYears"))) {
+        if (isNotSet(value)) continue;
+        auto number = toNumber(value);
+        if (number && *number == year) enabled = true;
+    }
+    if (enabled && !hasVacationCalendarForSchoolYear(Json(year), state)) {
+        std::string years = std::to_string(year) + "/" + std::to_string(year + 1);
+        out.push_back("Schuljahr " + years +
+                      ": kein vollständiger Ferienkalender hinterlegt. Bitte in den Stammdaten einen vollständigen "
+                      "Ferien-iCal importieren oder das Schuljahr deaktivieren.");
+    }
+}
+
+std::string dateRangeText(const Json& period) {
+    return formatDate(textOf(member(period, "validFrom"))) + "-" + formatDate(textOf(member(period, "validTo")));
+}
+
+void periodWarnings(const Json& state, const MonthMeta& row, const std::vector<std::string>& monthDates,
+                    const MonthContext& month, std::vector<std::string>& out) {
+    if (hasAnyContractPeriod(state)) {
+        std::vector<std::string> uncovered;
+        for (const std::string& date : getAccountingDates(state, row, monthDates)) {
+            if (!exactContractPeriodForDate(state, date)) uncovered.push_back(date);
+        }
+        if (!uncovered.empty()) {
+            out.push_back(row.label + ": kein Vertragszeitraum für " + formatDate(uncovered.front()) + " bis " +
+                          formatDate(uncovered.back()) + "; " +
+                          hoursWithoutUnit(contractHoursForDate(state, uncovered.front())) +
+                          " h/Woche aus dem nächstliegenden gültigen Vertrag verwendet.");
+        }
+    }
+    for (const Json& period : listOf(member(state, "contractPeriods"))) {
+        if (invalidPeriodRangeTouchesMonth(period, month.firstDate, month.lastDate)) {
+            out.push_back(periodLabel(period, "Vertrag") + ": Ende liegt vor Beginn (" + dateRangeText(period) +
+                          "); Vertragszeitraum korrigieren.");
+        }
+    }
+    for (const Json& period : listOf(member(state, "schedulePeriods"))) {
+        std::string from = textOf(member(period, "validFrom"));
+        if (!from.empty() && from <= month.lastDate && isNotSet(member(period, "validTo"))) {
+            out.push_back(periodLabel(period, "Stundenplan") +
+                          ": Gültig-bis-Datum fehlt; Stundenplanzeitraum vervollständigen.");
+        }
+        if (invalidPeriodRangeTouchesMonth(period, month.firstDate, month.lastDate)) {
+            out.push_back(periodLabel(period, "Stundenplan") + ": Ende liegt vor Beginn (" + dateRangeText(period) +
+                          "); Stundenplanzeitraum korrigieren.");
+        }
+    }
+    auto overlapRows = [&](const Json& periods, std::string_view subject, std::string_view fallback) {
+        const Json overlaps = findPeriodOverlaps(periods);
+        for (const Json& overlap : listOf(overlaps)) {
+            if (!overlapTouchesMonth(overlap, month.firstDate, month.lastDate)) continue;
+            out.push_back(std::string(subject) + " überschneiden sich " +
+                          formatDate(textOf(member(overlap, "overlapStart"))) + "-" +
+                          formatDate(textOf(member(overlap, "overlapEnd"))) + " (" +
+                          periodLabel(member(overlap, "left"), fallback) + " / " +
+                          periodLabel(member(overlap, "right"), fallback) + "); Zeitraum korrigieren.");
+        }
+    };
+    overlapRows(member(state, "contractPeriods"), "Vertragszeiträume", "Vertrag");
+    overlapRows(member(state, "schedulePeriods"), "Stundenplanzeiträume", "Stundenplan");
+}
+
+// ---- Dates, entries, days ----
+
+void dateWarnings(const Json& state, const std::vector<std::string>& monthDates, const std::set<std::string>& entryDates,
+                  std::string_view today, MonthContext& month, std::vector<std::string>& out) {
+    for (const std::string& date : monthDates) {
+        const Json conflicts = scheduleConflictsForDate(state, date);
+        for (const Json& conflict : listOf(conflicts)) {
+            const Json& children = listOf(member(conflict, "children"));
+            std::string left = children.size() > 0 ? textOf(children[0]) : std::string();
+            std::string right = children.size() > 1 ? textOf(children[1]) : std::string();
+            out.push_back(formatDate(date) + ": zeitlicher Konflikt im Stundenplan " +
+                          textOf(member(conflict, "from")) + "-" + textOf(member(conflict, "to")) + " (" + left +
+                          " / " + right + ").");
+        }
+        if (!today.empty() && date <= today && !entryDates.count(date) && month.planHours(date) > 0) {
+            out.push_back(formatDate(date) + ": Planzeit vorhanden, aber kein Eintrag.");
+        }
+    }
+}
+
+void entryWarnings(const Json& entry, MonthContext& month, std::vector<std::string>& out) {
+    const Json& state = month.state;
+    std::string date = textOf(member(entry, "date"));
+    std::string shown = formatDate(date);
+    std::string assignment(assignmentOf(entry));
+    const AssignmentInfo* info = findAssignment(assignment);
+
+    if (!assignment.empty() && !info) {
+        out.push_back(shown + ": unbekannte Zuordnung \"" + assignment + "\" - bitte Zuordnung korrigieren.");
+    }
+    if (assignment.empty() && (isSet(member(entry, "from")) || isSet(member(entry, "to")) ||
+                               !trimmedText(member(entry, "activity")).empty() ||
+                               !trimmedText(member(entry, "note")).empty())) {
+        out.push_back(shown +
+                      ": Eintrag mit Uhrzeit ohne Zuordnung - bitte Tätigkeit/Zuordnung auswählen oder Eintrag löschen.");
+    }
+    std::string reason = textOf(member(entry, "accountingExclusionReason"));
+    if (reason == "outside-school-year") {
+        out.push_back(shown +
+                      ": Eintrag liegt außerhalb des Abrechnungszeitraums dieses Schuljahres und wird nicht angerechnet.");
+    } else if (reason == "before-contract") {
+        out.push_back(shown + ": Eintrag liegt vor dem ersten Vertragsbeginn und wird bis zur Korrektur nicht angerechnet.");
+    }
+    auto from = timeToMinutes(member(entry, "from"));
+    auto to = timeToMinutes(member(entry, "to"));
+    if (from && to && *to < *from) out.push_back(shown + ": Ende liegt vor Beginn.");
+    if (isOutsideRegularBvFrame(entry)) {
+        out.push_back("BV: " + shown + ": Zeit außerhalb des regelmäßigen Rahmens 06:00-19:00.");
+    }
+    if (assignment == "Fahrzeiten") {
+        const Json& note = member(entry, "note");
+        const Json& reasonText = isNotSet(note) ? member(entry, "activity") : note;
+        if (trimmedText(reasonText).empty()) {
+            out.push_back("BV: " + shown + ": Fahrzeit ohne kurze Begründung oder Mehrweg-Hinweis.");
+        }
+    }
+    bool timed = validRange(entry).has_value();
+    if (requiresActualTime(assignment) && !timed) {
+        out.push_back(shown + ": " + assignment +
+                      " benötigt eine vollständige gültige Von/Bis-Zeit; bis zur Korrektur werden 0 Stunden angerechnet.");
+    }
+    if (isStudentAbsence(assignment) && !(month.planHours(date) > 0)) {
+        out.push_back(shown + ": " + assignment +
+                      " wurde eingetragen, obwohl keine geplante Schulassistenz vorhanden ist; Eintrag bitte prüfen.");
+    }
+    if (assignment == "Klassenfahrt") {
+        if ((isSet(member(entry, "from")) || isSet(member(entry, "to"))) && !timed) {
+            out.push_back(shown +
+                          ": Klassenfahrt benötigt entweder keine Zeitangabe oder eine vollständige gültige Von/Bis-Zeit; "
+                          "bis zur Korrektur werden 0 Stunden angerechnet.");
+        }
+        if (grossMinutesOf(entry) > 12 * 60) {
+            out.push_back("BV: " + shown +
+                          ": Klassenfahrt überschreitet 12 Stunden; für die Gutschrift werden maximal 12 Stunden "
+                          "berücksichtigt.");
+        }
+    }
+    if (isClassTripAssignment(assignment) && finiteNumber(member(entry, "hours")) > month.planHours(date)) {
+        out.push_back("BV: " + shown + ": Klassenfahrt-Plusstunden ggf. im Folgemonat auszahlen.");
+    }
+    bool holiday = month.holidays.count(date) > 0;
+    if (holiday) out.push_back(shown + ": Eintrag liegt auf einem Feiertag.");
+    if (isPaidAbsence(assignment) && isValidIsoDate(date)) {
+        if (isWeekend(date)) {
+            out.push_back(shown + ": " + assignment + " liegt auf einem Wochenende und wird nicht gutgeschrieben.");
+        } else if (!holiday && !isAccountingDate(state, date)) {
+            bool inCompensationPeriod = date >= month.firstSchoolDay && date <= month.accountingEnd;
+            if (inCompensationPeriod && !isRegularWorkday(state, date)) {
+                out.push_back(shown + ": " + assignment +
+                              " liegt nicht auf einem hinterlegten regelmäßigen Arbeitstag und wird nicht gutgeschrieben.");
+            } else {
+                out.push_back(shown + ": " + assignment +
+                              " liegt außerhalb des Ausgleichszeitraums und wird nicht gutgeschrieben.");
+            }
+        }
+    }
+    if (assignment == "Urlaub" && !month.vacations.count(date)) {
+        out.push_back(shown + ": Urlaub liegt nicht in den hinterlegten Ferien.");
+    }
+    if (isAutomaticScheduleEntry(entry)) {
+        Json slot = scheduleSlotForDate(state, date);
+        if (slot.is_null()) {
+            out.push_back(shown +
+                          ": Automatischer Schulassistenz-Eintrag passt nicht mehr zum aktuellen Stundenplan oder "
+                          "Ferienkalender; Eintrag prüfen oder neu vorschlagen.");
+        } else {
+            std::string oldFrom = textOf(member(entry, "from"));
+            std::string oldTo = textOf(member(entry, "to"));
+            std::string slotFrom = textOf(member(slot, "from"));
+            std::string slotTo = textOf(member(slot, "to"));
+            const Json& scheduleHours = member(entry, "scheduleHours");
+            double storedHours = scheduleHours.is_number() && std::isfinite(scheduleHours.get<double>())
+                                     ? scheduleHours.get<double>()
+                                     : finiteNumber(member(entry, "hours"));
+            if (oldFrom != slotFrom || oldTo != slotTo ||
+                std::abs(storedHours - month.planHours(date)) > 0.005) {
+                out.push_back(shown + ": Automatischer Schulassistenz-Eintrag ist nicht mehr aktuell (" +
+                              (oldFrom.empty() ? "-" : oldFrom) + "-" + (oldTo.empty() ? "-" : oldTo) + " statt " +
+                              slotFrom + "-" + slotTo + "); Eintrag prüfen oder neu vorschlagen.");
+            }
+        }
+    }
+}
+
+void dayWarnings(const std::string& date, const Json& dayEntries, MonthContext& month,
+                 std::vector<std::string>& out) {
+    std::string shown = formatDate(date);
+    bool vacation = false, sick = false;
+    std::vector<std::string> absences, work;
+    std::vector<std::string> besideClassTrip, besideOvernight;
+    bool classTrip = false, overnight = false;
+    for (const Json& entry : dayEntries) {
+        std::string assignment(assignmentOf(entry));
+        if (assignment == "Urlaub" || assignment == "Urlaub flexibel") vacation = true;
+        if (assignment == "Krank") sick = true;
+        if (assignment == "Klassenfahrt") classTrip = true;
+        if (assignment == "Übernachtung") overnight = true;
+        if (isWorkerFullDayAbsence(entry)) absences.push_back(assignment);
+        if (isActualWorkEntry(entry)) {
+            work.push_back(assignment);
+            if (assignment != "Klassenfahrt") besideClassTrip.push_back(assignment);
+            if (assignment != "Übernachtung") besideOvernight.push_back(assignment);
+        }
+    }
+    if (vacation && sick) {
+        out.push_back(shown + ": Urlaub wird wegen Krank nicht als Urlaubstag gezählt und muss nachgeholt werden.");
+    }
+    if (absences.size() > 1) {
+        out.push_back(shown + ": Mehrere ganztägige Abwesenheiten (" + join(absences, " / ") +
+                      "); sie werden für die Tagesgutschrift nur einmal angerechnet.");
+    }
+    if (!absences.empty() && !work.empty()) {
+        out.push_back(shown + ": Ganztägige Abwesenheit und tatsächliche Arbeitszeit am selben Tag (" +
+                      join(absences, " / ") + " + " + join(work, " / ") +
+                      "); Einträge korrigieren. Bis dahin wird nur die ganztägige Abwesenheit gutgeschrieben.");
+    }
+    if (classTrip && !besideClassTrip.empty()) {
+        out.push_back(shown + ": Klassenfahrt und weitere tatsächliche Arbeitszeit am selben Tag (" +
+                      join(besideClassTrip, " / ") +
+                      "); Einträge korrigieren. Für die Tagesgutschrift zählt bis dahin nur die Klassenfahrt, maximal 12 "
+                      "Stunden.");
+    }
+    if (overnight && !besideOvernight.empty()) {
+        out.push_back(shown + ": Übernachtung und weitere tatsächliche Arbeitszeit am selben Tag (" +
+                      join(besideOvernight, " / ") +
+                      "); Einträge korrigieren. Für die Tagesgutschrift zählt bis dahin nur die Übernachtung mit 12 "
+                      "Stunden.");
+    }
+    for (const WarningOverlap& overlap : implicitPlanDirectOverlaps(month.state, date, dayEntries)) {
+        out.push_back(shown + ": zusätzliche Tätigkeit überschneidet sich mit der Planzeit " +
+                      minutesToTime(overlap.start) + "-" + minutesToTime(overlap.end) + " (" + overlap.leftAssignment +
+                      " / " + overlap.rightAssignment + ").");
+    }
+    for (const WarningOverlap& overlap : overlappingActualEntries(dayEntries)) {
+        out.push_back(shown + ": Einträge überschneiden sich " + minutesToTime(overlap.start) + "-" +
+                      minutesToTime(overlap.end) + " (" + overlap.leftAssignment + " / " + overlap.rightAssignment +
+                      ").");
+    }
+}
+
+std::vector<std::string> datesInMonth(const Json& dates, const std::set<std::string>& month, std::size_t skip = 0) {
+    std::vector<std::string> found;
+    const Json& list = listOf(dates);
+    for (std::size_t i = skip; i < list.size(); ++i) {
+        std::string date = textOf(list[i]);
+        if (month.count(date)) found.push_back(date);
+    }
+    return found;
+}
+
+}  // namespace
+
+// ---- Text rules ----
+
+bool isAcknowledgableWarning(std::string_view message) {
+    if (message.substr(0, BV_WARNING_PREFIX.size()) == BV_WARNING_PREFIX) message.remove_prefix(BV_WARNING_PREFIX.size());
+    return std::any_of(ACKNOWLEDGABLE_WARNING_PARTS.begin(), ACKNOWLEDGABLE_WARNING_PARTS.end(),
+                       [&](std::string_view part) { return contains(message, part); });
+}
+
+std::string warningSeverity(std::string_view message) {
+    if (hasErrorPart(message)) return "error";
+    if (isAcknowledgableWarning(message)) return "notice";
+    return "warning";
+}
+
+std::vector<std::string> blockingMonthErrors(const std::vector<std::string>& messages) {
+    std::vector<std::string> errors;
+    for (const std::string& message : messages) {
+        if (hasErrorPart(message)) errors.push_back(message);
+    }
+    return errors;
+}
+
+std::string warningAcknowledgementKey(int startYear, std::string_view monthKey, std::string_view message) {
+    std::string key = std::to_string(startYear);
+    key += '|';
+    key += monthKey;
+    key += '|';
+    key += message;
+    return key;
+}
+
+bool isAcknowledgementValue(const Json& value) {
+    if (value.is_discarded() || value.is_null()) return false;
+    if (value.is_string() && value.get_ref<const std::string&>().empty()) return false;
+    if (value.is_boolean() && !value.get<bool>()) return false;
+    return true;
+}
+
+std::vector<std::string> filterAcknowledgedWarnings(int startYear, std::string_view monthKey,
+                                                    const std::vector<std::string>& messages, const Json& store) {
+    std::vector<std::string> kept;
+    for (const std::string& message : messages) {
+        bool hidden = isAcknowledgableWarning(message) &&
+                      isAcknowledgementValue(member(store, warningAcknowledgementKey(startYear, monthKey, message)));
+        if (!hidden) kept.push_back(message);
+    }
+    return kept;
+}
+
+Json pruneWarningAcknowledgements(const Json& store, int startYear, const Json& monthGroups) {
+    std::set<std::string> current;
+    for (const Json& group : listOf(monthGroups)) {
+        std::string monthKey = textOf(member(group, "monthKey"));
+        for (const Json& message : listOf(member(group, "warnings"))) {
+            if (message.is_string() && isAcknowledgableWarning(message.get_ref<const std::string&>())) {
+                current.insert(warningAcknowledgementKey(startYear, monthKey, message.get_ref<const std::string&>()));
+            }
+        }
+    }
+    std::string yearPrefix = std::to_string(startYear) + "|";
+    Json pruned = Json::object();
+    if (!store.is_object()) return pruned;
+    for (const auto& [key, value] : store.items()) {
+        bool ofThisYear = key.compare(0, yearPrefix.size(), yearPrefix) == 0;
+        if (!ofThisYear || current.count(key)) pruned[key] = value;
+    }
+    return pruned;
+}
+
+// ---- Tests used by the message rules ----
+
+bool periodCoversAnyDate(const Json& period, std::string_view firstDate, std::string_view lastDate) {
+    std::string from = textOf(member(period, "validFrom"));
+    if (from.empty() || from > lastDate) return false;
+    std::string to = textOf(member(period, "validTo"));
+    if (to.empty()) to = "9999-12-31";
+    return to >= firstDate;
+}
+
+bool invalidPeriodRangeTouchesMonth(const Json& period, std::string_view firstDate, std::string_view lastDate) {
+    std::string from = textOf(member(period, "validFrom"));
+    std::string to = textOf(member(period, "validTo"));
+    if (from.empty() || to.empty() || !(to < from)) return false;
+    auto inMonth = [&](const std::string& date) { return date >= firstDate && date <= lastDate; };
+    return inMonth(from) || inMonth(to);
+}
+
+bool overlapTouchesMonth(const Json& overlap, std::string_view firstDate, std::string_view lastDate) {
+    std::string start = textOf(member(overlap, "overlapStart"));
+    std::string end = textOf(member(overlap, "overlapEnd"));
+    return !start.empty() && !end.empty() && start <= lastDate && end >= firstDate;
+}
+
+std::string periodLabel(const Json& period, std::string_view fallback) {
+    std::string label = trimmedText(member(period, "label"));
+    return label.empty() ? std::string(fallback) : label;
+}
+
+bool isOutsideRegularBvFrame(const Json& entry) {
+    if (isClassTripAssignment(assignmentOf(entry))) return false;
+    auto from = timeToMinutes(member(entry, "from"));
+    auto to = timeToMinutes(member(entry, "to"));
+    return from && to && (*from < 6 * 60 || *to > 19 * 60);
+}
+
+std::vector<std::string> invalidScheduleSlotWarnings(const Json& state, std::string_view firstDate,
+                                                     std::string_view lastDate) {
+    static constexpr std::array<std::pair<std::string_view, std::string_view>, 2> WEEKS = {
+        {{"evenWeek", "gerade"}, {"oddWeek", "ungerade"}}};
+    static constexpr std::array<std::string_view, 5> WEEKDAYS = {"Mo", "Di", "Mi", "Do", "Fr"};
+    std::vector<std::string> out;
+    for (const Json& period : listOf(member(state, "schedulePeriods"))) {
+        std::string from = textOf(member(period, "validFrom"));
+        std::string to = textOf(member(period, "validTo"));
+        if (from.empty() || to.empty() || from > lastDate || to < firstDate) continue;
+        std::string label = periodLabel(period, "Stundenplan");
+        const Json children = scheduleChildrenForPeriod(period);
+        for (const Json& child : listOf(children)) {
+            std::string childName = trimmedText(member(child, "name"));
+            if (childName.empty()) childName = "Kind";
+            for (const auto& [weekKey, weekName] : WEEKS) {
+                const Json& week = member(child, weekKey);
+                for (std::string_view weekday : WEEKDAYS) {
+                    const Json& slot = member(week, weekday);
+                    bool hasFrom = isSet(member(slot, "from"));
+                    bool hasTo = isSet(member(slot, "to"));
+                    if (!hasFrom && !hasTo) continue;
+                    std::string name = label + " / " + childName + " / " + std::string(weekday) + " (" +
+                                       std::string(weekName) + ")";
+                    if (hasFrom != hasTo) {
+                        out.push_back(name + ": Stundenplanzeit benötigt eine vollständige gültige Von/Bis-Zeit.");
+                    } else if (!validRange(slot)) {
+                        out.push_back(name +
+                                      ": Ende liegt vor Beginn oder ist gleich dem Beginn; Stundenplanzeit korrigieren.");
+                    }
+                }
+            }
+        }
+    }
+    return out;
+}
+
+std::vector<WarningOverlap> implicitPlanDirectOverlaps(const Json& state, std::string_view date,
+                                                       const Json& dayEntries) {
+    const Json& entries = listOf(dayEntries);
+    bool explicitSchool = std::any_of(entries.begin(), entries.end(), [](const Json& entry) {
+        return assignmentOf(entry) == SCHOOL_ASSISTANCE && validRange(entry);
+    });
+    if (explicitSchool) return {};
+    std::vector<Interval> plan = scheduleWorkIntervalsForDate(state, date);
+    std::vector<WarningOverlap> overlaps;
+    for (const Json& entry : entries) {
+        if (!isDirectOrTraining(assignmentOf(entry))) continue;
+        if (member(entry, "excludedFromAccounting") == Json(true)) continue;
+        auto range = validRange(entry);
+        if (!range) continue;
+        for (const Interval& interval : plan) {
+            int start = std::max(range->start, interval.start);
+            int end = std::min(range->end, interval.end);
+            if (end > start) overlaps.push_back({start, end, std::string(SCHOOL_ASSISTANCE), assignmentOrEntry(entry)});
+        }
+    }
+    return overlaps;
+}
+
+std::vector<WarningOverlap> overlappingActualEntries(const Json& dayEntries) {
+    struct Timed {
+        TimeRange range;
+        std::string assignment;
+    };
+    std::vector<Timed> timed;
+    for (const Json& entry : listOf(dayEntries)) {
+        if (auto range = validRange(entry)) timed.push_back({*range, assignmentOrEntry(entry)});
+    }
+    std::stable_sort(timed.begin(), timed.end(), [](const Timed& left, const Timed& right) {
+        return left.range.start != right.range.start ? left.range.start < right.range.start
+                                                     : left.range.end < right.range.end;
+    });
+    std::vector<WarningOverlap> overlaps;
+    for (std::size_t i = 0; i < timed.size(); ++i) {
+        for (std::size_t j = i + 1; j < timed.size(); ++j) {
+            if (timed[j].range.start >= timed[i].range.end) break;
+            int end = std::min(timed[i].range.end, timed[j].range.end);
+            if (end > timed[j].range.start) {
+                overlaps.push_back({timed[j].range.start, end, timed[i].assignment, timed[j].assignment});
+            }
+        }
+    }
+    return overlaps;
+}
+
+// ---- The month's messages ----
+
+std::vector<std::string> vacationStatusWarnings(const Json& vacationStatus, const Json& state,
+                                                const std::vector<std::string>& monthDates) {
+    std::set<std::string> month(monthDates.begin(), monthDates.end());
+    std::vector<std::string> out;
+    if (finiteNumber(member(vacationStatus, "flexibleOutsideVacationTotal")) > 2) {
+        std::vector<std::string> extra = datesInMonth(member(vacationStatus, "flexibleOutsideVacationDates"), month, 2);
+        if (!extra.empty()) {
+            out.push_back("BV: Mehr als zwei flexible Urlaubstage außerhalb der Ferien im Ausgleichszeitraum; "
+                          "zusätzliche Tage: " +
+                          formattedDates(extra) + ".");
+        }
+    }
+    if (finiteNumber(member(vacationStatus, "overbookedTotal")) > 0) {
+        std::vector<std::string> extra = datesInMonth(member(vacationStatus, "overbookedDates"), month);
+        if (!extra.empty()) {
+            double entitlement = nonNegativeNumber(member(member(state, "profile"), "vacationDays"));
+            out.push_back("Urlaubsanspruch überschritten: " +
+                          plainNumber(finiteNumber(member(vacationStatus, "usedTotal"))) + " Urlaubstage bei " +
+                          plainNumber(entitlement) + " Tagen Anspruch; zusätzliche Tage: " + formattedDates(extra) + ".");
+        }
+    }
+    for (const Json& rule : listOf(member(vacationStatus, "rules"))) {
+        std::string label = textOf(member(rule, "label"));
+        std::vector<std::string> missing = datesInMonth(member(rule, "missingDates"), month);
+        if (!missing.empty()) {
+            out.push_back(label + ": nach Betriebsvereinbarung erwartet " + formattedDates(missing) + ".");
+        }
+        std::vector<std::string> displaced = datesInMonth(member(rule, "displacedDates"), month);
+        if (!displaced.empty()) {
+            out.push_back(label + ": Urlaub liegt später in den Ferien (" + formattedDates(displaced) +
+                          "), obwohl am Ferienanfang noch Urlaubstage nach Betriebsvereinbarung fehlen.");
+        }
+    }
+    return out;
+}
+
+std::vector<std::string> buildWarnings(const Json& state, const MonthMeta& row,
+                                       const std::vector<std::string>& monthDates, const Json& entries,
+                                       std::string_view today) {
+    std::vector<std::string> dates = monthDates;
+    if (dates.empty()) dates = getMonthDates(row.year, row.month);
+    MonthContext month{state,
+                       dates.empty() ? std::string() : dates.front(),
+                       dates.empty() ? std::string() : dates.back(),
+                       dateSet(member(state, "holidays")),
+                       dateSet(member(state, "vacations")),
+                       firstSchoolDayForSchoolYear(state),
+                       schoolYearAccountingEnd(state),
+                       PlanHours(state)};
+
+    std::vector<std::string> out = invalidScheduleSlotWarnings(state, month.firstDate, month.lastDate);
+    configurationWarnings(state, row, month, out);
+    periodWarnings(state, row, dates, month, out);
+
+    const Json& list = listOf(entries);
+    std::vector<std::string> dayOrder;
+    std::map<std::string, Json> byDate;
+    for (const Json& entry : list) {
+        std::string date = textOf(member(entry, "date"));
+        auto [slot, added] = byDate.try_emplace(date, Json::array());
+        if (added) dayOrder.push_back(date);
+        slot->second.push_back(entry);
+    }
+    std::set<std::string> entryDates(dayOrder.begin(), dayOrder.end());
+    dateWarnings(state, dates, entryDates, today, month, out);
+    for (const Json& entry : list) entryWarnings(entry, month, out);
+    for (const std::string& date : dayOrder) dayWarnings(date, byDate[date], month, out);
+
+    for (std::string& message : vacationStatusWarnings(computeVacationRuleStatus(state), state, dates)) {
+        out.push_back(std::move(message));
+    }
+    return out;
+}
+
+}  // namespace arvelo
