@@ -1,5 +1,7 @@
 #include "arvelo/vacation.hpp"
 
+#include "arvelo/credit.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <iterator>
@@ -45,14 +47,6 @@ void forEachEntry(const Json& entries, Visit visit) {
         if (!list.is_array()) continue;
         for (const Json& entry : list) visit(entry);
     }
-}
-
-// A date on which a paid absence is worth hours (the day-credit rule, here for counting vacation days).
-bool isAccountingDate(const Json& state, const std::string& date, const std::set<std::string>& holidays) {
-    if (!isValidIsoDate(date) || isWeekend(date)) return false;
-    if (!isWithinAccountingSchoolYear(state, date) || isBeforeFirstContractStart(state, date)) return false;
-    if (holidays.count(date)) return false;
-    return isRegularWorkday(state, date) || scheduleHoursForDate(state, date) > 0;
 }
 
 std::vector<std::string> without(const std::vector<std::string>& dates, const std::set<std::string>& removed) {
@@ -176,7 +170,7 @@ VacationUsage effectiveVacationUsage(const Json& state) {
         std::string date = dateOf(entry);
         if (usage.sickDates.count(date) || !isWithinSchoolYear(date, year)) return;
         auto found = accounting.find(date);
-        if (found == accounting.end()) found = accounting.emplace(date, isAccountingDate(state, date, holidays)).first;
+        if (found == accounting.end()) found = accounting.emplace(date, isAccountingDate(state, date)).first;
         if (!found->second) return;
         (assignment == VACATION ? regular : flexible).insert(date);
     });
@@ -314,7 +308,7 @@ Json computeVacationRuleStatus(const Json& state) {
         std::string_view assignment = assignmentOf(entry);
         if (assignment != "Regenerationstag" && assignment != "Sonderurlaub") return;
         std::string date = dateOf(entry);
-        if (!isAccountingDate(state, date, holidays)) return;
+        if (!isAccountingDate(state, date)) return;
         (assignment == "Regenerationstag" ? regeneration : specialLeave).insert(date);
     });
 
