@@ -15,6 +15,7 @@ std::map<std::string, Handler> buildTable() {
     registerCreditOperations(table);
     registerVacationOperations(table);
     registerWarningOperations(table);
+    registerAccountingOperations(table);
     return table;
 }
 

@@ -33,5 +33,6 @@ void registerStateOperations(OperationTable& table);     // the state record, it
 void registerCreditOperations(OperationTable& table);    // entry and day credit
 void registerVacationOperations(OperationTable& table);  // vacation rules and suggested entries
 void registerWarningOperations(OperationTable& table);   // month warnings and their acknowledgement
+void registerAccountingOperations(OperationTable& table);  // month and year accounting, closing
 
 }  // namespace arvelo::bindings

@@ -43,16 +43,6 @@ std::vector<int> reduceWeekdays(const Json& list) {
 
 std::vector<int> mondayToFriday() { return {1, 2, 3, 4, 5}; }
 
-std::set<std::string> dateSet(const Json& list) {
-    std::set<std::string> dates;
-    if (list.is_array()) {
-        for (const Json& item : list) {
-            if (item.is_string()) dates.insert(item.get<std::string>());
-        }
-    }
-    return dates;
-}
-
 std::string lastDateOfMonth(int year, int month) {
     auto dates = getMonthDates(year, month);
     return dates.empty() ? std::string() : dates.back();
@@ -222,8 +212,8 @@ std::string summerVacationEnd(const Json& state, int calendarYear) {
 }
 
 std::string firstSchoolDayForSchoolYear(const Json& state) {
-    std::set<std::string> holidays = dateSet(member(state, "holidays"));
-    std::set<std::string> vacations = dateSet(member(state, "vacations"));
+    std::set<std::string> holidays = textSet(member(state, "holidays"));
+    std::set<std::string> vacations = textSet(member(state, "vacations"));
     std::string date = addDays(summerVacationEnd(state, schoolYearStartOf(state)), 1);
     while (!date.empty() && (isWeekend(date) || holidays.count(date) || vacations.count(date))) {
         date = addDays(date, 1);
@@ -263,7 +253,7 @@ std::vector<std::string> getAccountingDates(const Json& state, const MonthMeta& 
     for (const auto& date : dates) {
         if (isValidIsoDate(date) && start <= date && date <= end) candidates.insert(date);
     }
-    std::set<std::string> holidays = dateSet(member(state, "holidays"));
+    std::set<std::string> holidays = textSet(member(state, "holidays"));
     auto firstStart = firstContractStartDate(state);
     // Vacation days stay: target time accrues on them and vacation entries credit them.
     for (const auto& date : candidates) {

@@ -247,22 +247,6 @@ Json applyAutomaticDailyBreaks(const Json& entries) {
 
 // ---- Intervals ----
 
-std::vector<Interval> mergeIntervals(std::vector<Interval> intervals) {
-    std::erase_if(intervals, [](const Interval& interval) { return interval.end <= interval.start; });
-    std::sort(intervals.begin(), intervals.end(), [](const Interval& a, const Interval& b) {
-        return a.start != b.start ? a.start < b.start : a.end < b.end;
-    });
-    std::vector<Interval> merged;
-    for (const Interval& interval : intervals) {
-        if (merged.empty() || interval.start > merged.back().end) {
-            merged.push_back(interval);
-        } else {
-            merged.back().end = std::max(merged.back().end, interval.end);
-        }
-    }
-    return merged;
-}
-
 int intervalMinutes(const std::vector<Interval>& intervals) {
     int total = 0;
     for (const Interval& interval : mergeIntervals(intervals)) total += interval.end - interval.start;

@@ -230,6 +230,22 @@ int automaticPauseMinutes(const Json& from, const Json& to) {
     return legalBreakMinutes(*end - *start);
 }
 
+std::vector<Interval> mergeIntervals(std::vector<Interval> intervals) {
+    std::erase_if(intervals, [](const Interval& interval) { return interval.end <= interval.start; });
+    std::sort(intervals.begin(), intervals.end(), [](const Interval& a, const Interval& b) {
+        return a.start != b.start ? a.start < b.start : a.end < b.end;
+    });
+    std::vector<Interval> merged;
+    for (const Interval& interval : intervals) {
+        if (merged.empty() || interval.start > merged.back().end) {
+            merged.push_back(interval);
+        } else {
+            merged.back().end = std::max(merged.back().end, interval.end);
+        }
+    }
+    return merged;
+}
+
 BreakDetails breakDetailsForMergedIntervals(const std::vector<Interval>& intervals, double workMinutes) {
     BreakDetails details;
     if (!intervals.empty()) {

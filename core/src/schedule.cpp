@@ -41,14 +41,6 @@ std::optional<Range> validRange(const Json& from, const Json& to) {
 
 bool slotHasValidRange(const Json& slot) { return validRange(member(slot, "from"), member(slot, "to")).has_value(); }
 
-std::set<std::string> dateSet(const Json& list) {
-    std::set<std::string> dates;
-    for (const Json& item : listOf(list)) {
-        if (item.is_string()) dates.insert(item.get<std::string>());
-    }
-    return dates;
-}
-
 // Lead or lag of a child; a child without its own value takes the period's (older data kept them there).
 int leadLagOf(const Json& child, const Json& period, std::string_view key) {
     const Json& own = member(child, key);
@@ -103,7 +95,7 @@ bool isPlannableDate(const Json& state, std::string_view date) {
     if (!isValidIsoDate(date) || isWeekend(date)) return false;
     if (!isWithinAccountingSchoolYear(state, date) || isBeforeFirstContractStart(state, date)) return false;
     std::string day(date);
-    return !dateSet(member(state, "vacations")).count(day) && !dateSet(member(state, "holidays")).count(day);
+    return !textSet(member(state, "vacations")).count(day) && !textSet(member(state, "holidays")).count(day);
 }
 
 // The child slots of the planning period of a date; empty when the date is not planned at all.
@@ -131,22 +123,6 @@ std::vector<Json> sortedChildSlots(const Json& childSlots) {
     std::stable_sort(slots.begin(), slots.end(),
                      [](const Json& left, const Json& right) { return slotOrder(left) < slotOrder(right); });
     return slots;
-}
-
-// Sorted by start, then end; touching intervals merge.
-std::vector<Interval> mergeIntervals(std::vector<Interval> intervals) {
-    std::stable_sort(intervals.begin(), intervals.end(), [](const Interval& left, const Interval& right) {
-        return std::pair(left.start, left.end) < std::pair(right.start, right.end);
-    });
-    std::vector<Interval> merged;
-    for (const Interval& interval : intervals) {
-        if (merged.empty() || interval.start > merged.back().end) {
-            merged.push_back(interval);
-        } else {
-            merged.back().end = std::max(merged.back().end, interval.end);
-        }
-    }
-    return merged;
 }
 
 std::optional<Interval> adjustedInterval(const Json& childSlot) {
@@ -383,8 +359,8 @@ Json copySchedulePeriodsToYear(const Json& periods, int targetYear, IdSource& id
 
 std::string previousSchoolDay(const Json& state, std::string_view date) {
     if (!isValidIsoDate(date)) return "";
-    std::set<std::string> vacations = dateSet(member(state, "vacations"));
-    std::set<std::string> holidays = dateSet(member(state, "holidays"));
+    std::set<std::string> vacations = textSet(member(state, "vacations"));
+    std::set<std::string> holidays = textSet(member(state, "holidays"));
     std::string day(date);
     // A year of free days in a row is broken data; give up rather than walk back forever.
     for (int step = 0; step < 366; ++step) {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <set>
 
+#include "arvelo/accounting.hpp"
 #include "arvelo/calendar.hpp"
 #include "arvelo/contracts.hpp"
 #include "arvelo/dates.hpp"
@@ -107,10 +108,6 @@ Json normalizeProfile(const Json& storedProfile, const Json& storedPeriods, IdSo
 
 // Imports of later school years; their full normal form comes with the iCal reader.
 Json normalizeVacationCalendarImports(const Json& imports) { return imports.is_object() ? imports : Json::object(); }
-
-// Month settings and closed-month snapshots belong to the month accounting; kept as stored until it lands.
-Json normalizeMonthSettings(const Json& settings) { return settings.is_object() ? settings : Json::object(); }
-void ensureClosedMonthSnapshots(Json&) {}
 
 // Observations and self-reflection keep their stored form until their own normal forms land.
 Json normalizeObservations(const Json& observations) {

@@ -24,16 +24,6 @@ constexpr std::string_view SICK = "Krank";
 std::string textOf(const Json& value) { return value.is_string() ? value.get<std::string>() : std::string(); }
 std::string dateOf(const Json& entry) { return textOf(member(entry, "date")); }
 
-std::set<std::string> dateSet(const Json& list) {
-    std::set<std::string> dates;
-    if (list.is_array()) {
-        for (const Json& item : list) {
-            if (item.is_string()) dates.insert(item.get<std::string>());
-        }
-    }
-    return dates;
-}
-
 Json dateList(const std::vector<std::string>& dates) { return Json(dates); }
 
 std::string schoolYearDay(int year, const SchoolYearDay& day) {
@@ -157,7 +147,7 @@ VacationUsage effectiveVacationUsage(const Json& state) {
     VacationUsage usage;
     const Json entries = normalizeEntriesForSchoolYear(state);
     const int year = schoolYearStartOf(state);
-    const std::set<std::string> holidays = dateSet(member(state, "holidays"));
+    const std::set<std::string> holidays = textSet(member(state, "holidays"));
     forEachEntry(entries, [&](const Json& entry) {
         if (assignmentOf(entry) == SICK) usage.sickDates.insert(dateOf(entry));
     });
@@ -177,7 +167,7 @@ VacationUsage effectiveVacationUsage(const Json& state) {
     usage.regularDates.assign(regular.begin(), regular.end());
     usage.flexibleDates.assign(flexible.begin(), flexible.end());
     usage.flexibleConsumedDates = without(usage.flexibleDates, regular);
-    usage.flexibleOutsideVacationDates = without(usage.flexibleDates, dateSet(member(state, "vacations")));
+    usage.flexibleOutsideVacationDates = without(usage.flexibleDates, textSet(member(state, "vacations")));
     std::set<std::string> used = regular;
     used.insert(flexible.begin(), flexible.end());
     usage.usedDates.assign(used.begin(), used.end());
@@ -216,7 +206,7 @@ std::vector<std::string> firstVacationWorkdays(const std::vector<std::string>& b
     std::vector<std::string> result;
     if (count <= 0) return result;
     const int year = schoolYearStartOf(state);
-    const std::set<std::string> holidays = dateSet(member(state, "holidays"));
+    const std::set<std::string> holidays = textSet(member(state, "holidays"));
     for (const std::string& date : block) {
         if (!isWithinSchoolYear(date, year) || isBeforeFirstContractStart(state, date)) continue;
         if (!isRegularWorkday(state, date) || holidays.count(date) || excluded.count(date)) continue;
@@ -301,7 +291,7 @@ Json computeVacationRuleStatus(const Json& state) {
 
     // The absence counters of the month accounting, over the whole year.
     const Json entries = normalizeEntriesForSchoolYear(state);
-    const std::set<std::string> holidays = dateSet(member(state, "holidays"));
+    const std::set<std::string> holidays = textSet(member(state, "holidays"));
     std::set<std::string> regeneration;
     std::set<std::string> specialLeave;
     forEachEntry(entries, [&](const Json& entry) {
@@ -423,7 +413,7 @@ bool dayBlocksAutomaticSchoolAssistance(const Json& dayEntries) {
 }
 
 bool shouldReplaceAutomaticScheduleEntry(const Json& state, const Json& entry) {
-    return outdatedScheduleEntry(state, entry, dateSet(member(state, "vacations")), dateSet(member(state, "holidays")));
+    return outdatedScheduleEntry(state, entry, textSet(member(state, "vacations")), textSet(member(state, "holidays")));
 }
 
 std::vector<std::string> createdDatesFromEntries(const Json& before, const Json& after) {
@@ -449,8 +439,8 @@ GeneratedEntries generateSuggestedEntries(const Json& state, const SuggestOption
     }
 
     const int year = schoolYearStartOf(copy);
-    const std::set<std::string> vacations = dateSet(member(copy, "vacations"));
-    const std::set<std::string> holidays = dateSet(member(copy, "holidays"));
+    const std::set<std::string> vacations = textSet(member(copy, "vacations"));
+    const std::set<std::string> holidays = textSet(member(copy, "holidays"));
     const bool hasCalendar = hasVacationCalendarForSchoolYear(Json(year), copy);
     const std::set<std::string> planned = asSet(computeDefaultVacationDates(copy));
     const bool assist = options.includeSchoolAssistance && hasCalendar;

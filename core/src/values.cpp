@@ -150,6 +150,16 @@ std::string trimmedText(const Json& value) {
     return "";
 }
 
+std::set<std::string> textSet(const Json& list) {
+    std::set<std::string> texts;
+    if (list.is_array()) {
+        for (const Json& item : list) {
+            if (item.is_string()) texts.insert(item.get<std::string>());
+        }
+    }
+    return texts;
+}
+
 const Json& member(const Json& object, std::string_view key) {
     static const Json none;
     if (!object.is_object()) return none;

@@ -72,7 +72,6 @@ Json dayBreakRecord(const DayBreak& details);
 
 // ---- Intervals (minutes after midnight; a pair whose end is not after its start is dropped) ----
 
-std::vector<Interval> mergeIntervals(std::vector<Interval> intervals);  // touching intervals merge
 int intervalMinutes(const std::vector<Interval>& intervals);            // length of the merged union
 int existingBreakMinutesForIntervals(const std::vector<Interval>& intervals);  // merged gaps >= 15
 std::vector<Interval> subtractIntervals(const std::vector<Interval>& intervals,

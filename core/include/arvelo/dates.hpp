@@ -60,6 +60,9 @@ struct BreakDetails {
     double automaticBreakMinutes = 0;
 };
 
+// Sorted by start, then end, and merged; touching intervals merge and empty or reversed ones are dropped.
+std::vector<Interval> mergeIntervals(std::vector<Interval> intervals);
+
 // Intervals sorted by start and not overlapping; workMinutes chosen by the caller.
 BreakDetails breakDetailsForMergedIntervals(const std::vector<Interval>& intervals, double workMinutes);
 

@@ -4,6 +4,7 @@
 // numbers or text, and "", null and a missing value all mean "not set".
 
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -39,6 +40,9 @@ Json normalizeTimeOrDefault(const Json& value, const Json& fallback);
 // A value as trimmed text: numbers become their decimal text, other non-texts "".
 std::string trimmedText(const Json& value);
 std::string trim(std::string_view text);
+
+// The texts of a JSON list, as a set (dates of the calendar lists); other elements are skipped.
+std::set<std::string> textSet(const Json& list);
 
 // The member of an object, or null when absent or not an object.
 const Json& member(const Json& object, std::string_view key);

@@ -1,0 +1,84 @@
+// Month and year accounting: month result, overview, snapshots, month settings, closing and reopening.
+// "today" and "now" come with the request.
+
+#include <string>
+
+#include "arvelo/accounting.hpp"
+#include "arvelo/values.hpp"
+#include "operations.hpp"
+
+namespace arvelo::bindings {
+namespace {
+
+// Handlers of the shape (STATE, MONTH_KEY) answering a list of month keys.
+template <typename Function>
+Handler stateAndMonthKeys(std::string op, Function function) {
+    return [op, function](const json& args, const RequestContext&) -> json {
+        expectArgs(args, 2, 2, op);
+        return json(function(objectArg(args, 0, op), stringArg(args, 1, op)));
+    };
+}
+
+}  // namespace
+
+void registerAccountingOperations(OperationTable& table) {
+    table["computeMonth"] = [](const json& args, const RequestContext& context) -> json {
+        const std::string op = "computeMonth";
+        expectArgs(args, 2, 2, op);
+        return computeMonth(objectArg(args, 0, op), stringArg(args, 1, op), context.today);
+    };
+    table["computeOverview"] = [](const json& args, const RequestContext& context) -> json {
+        const std::string op = "computeOverview";
+        expectArgs(args, 1, 1, op);
+        return computeOverview(objectArg(args, 0, op), context.today);
+    };
+    table["closedSnapshotIsComplete"] = [](const json& args, const RequestContext&) -> json {
+        expectArgs(args, 1, 1, "closedSnapshotIsComplete");
+        return closedSnapshotIsComplete(args[0]);
+    };
+    table["earlierOpenMonthKeys"] = stateAndMonthKeys("earlierOpenMonthKeys", [](const json& state, const std::string& key) {
+        return earlierOpenMonthKeys(state, key);
+    });
+    table["laterClosedMonthKeys"] = stateAndMonthKeys("laterClosedMonthKeys", [](const json& state, const std::string& key) {
+        return laterClosedMonthKeys(state, key);
+    });
+    table["isMonthReadOnly"] = stateAndMonthKeys("isMonthReadOnly", [](const json& state, const std::string& key) {
+        return isMonthReadOnly(state, key);
+    });
+
+    table["normalizeMonthSettings"] = [](const json& args, const RequestContext&) -> json {
+        expectArgs(args, 1, 1, "normalizeMonthSettings");
+        return normalizeMonthSettings(args[0]);
+    };
+    // Answers the repaired state record.
+    table["ensureClosedMonthSnapshots"] = [](const json& args, const RequestContext& context) -> json {
+        const std::string op = "ensureClosedMonthSnapshots";
+        expectArgs(args, 1, 1, op);
+        json state = objectArg(args, 0, op);
+        ensureClosedMonthSnapshots(state, context.today);
+        return state;
+    };
+    table["buildHeaderSnapshot"] = [](const json& args, const RequestContext&) -> json {
+        expectArgs(args, 1, 1, "buildHeaderSnapshot");
+        return buildHeaderSnapshot(args[0]);
+    };
+    table["buildCalendarSnapshot"] = [](const json& args, const RequestContext&) -> json {
+        const std::string op = "buildCalendarSnapshot";
+        expectArgs(args, 1, 1, op);
+        return buildCalendarSnapshot(objectArg(args, 0, op));
+    };
+
+    // (STATE, MONTH_KEY): {accepted, refusal, errors, settings}; the caller stores `settings` under the key.
+    table["closeMonth"] = [](const json& args, const RequestContext& context) -> json {
+        const std::string op = "closeMonth";
+        expectArgs(args, 2, 2, op);
+        return toJson(closeMonth(objectArg(args, 0, op), stringArg(args, 1, op), context.today, context.now));
+    };
+    table["reopenMonth"] = [](const json& args, const RequestContext&) -> json {
+        const std::string op = "reopenMonth";
+        expectArgs(args, 2, 2, op);
+        return toJson(reopenMonth(objectArg(args, 0, op), stringArg(args, 1, op)));
+    };
+}
+
+}  // namespace arvelo::bindings

@@ -1,0 +1,81 @@
+#pragma once
+
+// Month and year accounting: the month result (target, plan, actual, balance, hours per assignment,
+// counters, warnings), the year overview with its running balance, the per-month settings and the
+// closing of a month into a frozen snapshot. "today" and "now" are always arguments; nothing here throws.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "arvelo/values.hpp"
+
+namespace arvelo {
+
+// Written into every month result; raised whenever a rule change alters results.
+inline constexpr int CURRENT_CALCULATION_VERSION = 29;
+
+// ---- Month result ----
+
+// The month result; for a closed month with a complete snapshot, a copy of the snapshot.
+Json computeMonth(const Json& state, std::string_view monthKey, std::string_view today);
+// The 13 overview rows in month order, each with the running figures.
+Json computeOverview(const Json& state, std::string_view today);
+
+// Parts of the month result, over the month's computed entries (after automatic breaks).
+Json buildAssignmentHours(const Json& computedEntries);
+// Takes from each day's latest actual work what its entries hold beyond the day's credit.
+void applyCategoryCreditAdjustments(Json& byAssignment, const Json& computedEntries, const Json& dailyCredits);
+double plannedAbsenceHoursForMonth(const Json& state, const Json& computedEntries);
+Json countAbsenceDays(const Json& state, const Json& computedEntries);
+int countStudentAbsenceDays(const Json& computedEntries);
+int countValidTimedAssignmentDays(const Json& computedEntries, std::string_view assignment);
+
+// ---- Snapshots ----
+
+bool isValidSnapshotEntry(const Json& entry);
+bool isValidSnapshotDailyCredit(const Json& credit, const std::vector<std::string>& dates);
+bool isValidSnapshotPlanDay(const Json& planDay);
+bool closedSnapshotIsComplete(const Json& value);
+
+// `firstName`, `lastName`, `personnelNumber`, `studentNames` of the profile.
+Json buildHeaderSnapshot(const Json& profile);
+// Copies of the state's `vacations` and `holidays`.
+Json buildCalendarSnapshot(const Json& state);
+
+// ---- Month settings ----
+
+// A non-record gives {}; every settings record gets `paidPlusHours` as a number >= 0.
+Json normalizeMonthSettings(const Json& settings);
+// Repairs the snapshots of closed months in place (incomplete ones recomputed, missing header, calendar
+// and cumulative balance filled in). Normalisation has no clock: an empty `today` counts no day as past.
+void ensureClosedMonthSnapshots(Json& state, std::string_view today = {});
+
+// ---- Closing order ----
+
+std::vector<std::string> earlierOpenMonthKeys(const Json& state, std::string_view monthKey);
+std::vector<std::string> laterClosedMonthKeys(const Json& state, std::string_view monthKey);
+// Whether the month is closed, or a later one is (no edits then).
+bool isMonthReadOnly(const Json& state, std::string_view monthKey);
+
+// The outcome of closing or reopening: on acceptance the month's new settings record (to be stored under
+// `monthSettings[monthKey]`); on refusal the German message and, for blocking errors, the error texts.
+struct MonthSettingsChange {
+    bool accepted = false;
+    std::string refusal;
+    std::vector<std::string> errors;
+    Json settings;
+};
+Json toJson(const MonthSettingsChange& change);
+
+// `now` is the closing instant as ISO timestamp (stored as `closedAt`).
+MonthSettingsChange closeMonth(const Json& state, std::string_view monthKey, std::string_view today,
+                               std::string_view now);
+// The confirmation question is the view's; this applies the rule after it.
+MonthSettingsChange reopenMonth(const Json& state, std::string_view monthKey);
+
+inline constexpr std::string_view REOPEN_MONTH_QUESTION =
+    "Monat wirklich entsperren? Danach können Einträge, Stammdaten und Berechnungsgrundlagen wieder auf diesen "
+    "Monat wirken.";
+
+}  // namespace arvelo

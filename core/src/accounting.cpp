@@ -1,0 +1,720 @@
+#include "arvelo/accounting.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <optional>
+#include <set>
+
+#include "arvelo/assignments.hpp"
+#include "arvelo/calendar.hpp"
+#include "arvelo/contracts.hpp"
+#include "arvelo/credit.hpp"
+#include "arvelo/dates.hpp"
+#include "arvelo/entries.hpp"
+#include "arvelo/months.hpp"
+#include "arvelo/schedule.hpp"
+#include "arvelo/warnings.hpp"
+
+namespace arvelo {
+namespace {
+
+std::string dateOf(const Json& entry) {
+    const Json& date = member(entry, "date");
+    return date.is_string() ? date.get<std::string>() : std::string();
+}
+
+double hoursOf(const Json& entry) { return finiteNumber(member(entry, "hours")); }
+
+bool isExcluded(const Json& entry) {
+    const Json& flag = member(entry, "excludedFromAccounting");
+    return flag.is_boolean() && flag.get<bool>();
+}
+
+bool isTrue(const Json& value) { return value.is_boolean() && value.get<bool>(); }
+
+std::optional<std::size_t> monthIndex(std::string_view key) {
+    for (std::size_t i = 0; i < MONTH_SEQUENCE.size(); ++i) {
+        if (MONTH_SEQUENCE[i].key == key) return i;
+    }
+    return std::nullopt;
+}
+
+const Json& settingsOf(const Json& state, std::string_view key) {
+    return member(member(state, "monthSettings"), key);
+}
+
+bool monthIsClosed(const Json& state, std::string_view key) { return isTrue(member(settingsOf(state, key), "closed")); }
+
+std::string monthLabel(const MonthMeta& meta) { return meta.label + " " + std::to_string(meta.year); }
+
+std::string monthLabel(const Json& state, std::string_view key) { return monthLabel(getMonthMeta(state, key)); }
+
+std::string joinLabels(const Json& state, const std::vector<std::string>& keys) {
+    std::string joined;
+    for (const auto& key : keys) joined += (joined.empty() ? "" : ", ") + monthLabel(state, key);
+    return joined;
+}
+
+// The entries of each date, in the order given.
+std::map<std::string, Json> entriesByDate(const Json& computedEntries) {
+    std::map<std::string, Json> byDate;
+    if (!computedEntries.is_array()) return byDate;
+    for (const auto& entry : computedEntries) {
+        auto& list = byDate[dateOf(entry)];
+        if (list.is_null()) list = Json::array();
+        list.push_back(entry);
+    }
+    return byDate;
+}
+
+Json rounded(double value) { return jsNumber(round2(value)); }
+
+bool isFiniteNumber(const Json& value) { return value.is_number() && std::isfinite(value.get<double>()); }
+bool isNonNegativeNumber(const Json& value) { return isFiniteNumber(value) && value.get<double>() >= 0; }
+bool isWholeNumber(const Json& value) {
+    if (!isNonNegativeNumber(value)) return false;
+    double number = value.get<double>();
+    return std::floor(number) == number;
+}
+bool isInteger(const Json& value) {
+    return isFiniteNumber(value) && std::floor(value.get<double>()) == value.get<double>();
+}
+bool absentOr(const Json& record, std::string_view key, bool (*test)(const Json&)) {
+    return !record.contains(key) || test(record.at(std::string(key)));
+}
+bool isText(const Json& value) { return value.is_string(); }
+bool isNonEmptyText(const Json& value) { return value.is_string() && !value.get<std::string>().empty(); }
+bool isValidDate(const Json& value) { return value.is_string() && isValidIsoDate(value.get<std::string>()); }
+
+std::string textOf(const Json& value) { return value.is_string() ? value.get<std::string>() : trimmedText(value); }
+
+Json computeLiveMonth(const Json& state, std::string_view monthKey, std::string_view today, bool closed) {
+    const MonthMeta meta = getMonthMeta(state, monthKey);
+    const std::vector<std::string> dates = getMonthDates(meta.year, meta.month);
+    const std::vector<std::string> accountingDates = getAccountingDates(state, meta, dates);
+
+    // Entries stored under another month key are still found through the regrouping.
+    const Json grouped = normalizeEntriesForSchoolYear(state);
+    const Json& stored = member(grouped, meta.key);
+    Json computed = Json::array();
+    if (stored.is_array()) {
+        for (const auto& entry : stored) computed.push_back(computeEntry(entry, state));
+    }
+    Json entries = applyAutomaticDailyBreaks(computed);
+    std::vector<Json> ordered(entries.begin(), entries.end());
+    std::stable_sort(ordered.begin(), ordered.end(),
+                     [](const Json& a, const Json& b) { return dateOf(a) < dateOf(b); });
+    entries = Json(ordered);
+    if (!entries.is_array()) entries = Json::array();
+    const auto byDate = entriesByDate(entries);
+    auto dayEntries = [&](const std::string& date) {
+        auto found = byDate.find(date);
+        return found == byDate.end() ? Json::array() : found->second;
+    };
+
+    double substitutionHours = 0;
+    double schedulePlanHours = 0;
+    double actualHours = 0;
+    double planActualDifference = 0;
+    double studentAbsenceHours = 0;
+    Json planByDate = Json::object();
+    Json dailyCredits = Json::array();
+    for (const auto& date : dates) {
+        const Json day = dayEntries(date);
+        substitutionHours += substitutionHoursForDay(state, date, day);
+
+        const Json slot = scheduleSlotForDate(state, date);
+        const double planHours = scheduleHoursForDate(state, date);
+        schedulePlanHours += planHours;
+        const bool hasSlot = slot.is_object();
+        const Json& special = member(slot, "special");
+        planByDate[date] = {
+            {"from", hasSlot && member(slot, "from").is_string() ? slot["from"] : Json("")},
+            {"to", hasSlot && member(slot, "to").is_string() ? slot["to"] : Json("")},
+            {"pauseMinutes", hasSlot ? jsNumber(finiteNumber(member(slot, "pauseMinutes"))) : Json(0)},
+            {"hours", jsNumber(planHours)},
+            {"special", special.is_string() && special == CERTIFICATE_SPECIAL ? special : Json("")},
+        };
+
+        Json credit = computeDayCredit(state, date, day);
+        auto raw = [&](const char* rawKey, const char* key) {
+            const Json& value = member(credit, rawKey);
+            return value.is_number() ? finiteNumber(value) : finiteNumber(member(credit, key));
+        };
+        actualHours += raw("creditedHoursRaw", "creditedHours");
+        planActualDifference += raw("planActualDifferenceHoursRaw", "planActualDifferenceHours");
+        studentAbsenceHours += raw("studentAbsenceHoursRaw", "studentAbsenceHours");
+        dailyCredits.push_back(std::move(credit));
+    }
+
+    Json byAssignment = buildAssignmentHours(entries);
+    applyCategoryCreditAdjustments(byAssignment, entries, dailyCredits);
+    byAssignment["Vertretung"] = substitutionHours;
+    for (auto& [name, value] : byAssignment.items()) value = rounded(finiteNumber(value));
+
+    const double plannedAbsence = plannedAbsenceHoursForMonth(state, entries);
+    double targetHours = 0;
+    for (const auto& date : accountingDates) targetHours += dailyContractHours(state, date);
+    const double paidPlusHours = nonNegativeNumber(member(settingsOf(state, meta.key), "paidPlusHours"));
+
+    const std::string firstDate = !accountingDates.empty() ? accountingDates.front()
+                                  : !dates.empty()         ? dates.front()
+                                                           : std::string();
+    Json hoursVariants = Json::array();
+    Json weekdayVariants = Json::array();
+    for (const auto& date : accountingDates) {
+        Json hours = rounded(contractHoursForDate(state, date));
+        if (std::find(hoursVariants.begin(), hoursVariants.end(), hours) == hoursVariants.end())
+            hoursVariants.push_back(hours);
+        Json weekdays = regularWorkweekDays(state, date);
+        if (std::find(weekdayVariants.begin(), weekdayVariants.end(), weekdays) == weekdayVariants.end())
+            weekdayVariants.push_back(weekdays);
+    }
+
+    std::vector<std::string> warnings = buildWarnings(state, meta, dates, entries, today);
+
+    Json result = Json::object();
+    result["key"] = meta.key;
+    result["label"] = monthLabel(meta);
+    result["year"] = meta.year;
+    result["month"] = meta.month;
+    result["dates"] = dates;
+    result["accountingDates"] = accountingDates;
+    result["entries"] = entries;
+    result["dailyCredits"] = dailyCredits;
+    result["planByDate"] = planByDate;
+    result["contractHoursPerWeek"] = rounded(contractHoursForDate(state, firstDate));
+    result["contractHoursPerWeekVariants"] = hoursVariants;
+    result["workWeekdays"] = regularWorkweekDays(state, firstDate);
+    result["workWeekdayVariants"] = weekdayVariants;
+    result["calculationVersion"] = CURRENT_CALCULATION_VERSION;
+    result["contractTargetHours"] = rounded(targetHours);
+    result["targetHours"] = rounded(targetHours);
+    result["schedulePlanHours"] = rounded(schedulePlanHours);
+    result["plannedAbsenceHours"] = rounded(plannedAbsence);
+    result["planHours"] = rounded(schedulePlanHours + plannedAbsence);
+    result["actualHours"] = rounded(actualHours);
+    result["paidPlusHours"] = rounded(paidPlusHours);
+    result["monthSaldo"] = rounded(actualHours - targetHours - paidPlusHours);
+    result["closed"] = closed;
+    result["byAssignment"] = byAssignment;
+    result["absenceDays"] = countAbsenceDays(state, entries);
+    result["studentAbsenceDays"] = countStudentAbsenceDays(entries);
+    result["planActualDifferenceHours"] = rounded(planActualDifference);
+    result["studentAbsenceHours"] = rounded(studentAbsenceHours);
+    result["substitutionDays"] = countValidTimedAssignmentDays(entries, "Vertretung");
+    result["substitutionHours"] = rounded(substitutionHours);
+    result["warnings"] = warnings;
+    return result;
+}
+
+Json overviewRowFor(const Json& overview, std::string_view key) {
+    for (const auto& row : overview) {
+        if (member(row, "key") == key) return row;
+    }
+    return Json();
+}
+
+double cumulativeSaldoFor(const Json& overview, const Json& month) {
+    const Json row = overviewRowFor(overview, textOf(member(month, "key")));
+    if (row.is_object()) return finiteNumber(member(row, "cumulativeSaldo"));
+    return finiteNumber(member(month, "monthSaldo"));
+}
+
+}  // namespace
+
+// ---- Month result ----
+
+Json computeMonth(const Json& state, std::string_view monthKey, std::string_view today) {
+    const MonthMeta meta = getMonthMeta(state, monthKey);
+    const bool closed = monthIsClosed(state, meta.key);
+    if (closed) {
+        const Json& snapshot = member(settingsOf(state, meta.key), "closedSnapshot");
+        if (closedSnapshotIsComplete(snapshot)) {
+            Json copy = snapshot;
+            copy["closed"] = true;
+            return copy;
+        }
+    }
+    return computeLiveMonth(state, meta.key, today, closed);
+}
+
+Json computeOverview(const Json& state, std::string_view today) {
+    double running = finiteNumber(member(member(state, "profile"), "openingBalance"));
+    int studentAbsenceDays = 0;
+    int substitutionDays = 0;
+    double substitutionHours = 0;
+    Json rows = Json::array();
+    for (const auto& month : MONTH_SEQUENCE) {
+        Json row = computeMonth(state, month.key, today);
+        const Json& frozen = member(row, "cumulativeSaldo");
+        std::optional<double> frozenValue = isNotSet(frozen) ? std::nullopt : toNumber(frozen);
+        if (isTrue(member(row, "closed")) && frozenValue) {
+            running = *frozenValue;
+        } else {
+            running += round2(finiteNumber(member(row, "monthSaldo")));
+        }
+        studentAbsenceDays += static_cast<int>(finiteNumber(member(row, "studentAbsenceDays")));
+        substitutionDays += static_cast<int>(finiteNumber(member(row, "substitutionDays")));
+        substitutionHours += round2(finiteNumber(member(row, "substitutionHours")));
+        row["cumulativeSaldo"] = rounded(running);
+        row["cumulativeStudentAbsenceDays"] = studentAbsenceDays;
+        row["cumulativeSubstitutionDays"] = substitutionDays;
+        row["cumulativeSubstitutionHours"] = rounded(substitutionHours);
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+Json buildAssignmentHours(const Json& computedEntries) {
+    Json hours = Json::object();
+    for (const auto& info : ASSIGNMENTS) hours[std::string(info.name)] = 0.0;
+    auto add = [&](std::string_view assignment, double value) {
+        std::string key(assignment);
+        hours[key] = finiteNumber(member(hours, key)) + value;
+    };
+    for (const auto& [date, day] : entriesByDate(computedEntries)) {
+        bool sick = false;
+        for (const auto& entry : day) sick = sick || assignmentOf(entry) == "Krank";
+
+        // A full-day absence stands for the whole day: only the largest one counts.
+        const Json* absence = nullptr;
+        for (const auto& entry : day) {
+            if (!isWorkerFullDayAbsence(entry)) continue;
+            std::string_view assignment = assignmentOf(entry);
+            if (sick && (assignment == "Urlaub" || assignment == "Urlaub flexibel")) continue;
+            if (!absence || hoursOf(entry) > hoursOf(*absence)) absence = &entry;
+        }
+        if (absence) {
+            add(assignmentOf(*absence), hoursOf(*absence));
+            continue;
+        }
+        bool exclusive = false;
+        for (std::string_view trip : {std::string_view("Klassenfahrt"), std::string_view("Übernachtung")}) {
+            std::optional<double> largest;
+            for (const auto& entry : day) {
+                if (assignmentOf(entry) == trip) largest = std::max(largest.value_or(0.0), hoursOf(entry));
+            }
+            if (largest) {
+                add(trip, std::min(*largest, 12.0));
+                exclusive = true;
+                break;
+            }
+        }
+        if (exclusive) continue;
+        for (const auto& entry : day) {
+            std::string_view assignment = assignmentOf(entry);
+            if (!assignment.empty()) add(assignment, hoursOf(entry));
+        }
+    }
+    return hours;
+}
+
+void applyCategoryCreditAdjustments(Json& byAssignment, const Json& computedEntries, const Json& dailyCredits) {
+    if (!byAssignment.is_object() || !dailyCredits.is_array()) return;
+    const auto byDate = entriesByDate(computedEntries);
+    for (const auto& credit : dailyCredits) {
+        const std::string date = dateOf(credit);
+        auto found = byDate.find(date);
+        if (found == byDate.end()) continue;
+        const Json& creditedRaw = member(credit, "creditedHoursRaw");
+        const double credited =
+            creditedRaw.is_number() ? finiteNumber(creditedRaw) : finiteNumber(member(credit, "creditedHours"));
+        double total = 0;
+        for (const auto& entry : found->second) total += hoursOf(entry);
+        double excess = std::max(0.0, total - credited);
+        if (excess <= 0.005) continue;
+
+        struct Candidate {
+            int start;
+            int end;
+            std::string assignment;
+            double hours;
+        };
+        std::vector<Candidate> candidates;
+        for (const auto& entry : found->second) {
+            std::string_view assignment = assignmentOf(entry);
+            if (!isActualWorkEntry(entry) || !hasValidTimeRange(entry)) continue;
+            if (assignment == "Klassenfahrt" || assignment == "Klassenfahrt Abreise" || assignment == "Übernachtung")
+                continue;
+            if (hoursOf(entry) <= 0) continue;
+            candidates.push_back({timeToMinutes(member(entry, "from")).value_or(0),
+                                  timeToMinutes(member(entry, "to")).value_or(0), std::string(assignment),
+                                  hoursOf(entry)});
+        }
+        // The latest work of the day gives up the difference.
+        std::stable_sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
+            return a.end != b.end ? a.end > b.end : a.start > b.start;
+        });
+        for (const auto& candidate : candidates) {
+            if (excess <= 0.005) break;
+            const double current = finiteNumber(member(byAssignment, candidate.assignment));
+            const double taken = std::min({excess, current, candidate.hours});
+            if (taken <= 0) continue;
+            byAssignment[candidate.assignment] = std::max(0.0, current - taken);
+            excess -= taken;
+        }
+    }
+}
+
+namespace {
+bool isPaidAbsence(std::string_view assignment) {
+    return assignment == "Urlaub" || assignment == "Urlaub flexibel" || assignment == "Regenerationstag" ||
+           assignment == "Sonderurlaub";
+}
+}  // namespace
+
+double plannedAbsenceHoursForMonth(const Json& state, const Json& computedEntries) {
+    std::set<std::string> dates;
+    if (computedEntries.is_array()) {
+        for (const auto& entry : computedEntries) {
+            if (isPaidAbsence(assignmentOf(entry))) dates.insert(dateOf(entry));
+        }
+    }
+    double hours = 0;
+    for (const auto& date : dates) {
+        // A vacation day on a school day is already in the plan hours.
+        if (!isAccountingDate(state, date) || scheduleHoursForDate(state, date) > 0) continue;
+        hours += dailyContractHours(state, date);
+    }
+    return hours;
+}
+
+Json countAbsenceDays(const Json& state, const Json& computedEntries) {
+    std::map<std::string, std::set<std::string>> days;
+    for (const auto& [date, day] : entriesByDate(computedEntries)) {
+        if (!isAccountingDate(state, date)) continue;
+        bool sick = false;
+        for (const auto& entry : day) sick = sick || assignmentOf(entry) == "Krank";
+        for (const auto& entry : day) {
+            std::string_view assignment = assignmentOf(entry);
+            if (assignment == "Urlaub" && !sick) days["urlaub"].insert(date);
+            if (assignment == "Urlaub flexibel" && !sick) days["urlaubFlexibel"].insert(date);
+            if (assignment == "Regenerationstag") days["regeneration"].insert(date);
+            if (assignment == "Sonderurlaub") days["sonderurlaub"].insert(date);
+            if (assignment == "Krank") days["krank"].insert(date);
+            if (assignment == "eigenes Kind krank" || assignment == "Kind krank") days["kindKrank"].insert(date);
+        }
+    }
+    Json counts = Json::object();
+    for (const char* key : {"urlaub", "urlaubFlexibel", "regeneration", "sonderurlaub", "krank", "kindKrank"}) {
+        counts[key] = static_cast<int>(days[key].size());
+    }
+    return counts;
+}
+
+int countStudentAbsenceDays(const Json& computedEntries) {
+    std::set<std::string> dates;
+    if (computedEntries.is_array()) {
+        for (const auto& entry : computedEntries) {
+            std::string_view assignment = assignmentOf(entry);
+            if (assignment == "Schüler krank" || assignment == "SbA") dates.insert(dateOf(entry));
+        }
+    }
+    return static_cast<int>(dates.size());
+}
+
+int countValidTimedAssignmentDays(const Json& computedEntries, std::string_view assignment) {
+    std::set<std::string> dates;
+    if (computedEntries.is_array()) {
+        for (const auto& entry : computedEntries) {
+            if (assignmentOf(entry) == assignment && !isExcluded(entry) && hasValidTimeRange(entry))
+                dates.insert(dateOf(entry));
+        }
+    }
+    return static_cast<int>(dates.size());
+}
+
+// ---- Snapshots ----
+
+bool isValidSnapshotEntry(const Json& entry) {
+    if (!entry.is_object() || !isValidDate(member(entry, "date"))) return false;
+    if (!entry.contains("assignment") || !entry["assignment"].is_string()) return false;
+    for (const char* key : {"from", "to", "activity", "note"}) {
+        if (!absentOr(entry, key, isText)) return false;
+    }
+    for (const char* key : {"grossMinutes", "grossHours", "pauseMinutes", "hours"}) {
+        if (!absentOr(entry, key, isNonNegativeNumber)) return false;
+    }
+    return true;
+}
+
+bool isValidSnapshotDailyCredit(const Json& credit, const std::vector<std::string>& dates) {
+    if (!credit.is_object() || !isValidDate(member(credit, "date"))) return false;
+    if (std::find(dates.begin(), dates.end(), credit["date"].get<std::string>()) == dates.end()) return false;
+    for (const char* key : {"plannedHours", "creditedHours", "planExtendingHours", "planActualDifferenceHours",
+                            "studentAbsenceHours"}) {
+        if (!isNonNegativeNumber(member(credit, key))) return false;
+    }
+    for (const char* key : {"plannedHoursRaw", "creditedHoursRaw", "planExtendingHoursRaw",
+                            "planActualDifferenceHoursRaw", "studentAbsenceHoursRaw"}) {
+        if (!absentOr(credit, key, isNonNegativeNumber)) return false;
+    }
+    return member(credit, "mode").is_string();
+}
+
+bool isValidSnapshotPlanDay(const Json& planDay) {
+    if (!planDay.is_object() || !isNonNegativeNumber(member(planDay, "hours"))) return false;
+    for (const char* key : {"from", "to", "special"}) {
+        if (!absentOr(planDay, key, isText)) return false;
+    }
+    return absentOr(planDay, "pauseMinutes", isNonNegativeNumber);
+}
+
+bool closedSnapshotIsComplete(const Json& value) {
+    if (!value.is_object()) return false;
+    if (!isNonEmptyText(member(value, "key")) || !isNonEmptyText(member(value, "label"))) return false;
+    if (!isInteger(member(value, "year")) || !isInteger(member(value, "month"))) return false;
+    if (!absentOr(value, "calculationVersion", isWholeNumber)) return false;
+    for (const char* key : {"contractHoursPerWeek", "contractTargetHours", "schedulePlanHours", "plannedAbsenceHours",
+                            "planHours", "targetHours", "actualHours", "paidPlusHours", "planActualDifferenceHours",
+                            "studentAbsenceHours", "substitutionHours"}) {
+        if (!isNonNegativeNumber(member(value, key))) return false;
+    }
+    if (!isFiniteNumber(member(value, "monthSaldo"))) return false;
+    if (!isWholeNumber(member(value, "studentAbsenceDays")) || !isWholeNumber(member(value, "substitutionDays")))
+        return false;
+    if (!absentOr(value, "cumulativeSaldo", isFiniteNumber)) return false;
+
+    const Json& hoursVariants = member(value, "contractHoursPerWeekVariants");
+    if (hoursVariants.is_array()) {
+        for (const auto& hours : hoursVariants) {
+            if (!isFiniteNumber(hours)) return false;
+        }
+    }
+    const Json& weekdayVariants = member(value, "workWeekdayVariants");
+    if (weekdayVariants.is_array()) {
+        for (const auto& weekdays : weekdayVariants) {
+            if (!weekdays.is_array()) return false;
+            for (const auto& day : weekdays) {
+                if (!isInteger(day) || day.get<double>() < 1 || day.get<double>() > 5) return false;
+            }
+        }
+    }
+
+    const Json& datesValue = member(value, "dates");
+    if (!datesValue.is_array() || datesValue.empty()) return false;
+    for (const char* key : {"accountingDates", "entries", "dailyCredits", "warnings"}) {
+        if (!member(value, key).is_array()) return false;
+    }
+    std::vector<std::string> dates;
+    for (const auto& date : datesValue) {
+        if (!isValidDate(date)) return false;
+        dates.push_back(date.get<std::string>());
+    }
+    const Json& accountingDates = value["accountingDates"];
+    for (const auto& date : accountingDates) {
+        if (!isValidDate(date)) return false;
+        if (std::find(dates.begin(), dates.end(), date.get<std::string>()) == dates.end()) return false;
+    }
+    if (value["contractTargetHours"].get<double>() > 0 && accountingDates.empty()) return false;
+
+    for (const auto& entry : value["entries"]) {
+        if (!isValidSnapshotEntry(entry)) return false;
+    }
+    const Json& credits = value["dailyCredits"];
+    for (const auto& credit : credits) {
+        if (!isValidSnapshotDailyCredit(credit, dates)) return false;
+    }
+    if (credits.size() != dates.size()) return false;
+    for (const auto& warning : value["warnings"]) {
+        if (!warning.is_string()) return false;
+    }
+
+    const Json& planByDate = member(value, "planByDate");
+    if (!planByDate.is_object()) return false;
+    for (const auto& [date, planDay] : planByDate.items()) {
+        if (!isValidIsoDate(date) || !isValidSnapshotPlanDay(planDay)) return false;
+    }
+    for (const auto& date : dates) {
+        if (!planByDate.contains(date)) return false;
+    }
+
+    const Json& byAssignment = member(value, "byAssignment");
+    if (!byAssignment.is_object()) return false;
+    for (const auto& info : ASSIGNMENTS) {
+        if (!byAssignment.contains(std::string(info.name))) return false;
+    }
+    for (const auto& [name, hours] : byAssignment.items()) {
+        if (!isNonNegativeNumber(hours)) return false;
+    }
+
+    const Json& absenceDays = member(value, "absenceDays");
+    if (!absenceDays.is_object()) return false;
+    for (const char* key : {"urlaub", "urlaubFlexibel", "regeneration", "sonderurlaub", "krank", "kindKrank"}) {
+        if (!absenceDays.contains(key)) return false;
+    }
+    for (const auto& [key, count] : absenceDays.items()) {
+        if (!isWholeNumber(count)) return false;
+    }
+    return true;
+}
+
+Json buildHeaderSnapshot(const Json& profile) {
+    std::string studentNames;
+    const Json& students = member(profile, "students");
+    if (students.is_array()) {
+        for (const auto& student : students) {
+            std::string name = trimmedText(member(student, "name"));
+            if (name.empty()) continue;
+            studentNames += (studentNames.empty() ? "" : ", ") + name;
+        }
+    }
+    if (studentNames.empty()) studentNames = textOf(member(profile, "studentName"));
+    return {{"firstName", textOf(member(profile, "firstName"))},
+            {"lastName", textOf(member(profile, "lastName"))},
+            {"personnelNumber", textOf(member(profile, "personnelNumber"))},
+            {"studentNames", studentNames}};
+}
+
+Json buildCalendarSnapshot(const Json& state) {
+    auto listOf = [&](const char* key) {
+        const Json& list = member(state, key);
+        return list.is_array() ? list : Json::array();
+    };
+    return {{"vacations", listOf("vacations")}, {"holidays", listOf("holidays")}};
+}
+
+// ---- Month settings ----
+
+Json normalizeMonthSettings(const Json& settings) {
+    if (!settings.is_object()) return Json::object();
+    Json result = settings;
+    for (auto& [key, record] : result.items()) {
+        if (record.is_object()) record["paidPlusHours"] = jsNumber(nonNegativeNumber(member(record, "paidPlusHours")));
+    }
+    return result;
+}
+
+void ensureClosedMonthSnapshots(Json& state, std::string_view today) {
+    if (!state.is_object() || !member(state, "monthSettings").is_object()) return;
+    bool anyClosed = false;
+    for (const auto& month : MONTH_SEQUENCE) {
+        const std::string key(month.key);
+        if (!monthIsClosed(state, key)) continue;
+        anyClosed = true;
+        Json& settings = state["monthSettings"][key];
+        if (!closedSnapshotIsComplete(member(settings, "closedSnapshot"))) {
+            settings["closedSnapshot"] = computeLiveMonth(state, key, today, true);
+        }
+        Json& snapshot = settings["closedSnapshot"];
+        if (!snapshot.contains("headerSnapshot")) snapshot["headerSnapshot"] = buildHeaderSnapshot(member(state, "profile"));
+        if (!snapshot.contains("calendarSnapshot")) snapshot["calendarSnapshot"] = buildCalendarSnapshot(state);
+    }
+    if (!anyClosed) return;
+    const Json overview = computeOverview(state, today);
+    for (const auto& month : MONTH_SEQUENCE) {
+        const std::string key(month.key);
+        if (!monthIsClosed(state, key)) continue;
+        Json& snapshot = state["monthSettings"][key]["closedSnapshot"];
+        if (!snapshot.contains("cumulativeSaldo")) snapshot["cumulativeSaldo"] = jsNumber(cumulativeSaldoFor(overview, snapshot));
+    }
+}
+
+// ---- Closing order ----
+
+std::vector<std::string> earlierOpenMonthKeys(const Json& state, std::string_view monthKey) {
+    std::vector<std::string> keys;
+    auto index = monthIndex(monthKey);
+    if (!index) return keys;
+    const auto firstStart = firstContractStartDate(state);
+    for (std::size_t i = 0; i < *index; ++i) {
+        const std::string key(MONTH_SEQUENCE[i].key);
+        if (monthIsClosed(state, key)) continue;
+        // A month over before the first contract has nothing to close.
+        if (firstStart && monthEndDate(state, key) < *firstStart) continue;
+        keys.push_back(key);
+    }
+    return keys;
+}
+
+std::vector<std::string> laterClosedMonthKeys(const Json& state, std::string_view monthKey) {
+    std::vector<std::string> keys;
+    auto index = monthIndex(monthKey);
+    if (!index) return keys;
+    for (std::size_t i = *index + 1; i < MONTH_SEQUENCE.size(); ++i) {
+        const std::string key(MONTH_SEQUENCE[i].key);
+        if (monthIsClosed(state, key)) keys.push_back(key);
+    }
+    return keys;
+}
+
+bool isMonthReadOnly(const Json& state, std::string_view monthKey) {
+    return monthIsClosed(state, monthKey) || !laterClosedMonthKeys(state, monthKey).empty();
+}
+
+Json toJson(const MonthSettingsChange& change) {
+    Json result = {{"accepted", change.accepted}, {"refusal", change.refusal}, {"errors", change.errors}};
+    result["settings"] = change.settings.is_null() ? Json() : change.settings;
+    return result;
+}
+
+MonthSettingsChange closeMonth(const Json& state, std::string_view monthKey, std::string_view today,
+                               std::string_view now) {
+    MonthSettingsChange change;
+    const MonthMeta meta = getMonthMeta(state, monthKey);
+    const int year = schoolYearStartOf(state);
+    if (!hasVacationCalendarForSchoolYear(Json(year), state)) {
+        change.refusal = "Monat kann nicht gesperrt werden: Für " + std::to_string(year) + "/" +
+                         std::to_string(year + 1) +
+                         " ist kein vollständiger Ferienkalender hinterlegt. Bitte in den Stammdaten einen "
+                         "vollständigen Ferien-iCal importieren oder das Schuljahr deaktivieren.";
+        return change;
+    }
+    const std::string lastDay = monthEndDate(state, meta.key);
+    if (!(std::string(today) > lastDay)) {
+        change.refusal = "Monat kann noch nicht gesperrt werden: " + monthLabel(meta) + " endet erst am " +
+                         formatDate(lastDay) + ".";
+        return change;
+    }
+    const auto earlier = earlierOpenMonthKeys(state, meta.key);
+    if (!earlier.empty()) {
+        change.refusal = "Monat kann noch nicht gesperrt werden. Zuerst die vorherigen Monate abschließen: " +
+                         joinLabels(state, earlier) + ".";
+        return change;
+    }
+    // The live figures, even if a stored snapshot exists: closing freezes what holds now.
+    Json month = computeLiveMonth(state, meta.key, today, true);
+    std::vector<std::string> warnings;
+    for (const auto& warning : month["warnings"]) warnings.push_back(warning.get<std::string>());
+    change.errors = blockingMonthErrors(warnings);
+    if (!change.errors.empty()) {
+        change.refusal = "Monat kann nicht gesperrt werden: " + std::to_string(change.errors.size()) +
+                         " Fehler müssen zuerst korrigiert werden.";
+        return change;
+    }
+    const Json overview = computeOverview(state, today);
+    month["cumulativeSaldo"] = jsNumber(cumulativeSaldoFor(overview, month));
+    month["headerSnapshot"] = buildHeaderSnapshot(member(state, "profile"));
+    month["calendarSnapshot"] = buildCalendarSnapshot(state);
+
+    const Json& current = settingsOf(state, meta.key);
+    change.settings = current.is_object() ? current : Json::object();
+    if (!change.settings.contains("paidPlusHours")) change.settings["paidPlusHours"] = 0;
+    change.settings["closed"] = true;
+    change.settings["closedAt"] = std::string(now);
+    change.settings["closedSnapshot"] = std::move(month);
+    change.accepted = true;
+    return change;
+}
+
+MonthSettingsChange reopenMonth(const Json& state, std::string_view monthKey) {
+    MonthSettingsChange change;
+    const MonthMeta meta = getMonthMeta(state, monthKey);
+    const auto later = laterClosedMonthKeys(state, meta.key);
+    if (!later.empty()) {
+        change.refusal = "Monat kann nicht entsperrt werden, solange spätere Monate abgeschlossen sind: " +
+                         joinLabels(state, later) + ". Zuerst die späteren Monate rückwärts entsperren.";
+        return change;
+    }
+    const Json& current = settingsOf(state, meta.key);
+    change.settings = current.is_object() ? current : Json::object();
+    change.settings["closed"] = false;
+    change.settings["closedAt"] = "";
+    change.settings.erase("closedSnapshot");
+    change.accepted = true;
+    return change;
+}
+
+}  // namespace arvelo
