@@ -1,0 +1,91 @@
+#include "heavy_fixture.hpp"
+
+#include "arvelo/accounting.hpp"
+#include "arvelo/ids.hpp"
+#include "arvelo/months.hpp"
+#include "arvelo/state.hpp"
+#include "arvelo/vacation.hpp"
+
+namespace arvelo::bench {
+namespace {
+
+Json week(const char* from, const char* to) {
+    Json template_ = Json::object();
+    for (const char* day : {"Mo", "Di", "Mi", "Do", "Fr"}) template_[day] = {{"from", from}, {"to", to}, {"pauseMinutes", 0}};
+    return template_;
+}
+
+Json child(const char* studentId, const char* name, const char* from, const char* to) {
+    return {{"id", std::string("c-") + studentId}, {"studentId", studentId}, {"name", name}, {"preLeadMinutes", 10},
+            {"postLeadMinutes", 5}, {"evenWeek", week(from, to)}, {"oddWeek", week(from, "12:30")}};
+}
+
+Json record(int year) {
+    std::string y = std::to_string(year), next = std::to_string(year + 1);
+    return {
+        {"schoolYearStart", year},
+        {"enabledSchoolYears", {2026, 2027, 2028, 2029}},
+        {"profile",
+         {{"firstName", "Alex"},
+          {"students", {{{"id", "s1"}, {"name", "AB"}}, {{"id", "s2"}, {"name", "CD"}}, {{"id", "s3"}, {"name", "EF"}}}},
+          {"workWeekdays", {1, 2, 3, 4, 5}},
+          {"vacationDays", 30},
+          {"openingBalance", 4.5}}},
+        {"contractPeriods",
+         {{{"id", "k1"}, {"label", "Vertrag 1"}, {"validFrom", y + "-08-01"}, {"validTo", next + "-01-31"},
+           {"hoursPerWeek", 29.25}, {"workWeekdays", {1, 2, 3, 4, 5}}},
+          {{"id", "k2"}, {"label", "Vertrag 2"}, {"validFrom", next + "-02-01"}, {"validTo", ""}, {"hoursPerWeek", 27},
+           {"workWeekdays", {1, 2, 3, 4, 5}}}}},
+        {"schedulePeriods",
+         {{{"id", "p1"}, {"label", "Stundenplan 1"}, {"validFrom", y + "-08-01"}, {"validTo", next + "-01-31"},
+           {"children", {child("s1", "AB", "08:00", "13:40"), child("s2", "CD", "10:00", "14:30"),
+                         child("s3", "EF", "07:45", "09:30")}}},
+          {{"id", "p2"}, {"label", "Stundenplan 2"}, {"validFrom", next + "-02-01"}, {"validTo", next + "-08-31"},
+           {"children", {child("s1", "AB", "08:00", "13:00"), child("s2", "CD", "11:00", "15:00"),
+                         child("s3", "EF", "08:15", "10:00")}}}}},
+    };
+}
+
+// Every school day gets its school assistance and the agreement's vacation; then a realistic mix on top.
+Json filledYear(Json state, IdSource& ids) {
+    state = generateSuggestedEntries(state, {}, ids).state;
+    const char* extras[] = {"Krank", "Schüler krank", "Vertretung", "DB", "Klassenfahrt", "Fortbildung", "HPG"};
+    int n = 0;
+    for (auto& [key, list] : state["entries"].items()) {
+        for (std::size_t i = 0; i < list.size(); i += 4) {
+            Json extra = list[i];
+            extra["id"] = ids.newUuid();
+            extra["assignment"] = extras[n++ % 7];
+            extra.erase("scheduleHours");
+            extra.erase("scheduleDerived");
+            extra["from"] = "14:00";
+            extra["to"] = "15:30";
+            extra["pauseMinutes"] = 0;
+            list.push_back(extra);
+        }
+    }
+    return normalizeState(std::move(state), ids);
+}
+
+}  // namespace
+
+Json heavyState() {
+    SequentialIdSource ids;
+    // Four school years are archived on the way to the current one.
+    Json state = filledYear(loadStoredState(record(2026), ids), ids);
+    for (int year = 2027; year <= 2029; ++year) {
+        state = switchSchoolYear(std::move(state), year, ids);
+        Json fresh = record(year);
+        for (const char* key : {"contractPeriods", "schedulePeriods"}) state[key] = fresh[key];
+        state = filledYear(std::move(state), ids);
+    }
+    state = switchSchoolYear(std::move(state), 2026, ids);
+    state["observations"]["entries"] = Json::array();
+    for (const char* month : {"august", "september"}) {
+        auto change = closeMonth(state, month, "2027-08-31", "2027-08-31T12:00:00.000Z");
+        if (change.accepted) state["monthSettings"][month] = change.settings;
+    }
+    return normalizeState(std::move(state), ids);
+}
+
+}  // namespace arvelo::bench
