@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "arvelo/ids.hpp"
 #include "arvelo/values.hpp"
 
 namespace arvelo::bindings {
@@ -12,6 +13,8 @@ namespace {
 }
 
 }  // namespace
+
+IdSource& idsOf(const RequestContext& context) { return context.ids ? *context.ids : systemIdSource(); }
 
 const json& arg(const json& args, std::size_t index) {
     static const json none;

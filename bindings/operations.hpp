@@ -25,6 +25,9 @@ std::string stringArg(const json& args, std::size_t index, const std::string& op
 const json& objectArg(const json& args, std::size_t index, const std::string& op);
 const json& arrayArg(const json& args, std::size_t index, const std::string& op);
 
+// The request's id source, or the system's random one.
+IdSource& idsOf(const RequestContext& context);
+
 void registerCoreOperations(OperationTable& table);      // version, values, dates, months, assignments, entries
 void registerCalendarOperations(OperationTable& table);  // built-in school calendar
 void registerContractOperations(OperationTable& table);  // contract periods and accounting frame

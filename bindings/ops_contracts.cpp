@@ -50,7 +50,7 @@ std::vector<std::string> dateTexts(const json& list) {
 void registerContractOperations(OperationTable& table) {
     table["normalizeContractPeriods"] = [](const json& args, const RequestContext& context) -> json {
         expectArgs(args, 2, 2, "normalizeContractPeriods");
-        IdSource& ids = context.ids ? *context.ids : systemIdSource();
+        IdSource& ids = idsOf(context);
         // Repairing stored data is the point here, so any value is taken as it comes.
         return normalizeContractPeriods(arg(args, 0), arg(args, 1), ids);
     };

@@ -15,8 +15,6 @@
 namespace arvelo::bindings {
 namespace {
 
-IdSource& idsOf(const RequestContext& context) { return context.ids ? *context.ids : systemIdSource(); }
-
 // Registers a one-value function: [value] -> result.
 template <typename F>
 void unary(OperationTable& table, const std::string& name, F f) {

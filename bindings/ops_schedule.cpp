@@ -8,8 +8,6 @@
 namespace arvelo::bindings {
 namespace {
 
-IdSource& idsOf(const RequestContext& context) { return context.ids ? *context.ids : systemIdSource(); }
-
 // Handlers of the shape (STATE, DATE).
 template <typename Function>
 Handler stateAndDate(std::string op, Function function) {

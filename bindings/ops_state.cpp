@@ -7,8 +7,6 @@
 namespace arvelo::bindings {
 namespace {
 
-IdSource& idsOf(const RequestContext& context) { return context.ids ? *context.ids : systemIdSource(); }
-
 std::optional<int> optionalYear(const json& args, std::size_t index, const std::string& op) {
     if (arg(args, index).is_null()) return std::nullopt;
     return intArg(args, index, op);

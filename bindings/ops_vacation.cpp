@@ -7,8 +7,6 @@
 namespace arvelo::bindings {
 namespace {
 
-IdSource& idsOf(const RequestContext& context) { return context.ids ? *context.ids : systemIdSource(); }
-
 }  // namespace
 
 void registerVacationOperations(OperationTable& table) {
