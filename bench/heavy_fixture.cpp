@@ -1,6 +1,8 @@
 #include "heavy_fixture.hpp"
 
 #include "arvelo/accounting.hpp"
+#include "arvelo/calendar.hpp"
+#include "arvelo/dates.hpp"
 #include "arvelo/ids.hpp"
 #include "arvelo/months.hpp"
 #include "arvelo/state.hpp"
@@ -20,11 +22,19 @@ Json child(const char* studentId, const char* name, const char* from, const char
             {"postLeadMinutes", 5}, {"evenWeek", week(from, to)}, {"oddWeek", week(from, "12:30")}};
 }
 
+// 2030 has no built-in calendar: an imported one, the 2029 vacations a year (52 weeks) on.
+Json importedCalendar2030() {
+    Json dates = Json::array();
+    for (const auto& date : niedersachsenVacationsForSchoolYear(2029, Json::object())) dates.push_back(addDays(date, 364));
+    return {{"2030", {{"complete", true}, {"dates", dates}}}};
+}
+
 Json record(int year) {
     std::string y = std::to_string(year), next = std::to_string(year + 1);
     return {
         {"schoolYearStart", year},
-        {"enabledSchoolYears", {2026, 2027, 2028, 2029}},
+        {"enabledSchoolYears", {2026, 2027, 2028, 2029, 2030}},
+        {"vacationCalendarImports", importedCalendar2030()},
         {"profile",
          {{"firstName", "Alex"},
           {"students", {{{"id", "s1"}, {"name", "AB"}}, {{"id", "s2"}, {"name", "CD"}}, {{"id", "s3"}, {"name", "EF"}}}},
@@ -46,20 +56,30 @@ Json record(int year) {
     };
 }
 
-// Every school day gets its school assistance and the agreement's vacation; then a realistic mix on top.
+// Every school day gets its school assistance and the agreement's vacation; then a realistic mix on top:
+// every fourth entry has further work after school, or the day becomes a sick day.
 Json filledYear(Json state, IdSource& ids) {
     state = generateSuggestedEntries(state, {}, ids).state;
     const char* extras[] = {"Krank", "Schüler krank", "Vertretung", "DB", "Klassenfahrt", "Fortbildung", "HPG"};
     int n = 0;
     for (auto& [key, list] : state["entries"].items()) {
         for (std::size_t i = 0; i < list.size(); i += 4) {
+            if (list[i]["assignment"] != "Schulassistenz") continue;
             Json extra = list[i];
-            extra["id"] = ids.newUuid();
-            extra["assignment"] = extras[n++ % 7];
             extra.erase("scheduleHours");
             extra.erase("scheduleDerived");
-            extra["from"] = "14:00";
-            extra["to"] = "15:30";
+            extra["note"] = "";
+            extra["assignment"] = extras[n++ % 7];
+            if (extra["assignment"] == "Krank") {
+                extra["from"] = "";
+                extra["to"] = "";
+                extra["pauseMinutes"] = 0;
+                list[i] = extra;
+                continue;
+            }
+            extra["id"] = ids.newUuid();
+            extra["from"] = "15:15";
+            extra["to"] = "16:30";
             extra["pauseMinutes"] = 0;
             list.push_back(extra);
         }
@@ -71,9 +91,9 @@ Json filledYear(Json state, IdSource& ids) {
 
 Json heavyState() {
     SequentialIdSource ids;
-    // Four school years are archived on the way to the current one.
+    // Four other school years are archived on the way back to the current one.
     Json state = filledYear(loadStoredState(record(2026), ids), ids);
-    for (int year = 2027; year <= 2029; ++year) {
+    for (int year = 2027; year <= 2030; ++year) {
         state = switchSchoolYear(std::move(state), year, ids);
         Json fresh = record(year);
         for (const char* key : {"contractPeriods", "schedulePeriods"}) state[key] = fresh[key];

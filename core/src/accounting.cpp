@@ -1,4 +1,5 @@
 #include "arvelo/accounting.hpp"
+#include "record_facts.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -19,9 +20,9 @@
 namespace arvelo {
 namespace {
 
-std::string dateOf(const Json& entry) {
+std::string_view dateOf(const Json& entry) {
     const Json& date = member(entry, "date");
-    return date.is_string() ? date.get<std::string>() : std::string();
+    return date.is_string() ? std::string_view(date.get_ref<const std::string&>()) : std::string_view();
 }
 
 double hoursOf(const Json& entry) { return finiteNumber(member(entry, "hours")); }
@@ -61,7 +62,7 @@ std::map<std::string, Json> entriesByDate(const Json& computedEntries) {
     std::map<std::string, Json> byDate;
     if (!computedEntries.is_array()) return byDate;
     for (const auto& entry : computedEntries) {
-        auto& list = byDate[dateOf(entry)];
+        auto& list = byDate[std::string(dateOf(entry))];
         if (list.is_null()) list = Json::array();
         list.push_back(entry);
     }
@@ -95,22 +96,22 @@ Json computeLiveMonth(const Json& state, std::string_view monthKey, std::string_
     const std::vector<std::string> accountingDates = getAccountingDates(state, meta, dates);
 
     // Entries stored under another month key are still found through the regrouping.
-    const Json grouped = normalizeEntriesForSchoolYear(state);
-    const Json& stored = member(grouped, meta.key);
+    RecordFactsScope scope(state);
+    const Json& stored = member(scope.facts().groupedEntries(), meta.key);
     Json computed = Json::array();
     if (stored.is_array()) {
         for (const auto& entry : stored) computed.push_back(computeEntry(entry, state));
     }
     Json entries = applyAutomaticDailyBreaks(computed);
-    std::vector<Json> ordered(entries.begin(), entries.end());
+    if (!entries.is_array()) entries = Json::array();
+    auto& ordered = entries.get_ref<Json::array_t&>();
     std::stable_sort(ordered.begin(), ordered.end(),
                      [](const Json& a, const Json& b) { return dateOf(a) < dateOf(b); });
-    entries = Json(ordered);
-    if (!entries.is_array()) entries = Json::array();
     const auto byDate = entriesByDate(entries);
-    auto dayEntries = [&](const std::string& date) {
+    const Json noEntries = Json::array();
+    auto dayEntries = [&](const std::string& date) -> const Json& {
         auto found = byDate.find(date);
-        return found == byDate.end() ? Json::array() : found->second;
+        return found == byDate.end() ? noEntries : found->second;
     };
 
     double substitutionHours = 0;
@@ -121,21 +122,22 @@ Json computeLiveMonth(const Json& state, std::string_view monthKey, std::string_
     Json planByDate = Json::object();
     Json dailyCredits = Json::array();
     for (const auto& date : dates) {
-        const Json day = dayEntries(date);
+        const Json& day = dayEntries(date);
         substitutionHours += substitutionHoursForDay(state, date, day);
 
-        const Json slot = scheduleSlotForDate(state, date);
+        RecordFactsScope slotScope(state);
+        const Json& slot = slotScope.facts().scheduleSlot(date);
         const double planHours = scheduleHoursForDate(state, date);
         schedulePlanHours += planHours;
         const bool hasSlot = slot.is_object();
         const Json& special = member(slot, "special");
-        planByDate[date] = {
+        appendField(planByDate, date, makeRecord({
             {"from", hasSlot && member(slot, "from").is_string() ? slot["from"] : Json("")},
             {"to", hasSlot && member(slot, "to").is_string() ? slot["to"] : Json("")},
             {"pauseMinutes", hasSlot ? jsNumber(finiteNumber(member(slot, "pauseMinutes"))) : Json(0)},
             {"hours", jsNumber(planHours)},
             {"special", special.is_string() && special == CERTIFICATE_SPECIAL ? special : Json("")},
-        };
+        }));
 
         Json credit = computeDayCredit(state, date, day);
         auto raw = [&](const char* rawKey, const char* key) {
@@ -227,6 +229,7 @@ double cumulativeSaldoFor(const Json& overview, const Json& month) {
 // ---- Month result ----
 
 Json computeMonth(const Json& state, std::string_view monthKey, std::string_view today) {
+    RecordFactsScope scope(state);
     const MonthMeta meta = getMonthMeta(state, monthKey);
     const bool closed = monthIsClosed(state, meta.key);
     if (closed) {
@@ -241,6 +244,7 @@ Json computeMonth(const Json& state, std::string_view monthKey, std::string_view
 }
 
 Json computeOverview(const Json& state, std::string_view today) {
+    RecordFactsScope scope(state);
     double running = finiteNumber(member(member(state, "profile"), "openingBalance"));
     int studentAbsenceDays = 0;
     int substitutionDays = 0;
@@ -315,7 +319,7 @@ void applyCategoryCreditAdjustments(Json& byAssignment, const Json& computedEntr
     if (!byAssignment.is_object() || !dailyCredits.is_array()) return;
     const auto byDate = entriesByDate(computedEntries);
     for (const auto& credit : dailyCredits) {
-        const std::string date = dateOf(credit);
+        const std::string date(dateOf(credit));
         auto found = byDate.find(date);
         if (found == byDate.end()) continue;
         const Json& creditedRaw = member(credit, "creditedHoursRaw");
@@ -369,7 +373,7 @@ double plannedAbsenceHoursForMonth(const Json& state, const Json& computedEntrie
     std::set<std::string> dates;
     if (computedEntries.is_array()) {
         for (const auto& entry : computedEntries) {
-            if (isPaidAbsence(assignmentOf(entry))) dates.insert(dateOf(entry));
+            if (isPaidAbsence(assignmentOf(entry))) dates.emplace(dateOf(entry));
         }
     }
     double hours = 0;
@@ -409,7 +413,7 @@ int countStudentAbsenceDays(const Json& computedEntries) {
     if (computedEntries.is_array()) {
         for (const auto& entry : computedEntries) {
             std::string_view assignment = assignmentOf(entry);
-            if (assignment == "Schüler krank" || assignment == "SbA") dates.insert(dateOf(entry));
+            if (assignment == "Schüler krank" || assignment == "SbA") dates.emplace(dateOf(entry));
         }
     }
     return static_cast<int>(dates.size());
@@ -420,7 +424,7 @@ int countValidTimedAssignmentDays(const Json& computedEntries, std::string_view 
     if (computedEntries.is_array()) {
         for (const auto& entry : computedEntries) {
             if (assignmentOf(entry) == assignment && !isExcluded(entry) && hasValidTimeRange(entry))
-                dates.insert(dateOf(entry));
+                dates.emplace(dateOf(entry));
         }
     }
     return static_cast<int>(dates.size());

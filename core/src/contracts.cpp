@@ -5,6 +5,7 @@
 #include <set>
 
 #include "arvelo/dates.hpp"
+#include "record_facts.hpp"
 
 namespace arvelo {
 namespace {
@@ -113,6 +114,10 @@ const Json* contractPeriodForDate(const Json& state, std::string_view date) {
 }
 
 std::optional<std::string> firstContractStartDate(const Json& state) {
+    return RecordFactsScope(state).facts().firstContractStart();
+}
+
+std::optional<std::string> computeFirstContractStart(const Json& state) {
     std::optional<std::string> first;
     for (const Json& period : contractList(state)) {
         std::string start = periodDate(period, "validFrom");
@@ -189,6 +194,10 @@ bool workdayConfigurationMissing(const Json& state) {
 }
 
 std::string summerVacationEnd(const Json& state, int calendarYear) {
+    return RecordFactsScope(state).facts().summerVacationEnd(calendarYear);
+}
+
+std::string computeSummerVacationEnd(const Json& state, int calendarYear) {
     std::string windowStart = isoDate(calendarYear, 6, 15);
     std::string windowEnd = isoDate(calendarYear, 8, 15);
     std::string fallback = isoDate(calendarYear, 8, 31);
@@ -212,10 +221,10 @@ std::string summerVacationEnd(const Json& state, int calendarYear) {
 }
 
 std::string firstSchoolDayForSchoolYear(const Json& state) {
-    std::set<std::string> holidays = textSet(member(state, "holidays"));
-    std::set<std::string> vacations = textSet(member(state, "vacations"));
-    std::string date = addDays(summerVacationEnd(state, schoolYearStartOf(state)), 1);
-    while (!date.empty() && (isWeekend(date) || holidays.count(date) || vacations.count(date))) {
+    RecordFactsScope scope(state);
+    RecordFacts& facts = scope.facts();
+    std::string date = addDays(facts.summerVacationEnd(schoolYearStartOf(state)), 1);
+    while (!date.empty() && (isWeekend(date) || facts.isHoliday(date) || facts.isVacation(date))) {
         date = addDays(date, 1);
     }
     return date;
@@ -253,7 +262,8 @@ std::vector<std::string> getAccountingDates(const Json& state, const MonthMeta& 
     for (const auto& date : dates) {
         if (isValidIsoDate(date) && start <= date && date <= end) candidates.insert(date);
     }
-    std::set<std::string> holidays = textSet(member(state, "holidays"));
+    RecordFactsScope scope(state);
+    const auto& holidays = scope.facts().holidays();
     auto firstStart = firstContractStartDate(state);
     // Vacation days stay: target time accrues on them and vacation entries credit them.
     for (const auto& date : candidates) {

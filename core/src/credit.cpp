@@ -1,4 +1,5 @@
 #include "arvelo/credit.hpp"
+#include "record_facts.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -13,14 +14,6 @@ namespace {
 
 constexpr double TWELVE_HOURS = 12;
 constexpr int EXISTING_BREAK_GAP = 15;  // a shorter gap is no break
-
-bool listContains(const Json& list, std::string_view date) {
-    if (!list.is_array()) return false;
-    for (const Json& item : list) {
-        if (item.is_string() && item.get_ref<const std::string&>() == date) return true;
-    }
-    return false;
-}
 
 std::string dateOf(const Json& entry) {
     const Json& date = member(entry, "date");
@@ -53,7 +46,10 @@ bool isExcluded(const Json& entry) { return member(entry, "excludedFromAccountin
 
 double hoursOf(const Json& entry) { return finiteNumber(member(entry, "hours")); }
 
-Json asList(const Json& entries) { return entries.is_array() ? entries : Json::array(); }
+const Json& asList(const Json& entries) {
+    static const Json none = Json::array();
+    return entries.is_array() ? entries : none;
+}
 
 }  // namespace
 
@@ -62,14 +58,14 @@ Json asList(const Json& entries) { return entries.is_array() ? entries : Json::a
 bool isAccountingDate(const Json& state, std::string_view date) {
     if (!isValidIsoDate(date) || isWeekend(date)) return false;
     if (!isWithinAccountingSchoolYear(state, date) || isBeforeFirstContractStart(state, date)) return false;
-    if (listContains(member(state, "holidays"), date)) return false;
+    if (RecordFactsScope(state).facts().isHoliday(date)) return false;
     return isRegularWorkday(state, date) || scheduleHoursForDate(state, date) > 0;
 }
 
 double sicknessCreditHoursForDate(const Json& state, std::string_view date) {
     double planned = scheduleHoursForDate(state, date);
     if (planned > 0) return planned;
-    if (listContains(member(state, "vacations"), date)) return 0;
+    if (RecordFactsScope(state).facts().isVacation(date)) return 0;
     return isAccountingDate(state, date) ? dailyContractHours(state, date) : 0;
 }
 
@@ -298,7 +294,8 @@ double combinedPlanSpanHours(const Json& state, std::string_view date, const Jso
         }
     }
     if (points.empty()) return 0;
-    Json slot = scheduleSlotForDate(state, date);
+    RecordFactsScope slotScope(state);
+    const Json& slot = slotScope.facts().scheduleSlot(date);
     if (slot.is_object()) {
         for (const char* key : {"from", "to"}) {
             if (auto minutes = timeToMinutes(member(slot, key))) points.push_back(*minutes);
@@ -376,7 +373,8 @@ double substitutionHoursForDay(const Json& state, std::string_view date, const J
 // ---- Stage 3 ----
 
 Json computeDayCredit(const Json& state, std::string_view date, const Json& entries) {
-    const Json list = asList(entries);
+    RecordFactsScope scope(state);
+    const Json& list = asList(entries);
     const double planned = scheduleHoursForDate(state, date);
 
     auto any = [&](auto predicate) { return std::any_of(list.begin(), list.end(), predicate); };
@@ -467,17 +465,17 @@ Json computeDayCredit(const Json& state, std::string_view date, const Json& entr
     }
 
     Json record = Json::object();
-    record["date"] = std::string(date);
+    appendField(record, "date", std::string(date));
     auto put = [&record](const std::string& key, double value) {
-        record[key + "Raw"] = jsNumber(value);
-        record[key] = jsNumber(round2(value));
+        appendField(record, key + "Raw", jsNumber(value));
+        appendField(record, key, jsNumber(round2(value)));
     };
     put("plannedHours", planned);
     put("creditedHours", credited);
     put("planExtendingHours", extension);
     put("planActualDifferenceHours", planActualDifference);
     put("studentAbsenceHours", studentAbsenceHours);
-    record["mode"] = mode;
+    appendField(record, "mode", mode);
     return record;
 }
 

@@ -8,6 +8,7 @@
 #include "arvelo/calendar.hpp"
 #include "arvelo/contracts.hpp"
 #include "arvelo/months.hpp"
+#include "record_facts.hpp"
 
 namespace arvelo {
 namespace {
@@ -94,15 +95,8 @@ const Json* periodForDate(const Json& state, std::string_view date) {
 bool isPlannableDate(const Json& state, std::string_view date) {
     if (!isValidIsoDate(date) || isWeekend(date)) return false;
     if (!isWithinAccountingSchoolYear(state, date) || isBeforeFirstContractStart(state, date)) return false;
-    std::string day(date);
-    return !textSet(member(state, "vacations")).count(day) && !textSet(member(state, "holidays")).count(day);
-}
-
-// The child slots of the planning period of a date; empty when the date is not planned at all.
-Json childSlotsOfDate(const Json& state, std::string_view date) {
-    if (!isPlannableDate(state, date)) return Json::array();
-    const Json* period = periodForDate(state, date);
-    return period ? scheduleChildSlotsForDate(state, *period, date) : Json::array();
+    RecordFactsScope scope(state);
+    return !scope.facts().isVacation(date) && !scope.facts().isHoliday(date);
 }
 
 std::string slotChildName(const Json& childSlot) {
@@ -117,22 +111,54 @@ std::pair<int, int> slotOrder(const Json& slot) {
     return {start.value_or(24 * 60), end.value_or(24 * 60)};
 }
 
-std::vector<Json> sortedChildSlots(const Json& childSlots) {
-    std::vector<Json> slots;
-    for (const Json& slot : listOf(childSlots)) slots.push_back(recordOr(slot));
-    std::stable_sort(slots.begin(), slots.end(),
-                     [](const Json& left, const Json& right) { return slotOrder(left) < slotOrder(right); });
+// The slots in time order (stable); a slot that is not a record counts as an empty one.
+std::vector<const Json*> sortedChildSlots(const Json& childSlots) {
+    static const Json empty = Json::object();
+    std::vector<std::pair<std::pair<int, int>, const Json*>> keyed;
+    for (const Json& slot : listOf(childSlots)) {
+        const Json* record = slot.is_object() ? &slot : &empty;
+        keyed.emplace_back(slotOrder(*record), record);
+    }
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& left, const auto& right) { return left.first < right.first; });
+    std::vector<const Json*> slots;
+    for (const auto& [order, slot] : keyed) slots.push_back(slot);
     return slots;
 }
 
+// A valid time range widened by the holder's lead and lag, kept within the day.
+Interval widenedByLeadLag(Range range, const Json& holder) {
+    int lead = normalizeLeadLagMinutes(member(holder, "preLeadMinutes"));
+    int lag = normalizeLeadLagMinutes(member(holder, "postLeadMinutes"));
+    return {std::max(0, range.start - lead), std::min(24 * 60 - 1, range.end + lag)};
+}
+
 std::optional<Interval> adjustedInterval(const Json& childSlot) {
-    Json adjusted = applyScheduleLeadLag(member(childSlot, "from"), member(childSlot, "to"), childSlot);
-    auto range = validRange(adjusted["from"], adjusted["to"]);
+    auto range = validRange(member(childSlot, "from"), member(childSlot, "to"));
     if (!range) return std::nullopt;
-    return Interval{range->start, range->end};
+    return widenedByLeadLag(*range, childSlot);
+}
+
+// The children of a period as stored; a period of an old version gets its one child built into `legacy`.
+const Json& periodChildren(const Json& period, Json& legacy) {
+    const Json& children = member(period, "children");
+    if (children.is_array() && !children.empty()) return children;
+    legacy = Json::array({{{"id", trimmedText(member(period, "id")) + "-legacy-child"},
+                           {"name", "Kind 1"},
+                           {"preLeadMinutes", normalizeLeadLagMinutes(member(period, "preLeadMinutes"))},
+                           {"postLeadMinutes", normalizeLeadLagMinutes(member(period, "postLeadMinutes"))},
+                           {"evenWeek", recordOr(member(period, "evenWeek"))},
+                           {"oddWeek", recordOr(member(period, "oddWeek"))}}});
+    return legacy;
 }
 
 }  // namespace
+
+// The child slots of the planning period of a date; empty when the date is not planned at all.
+Json buildChildSlots(const Json& state, std::string_view date) {
+    if (!isPlannableDate(state, date)) return Json::array();
+    const Json* period = periodForDate(state, date);
+    return period ? scheduleChildSlotsForDate(state, *period, date) : Json::array();
+}
 
 int normalizeLeadLagMinutes(const Json& value) {
     double number = finiteNumber(value, 0);
@@ -359,19 +385,23 @@ Json copySchedulePeriodsToYear(const Json& periods, int targetYear, IdSource& id
 
 std::string previousSchoolDay(const Json& state, std::string_view date) {
     if (!isValidIsoDate(date)) return "";
-    std::set<std::string> vacations = textSet(member(state, "vacations"));
-    std::set<std::string> holidays = textSet(member(state, "holidays"));
+    RecordFactsScope scope(state);
+    RecordFacts& facts = scope.facts();
     std::string day(date);
     // A year of free days in a row is broken data; give up rather than walk back forever.
     for (int step = 0; step < 366; ++step) {
         day = addDays(day, -1);
         if (day.empty()) return "";
-        if (!isWeekend(day) && !vacations.count(day) && !holidays.count(day)) return day;
+        if (!isWeekend(day) && !facts.isVacation(day) && !facts.isHoliday(day)) return day;
     }
     return "";
 }
 
 Json computeCertificateDays(const Json& state) {
+    return RecordFactsScope(state).facts().certificateDays();
+}
+
+Json buildCertificateDays(const Json& state) {
     Json result = Json::array();
     int year = schoolYearStartOf(state);
     if (!hasVacationCalendarForSchoolYear(Json(year), state)) return result;
@@ -408,15 +438,8 @@ Json computeCertificateDays(const Json& state) {
 }
 
 Json scheduleChildrenForPeriod(const Json& period) {
-    const Json& children = member(period, "children");
-    if (children.is_array() && !children.empty()) return children;
-    Json child = {{"id", trimmedText(member(period, "id")) + "-legacy-child"},
-                  {"name", "Kind 1"},
-                  {"preLeadMinutes", normalizeLeadLagMinutes(member(period, "preLeadMinutes"))},
-                  {"postLeadMinutes", normalizeLeadLagMinutes(member(period, "postLeadMinutes"))},
-                  {"evenWeek", recordOr(member(period, "evenWeek"))},
-                  {"oddWeek", recordOr(member(period, "oddWeek"))}};
-    return Json::array({std::move(child)});
+    Json legacy;
+    return periodChildren(period, legacy);
 }
 
 Json scheduleSlotFromWeekTemplates(const Json& holder, std::string_view date) {
@@ -438,8 +461,6 @@ bool scheduleSlotHasTime(const Json& slot) {
 }
 
 Json applyScheduleLeadLag(const Json& from, const Json& to, const Json& holder) {
-    int lead = normalizeLeadLagMinutes(member(holder, "preLeadMinutes"));
-    int lag = normalizeLeadLagMinutes(member(holder, "postLeadMinutes"));
     auto range = validRange(from, to);
     if (!range) {
         auto start = timeToMinutes(from);
@@ -451,8 +472,7 @@ Json applyScheduleLeadLag(const Json& from, const Json& to, const Json& holder) 
                 {"preLeadMinutes", 0},
                 {"postLeadMinutes", 0}};
     }
-    int start = std::max(0, range->start - lead);
-    int end = std::min(24 * 60 - 1, range->end + lag);
+    auto [start, end] = widenedByLeadLag(*range, holder);
     return {{"from", minutesToTime(start)},
             {"to", minutesToTime(end)},
             {"start", start},
@@ -466,11 +486,13 @@ Json scheduleChildSlotsForDate(const Json& state, const Json& period, std::strin
     if (!isValidIsoDate(date)) return result;
 
     std::optional<std::string> certificateEnd;
-    for (const Json& day : computeCertificateDays(state)) {
+    RecordFactsScope scope(state);
+    for (const Json& day : scope.facts().certificateDays()) {
         if (day["date"] == date) certificateEnd = day["endTime"].get<std::string>();
     }
 
-    for (const Json& child : scheduleChildrenForPeriod(period)) {
+    Json legacy;
+    for (const Json& child : periodChildren(period, legacy)) {
         Json slot = scheduleSlotFromWeekTemplates(child, date);
         if (slot.is_null()) continue;
         Json from = member(slot, "from");
@@ -478,7 +500,7 @@ Json scheduleChildSlotsForDate(const Json& state, const Json& period, std::strin
         auto range = validRange(from, to);
         // On a certificate day a lesson that starts at or after the early end drops out.
         if (!range) continue;
-        result.push_back({{"childId", trimmedText(member(child, "id"))},
+        result.push_back(makeRecord({{"childId", trimmedText(member(child, "id"))},
                           {"childName", childDisplayName(child)},
                           {"from", from},
                           {"to", to},
@@ -489,35 +511,36 @@ Json scheduleChildSlotsForDate(const Json& state, const Json& period, std::strin
                           {"pauseMinutes", certificateEnd ? 0 : legalBreakMinutes(range->end - range->start)},
                           {"start", range->start},
                           {"end", range->end},
-                          {"special", certificateEnd ? std::string(CERTIFICATE_SPECIAL) : std::string()}});
+                          {"special", certificateEnd ? std::string(CERTIFICATE_SPECIAL) : std::string()}}));
     }
     return result;
 }
 
 Json findScheduleConflicts(const Json& childSlots) {
     Json conflicts = Json::array();
-    std::vector<Json> slots = sortedChildSlots(childSlots);
+    std::vector<const Json*> slots = sortedChildSlots(childSlots);
     for (std::size_t i = 0; i < slots.size(); ++i) {
-        auto [start, end] = slotOrder(slots[i]);
+        auto [start, end] = slotOrder(*slots[i]);
         for (std::size_t j = i + 1; j < slots.size(); ++j) {
-            auto [laterStart, laterEnd] = slotOrder(slots[j]);
+            auto [laterStart, laterEnd] = slotOrder(*slots[j]);
             if (laterStart >= end) break;
             int overlapEnd = std::min(end, laterEnd);
             if (overlapEnd - laterStart <= 0) continue;
-            conflicts.push_back({{"from", minutesToTime(laterStart)},
-                                 {"to", minutesToTime(overlapEnd)},
-                                 {"children", {slotChildName(slots[i]), slotChildName(slots[j])}}});
+            conflicts.push_back(makeRecord({{"from", minutesToTime(laterStart)},
+                                            {"to", minutesToTime(overlapEnd)},
+                                            {"children", {slotChildName(*slots[i]), slotChildName(*slots[j])}}}));
         }
     }
     return conflicts;
 }
 
 Json aggregateScheduleSlots(const Json& childSlots) {
-    std::vector<Json> slots = sortedChildSlots(childSlots);
+    std::vector<const Json*> slots = sortedChildSlots(childSlots);
     std::vector<Interval> adjusted;
     std::optional<int> earliestStart, latestEnd;
     bool special = false;
-    for (const Json& slot : slots) {
+    for (const Json* record : slots) {
+        const Json& slot = *record;
         if (auto interval = adjustedInterval(slot)) adjusted.push_back(*interval);
         if (auto range = validRange(member(slot, "from"), member(slot, "to"))) {
             earliestStart = std::min(earliestStart.value_or(range->start), range->start);
@@ -535,22 +558,28 @@ Json aggregateScheduleSlots(const Json& childSlots) {
     double automatic = breakDetailsForMergedIntervals(merged, work).automaticBreakMinutes;
 
     Json children = Json::array();
-    for (Json& slot : slots) children.push_back(std::move(slot));
+    for (const Json* slot : slots) children.push_back(*slot);
     std::size_t count = children.size();
-    return {{"from", minutesToTime(spanStart)},
-            {"to", minutesToTime(spanEnd)},
-            {"pauseMinutes", jsNumber(spanEnd - spanStart - work + automatic)},
-            {"hours", jsNumber(std::max(0.0, (work - automatic) / 60.0))},
-            {"children", children},
-            {"childCount", count},
-            {"preLeadMinutes", std::max(0, earliestStart.value_or(spanStart) - spanStart)},
-            {"postLeadMinutes", std::max(0, spanEnd - latestEnd.value_or(spanEnd))},
-            {"conflicts", findScheduleConflicts(children)},
-            {"special", special ? std::string(CERTIFICATE_SPECIAL) : std::string()}};
+    Json conflicts = findScheduleConflicts(children);
+    return makeRecord({{"from", minutesToTime(spanStart)},
+                       {"to", minutesToTime(spanEnd)},
+                       {"pauseMinutes", jsNumber(spanEnd - spanStart - work + automatic)},
+                       {"hours", jsNumber(std::max(0.0, (work - automatic) / 60.0))},
+                       {"children", std::move(children)},
+                       {"childCount", count},
+                       {"preLeadMinutes", std::max(0, earliestStart.value_or(spanStart) - spanStart)},
+                       {"postLeadMinutes", std::max(0, spanEnd - latestEnd.value_or(spanEnd))},
+                       {"conflicts", std::move(conflicts)},
+                       {"special", special ? std::string(CERTIFICATE_SPECIAL) : std::string()}});
 }
 
 Json scheduleSlotForDate(const Json& state, std::string_view date) {
-    Json childSlots = childSlotsOfDate(state, date);
+    return RecordFactsScope(state).facts().scheduleSlot(date);
+}
+
+Json buildScheduleSlot(const Json& state, std::string_view date) {
+    RecordFactsScope scope(state);
+    const Json& childSlots = scope.facts().childSlots(date);
     if (childSlots.empty()) return nullptr;
     if (childSlots.size() > 1) return aggregateScheduleSlots(childSlots);
 
@@ -558,20 +587,21 @@ Json scheduleSlotForDate(const Json& state, std::string_view date) {
     Json adjusted = applyScheduleLeadLag(slot["from"], slot["to"], slot);
     int span = adjusted["end"].get<int>() - adjusted["start"].get<int>();
     int pause = slot["special"] == CERTIFICATE_SPECIAL ? 0 : legalBreakMinutes(span);
-    return {{"from", adjusted["from"]},
-            {"to", adjusted["to"]},
-            {"pauseMinutes", pause},
-            {"hours", jsNumber((span - pause) / 60.0)},
-            {"children", childSlots},
-            {"childCount", 1},
-            {"preLeadMinutes", adjusted["preLeadMinutes"]},
-            {"postLeadMinutes", adjusted["postLeadMinutes"]},
-            {"conflicts", Json::array()},
-            {"special", slot["special"]}};
+    return makeRecord({{"from", adjusted["from"]},
+                       {"to", adjusted["to"]},
+                       {"pauseMinutes", pause},
+                       {"hours", jsNumber((span - pause) / 60.0)},
+                       {"children", childSlots},
+                       {"childCount", 1},
+                       {"preLeadMinutes", adjusted["preLeadMinutes"]},
+                       {"postLeadMinutes", adjusted["postLeadMinutes"]},
+                       {"conflicts", Json::array()},
+                       {"special", slot["special"]}});
 }
 
 double scheduleHoursForDate(const Json& state, std::string_view date) {
-    Json slot = scheduleSlotForDate(state, date);
+    RecordFactsScope scope(state);
+    const Json& slot = scope.facts().scheduleSlot(date);
     if (slot.is_null()) return 0;
     const Json& hours = member(slot, "hours");
     if (hours.is_number() && std::isfinite(hours.get<double>())) return hours.get<double>();
@@ -579,11 +609,15 @@ double scheduleHoursForDate(const Json& state, std::string_view date) {
 }
 
 Json scheduleConflictsForDate(const Json& state, std::string_view date) {
-    return findScheduleConflicts(childSlotsOfDate(state, date));
+    // The day's slot already holds the conflicts of its child slots.
+    RecordFactsScope scope(state);
+    const Json& slot = scope.facts().scheduleSlot(date);
+    return slot.is_object() ? slot["conflicts"] : Json::array();
 }
 
 std::vector<Interval> scheduleWorkIntervalsForDate(const Json& state, std::string_view date) {
-    Json slot = scheduleSlotForDate(state, date);
+    RecordFactsScope scope(state);
+    const Json& slot = scope.facts().scheduleSlot(date);
     if (slot.is_null()) return {};
     std::vector<Interval> intervals;
     const Json& children = listOf(member(slot, "children"));

@@ -1,4 +1,5 @@
 #include "arvelo/vacation.hpp"
+#include "record_facts.hpp"
 
 #include "arvelo/credit.hpp"
 
@@ -145,9 +146,9 @@ double vacationEntitlement(const Json& state) {
 
 VacationUsage effectiveVacationUsage(const Json& state) {
     VacationUsage usage;
-    const Json entries = normalizeEntriesForSchoolYear(state);
+    RecordFactsScope scope(state);
+    const Json& entries = scope.facts().groupedEntries();
     const int year = schoolYearStartOf(state);
-    const std::set<std::string> holidays = textSet(member(state, "holidays"));
     forEachEntry(entries, [&](const Json& entry) {
         if (assignmentOf(entry) == SICK) usage.sickDates.insert(dateOf(entry));
     });
@@ -265,7 +266,10 @@ Json buildVacationRuleStatus(const VacationRule& rule, const std::vector<std::st
             {"displacedDates", dateList(displaced)}};
 }
 
-Json computeVacationRuleStatus(const Json& state) {
+Json computeVacationRuleStatus(const Json& state) { return RecordFactsScope(state).facts().vacationRuleStatus(); }
+
+Json deriveVacationRuleStatus(const Json& state) {
+    RecordFactsScope scope(state);
     const VacationUsage usage = effectiveVacationUsage(state);
     const Plan plan = planVacation(state, usage, true);
 
@@ -290,8 +294,7 @@ Json computeVacationRuleStatus(const Json& state) {
     }
 
     // The absence counters of the month accounting, over the whole year.
-    const Json entries = normalizeEntriesForSchoolYear(state);
-    const std::set<std::string> holidays = textSet(member(state, "holidays"));
+    const Json& entries = scope.facts().groupedEntries();
     std::set<std::string> regeneration;
     std::set<std::string> specialLeave;
     forEachEntry(entries, [&](const Json& entry) {
@@ -336,6 +339,7 @@ Json computeVacationRuleStatus(const Json& state) {
 }
 
 std::vector<std::string> computeDefaultVacationDates(const Json& state) {
+    RecordFactsScope scope(state);
     const Plan plan = planVacation(state, effectiveVacationUsage(state), false);
     std::set<std::string> dates;
     for (const auto& expected : plan.expected) dates.insert(expected.begin(), expected.end());
@@ -379,7 +383,8 @@ bool outdatedScheduleEntry(const Json& state, const Json& entry, const std::set<
     if (!isAutomaticScheduleEntry(entry)) return false;
     const std::string date = dateOf(entry);
     if (vacations.count(date) || holidays.count(date)) return true;
-    Json slot = scheduleSlotForDate(state, date);
+    RecordFactsScope slotScope(state);
+    const Json& slot = slotScope.facts().scheduleSlot(date);
     if (!slot.is_object()) return true;
     if (member(entry, "from") != member(slot, "from") || member(entry, "to") != member(slot, "to")) return true;
     const Json& stored = member(entry, "scheduleHours");

@@ -160,6 +160,18 @@ std::set<std::string> textSet(const Json& list) {
     return texts;
 }
 
+Json makeRecord(std::initializer_list<Field> fields) {
+    Json record = Json::object();
+    auto& object = record.get_ref<Json::object_t&>();
+    object.reserve(fields.size());
+    for (const Field& field : fields) object.emplace_back(std::string(field.key), field.value);
+    return record;
+}
+
+void appendField(Json& record, std::string_view key, Json value) {
+    record.get_ref<Json::object_t&>().emplace_back(std::string(key), std::move(value));
+}
+
 const Json& member(const Json& object, std::string_view key) {
     static const Json none;
     if (!object.is_object()) return none;

@@ -1,4 +1,5 @@
 #include "arvelo/warnings.hpp"
+#include "record_facts.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -324,7 +325,8 @@ void entryWarnings(const Json& entry, MonthContext& month, std::vector<std::stri
         out.push_back(shown + ": Urlaub liegt nicht in den hinterlegten Ferien.");
     }
     if (isAutomaticScheduleEntry(entry)) {
-        Json slot = scheduleSlotForDate(state, date);
+        RecordFactsScope slotScope(state);
+        const Json& slot = slotScope.facts().scheduleSlot(date);
         if (slot.is_null()) {
             out.push_back(shown +
                           ": Automatischer Schulassistenz-Eintrag passt nicht mehr zum aktuellen Stundenplan oder "
@@ -648,6 +650,7 @@ std::vector<std::string> vacationStatusWarnings(const Json& vacationStatus, cons
 std::vector<std::string> buildWarnings(const Json& state, const MonthMeta& row,
                                        const std::vector<std::string>& monthDates, const Json& entries,
                                        std::string_view today) {
+    RecordFactsScope scope(state);
     std::vector<std::string> dates = monthDates;
     if (dates.empty()) dates = getMonthDates(row.year, row.month);
     MonthContext month{state,
@@ -677,7 +680,7 @@ std::vector<std::string> buildWarnings(const Json& state, const MonthMeta& row,
     for (const Json& entry : list) entryWarnings(entry, month, out);
     for (const std::string& date : dayOrder) dayWarnings(date, byDate[date], month, out);
 
-    for (std::string& message : vacationStatusWarnings(computeVacationRuleStatus(state), state, dates)) {
+    for (std::string& message : vacationStatusWarnings(scope.facts().vacationRuleStatus(), state, dates)) {
         out.push_back(std::move(message));
     }
     return out;

@@ -47,4 +47,14 @@ std::set<std::string> textSet(const Json& list);
 // The member of an object, or null when absent or not an object.
 const Json& member(const Json& object, std::string_view key);
 
+// A record of distinct keys in the given order. The initializer-list form of Json searches for a
+// duplicate at every key, which dominates the per-date loops of the accounting.
+struct Field {
+    std::string_view key;
+    Json value;
+};
+Json makeRecord(std::initializer_list<Field> fields);
+// Appends a key the record does not have yet.
+void appendField(Json& record, std::string_view key, Json value);
+
 }  // namespace arvelo

@@ -1,0 +1,86 @@
+#include "record_facts.hpp"
+
+#include <vector>
+
+#include "arvelo/entries.hpp"
+
+namespace arvelo {
+namespace {
+
+struct OpenScope {
+    const Json* state;
+    std::unique_ptr<RecordFacts> facts;
+};
+
+// Single-threaded in the page; one stack per thread natively.
+thread_local std::vector<OpenScope> openScopes;
+
+}  // namespace
+
+const std::set<std::string>& RecordFacts::vacations() {
+    if (!vacations_) vacations_ = textSet(member(state_, "vacations"));
+    return *vacations_;
+}
+
+const std::set<std::string>& RecordFacts::holidays() {
+    if (!holidays_) holidays_ = textSet(member(state_, "holidays"));
+    return *holidays_;
+}
+
+const std::string& RecordFacts::summerVacationEnd(int calendarYear) {
+    auto found = summerEnds_.find(calendarYear);
+    if (found == summerEnds_.end())
+        found = summerEnds_.emplace(calendarYear, computeSummerVacationEnd(state_, calendarYear)).first;
+    return found->second;
+}
+
+const Json& RecordFacts::certificateDays() {
+    if (!certificateDays_) certificateDays_ = buildCertificateDays(state_);
+    return *certificateDays_;
+}
+
+const std::optional<std::string>& RecordFacts::firstContractStart() {
+    if (!firstContractStart_) firstContractStart_ = computeFirstContractStart(state_);
+    return *firstContractStart_;
+}
+
+const Json& RecordFacts::groupedEntries() {
+    if (!groupedEntries_) groupedEntries_ = normalizeEntriesForSchoolYear(state_);
+    return *groupedEntries_;
+}
+
+const Json& RecordFacts::childSlots(std::string_view date) {
+    auto found = childSlots_.find(date);
+    if (found == childSlots_.end())
+        found = childSlots_.emplace(std::string(date), buildChildSlots(state_, date)).first;
+    return found->second;
+}
+
+const Json& RecordFacts::scheduleSlot(std::string_view date) {
+    auto found = slots_.find(date);
+    if (found == slots_.end()) found = slots_.emplace(std::string(date), buildScheduleSlot(state_, date)).first;
+    return found->second;
+}
+
+const Json& RecordFacts::vacationRuleStatus() {
+    if (!vacationRuleStatus_) vacationRuleStatus_ = deriveVacationRuleStatus(state_);
+    return *vacationRuleStatus_;
+}
+
+RecordFactsScope::RecordFactsScope(const Json& state) {
+    for (auto& scope : openScopes) {
+        if (scope.state == &state) {
+            facts_ = scope.facts.get();
+            return;
+        }
+    }
+    openScopes.push_back({&state, std::make_unique<RecordFacts>(state)});
+    facts_ = openScopes.back().facts.get();
+    owner_ = true;
+}
+
+RecordFactsScope::~RecordFactsScope() {
+    if (owner_) openScopes.pop_back();
+}
+
+}  // namespace arvelo
