@@ -57,15 +57,12 @@ std::string joinLabels(const Json& state, const std::vector<std::string>& keys) 
     return joined;
 }
 
-// The entries of each date, in the order given.
-std::map<std::string, Json> entriesByDate(const Json& computedEntries) {
-    std::map<std::string, Json> byDate;
+// The entries of each date, in the order given (views into the list).
+using DayGroups = std::map<std::string, std::vector<std::reference_wrapper<const Json>>, std::less<>>;
+DayGroups entriesByDate(const Json& computedEntries) {
+    DayGroups byDate;
     if (!computedEntries.is_array()) return byDate;
-    for (const auto& entry : computedEntries) {
-        auto& list = byDate[std::string(dateOf(entry))];
-        if (list.is_null()) list = Json::array();
-        list.push_back(entry);
-    }
+    for (const auto& entry : computedEntries) byDate[std::string(dateOf(entry))].push_back(std::cref(entry));
     return byDate;
 }
 
@@ -108,10 +105,13 @@ Json computeLiveMonth(const Json& state, std::string_view monthKey, std::string_
     std::stable_sort(ordered.begin(), ordered.end(),
                      [](const Json& a, const Json& b) { return dateOf(a) < dateOf(b); });
     const auto byDate = entriesByDate(entries);
-    const Json noEntries = Json::array();
-    auto dayEntries = [&](const std::string& date) -> const Json& {
+    auto dayEntries = [&](const std::string& date) {
+        Json day = Json::array();
         auto found = byDate.find(date);
-        return found == byDate.end() ? noEntries : found->second;
+        if (found != byDate.end()) {
+            for (const Json& entry : found->second) day.push_back(entry);
+        }
+        return day;
     };
 
     double substitutionHours = 0;
@@ -120,9 +120,10 @@ Json computeLiveMonth(const Json& state, std::string_view monthKey, std::string_
     double planActualDifference = 0;
     double studentAbsenceHours = 0;
     Json planByDate = Json::object();
+    reserveFields(planByDate, dates.size());
     Json dailyCredits = Json::array();
     for (const auto& date : dates) {
-        const Json& day = dayEntries(date);
+        const Json day = dayEntries(date);
         substitutionHours += substitutionHoursForDay(state, date, day);
 
         RecordFactsScope slotScope(state);
@@ -177,6 +178,7 @@ Json computeLiveMonth(const Json& state, std::string_view monthKey, std::string_
     std::vector<std::string> warnings = buildWarnings(state, meta, dates, entries, today);
 
     Json result = Json::object();
+    reserveFields(result, 48);  // the month's keys and the overview's four
     result["key"] = meta.key;
     result["label"] = monthLabel(meta);
     result["year"] = meta.year;
@@ -280,11 +282,11 @@ Json buildAssignmentHours(const Json& computedEntries) {
     };
     for (const auto& [date, day] : entriesByDate(computedEntries)) {
         bool sick = false;
-        for (const auto& entry : day) sick = sick || assignmentOf(entry) == "Krank";
+        for (const Json& entry : day) sick = sick || assignmentOf(entry) == "Krank";
 
         // A full-day absence stands for the whole day: only the largest one counts.
         const Json* absence = nullptr;
-        for (const auto& entry : day) {
+        for (const Json& entry : day) {
             if (!isWorkerFullDayAbsence(entry)) continue;
             std::string_view assignment = assignmentOf(entry);
             if (sick && (assignment == "Urlaub" || assignment == "Urlaub flexibel")) continue;
@@ -297,7 +299,7 @@ Json buildAssignmentHours(const Json& computedEntries) {
         bool exclusive = false;
         for (std::string_view trip : {std::string_view("Klassenfahrt"), std::string_view("Übernachtung")}) {
             std::optional<double> largest;
-            for (const auto& entry : day) {
+            for (const Json& entry : day) {
                 if (assignmentOf(entry) == trip) largest = std::max(largest.value_or(0.0), hoursOf(entry));
             }
             if (largest) {
@@ -307,7 +309,7 @@ Json buildAssignmentHours(const Json& computedEntries) {
             }
         }
         if (exclusive) continue;
-        for (const auto& entry : day) {
+        for (const Json& entry : day) {
             std::string_view assignment = assignmentOf(entry);
             if (!assignment.empty()) add(assignment, hoursOf(entry));
         }
@@ -326,7 +328,7 @@ void applyCategoryCreditAdjustments(Json& byAssignment, const Json& computedEntr
         const double credited =
             creditedRaw.is_number() ? finiteNumber(creditedRaw) : finiteNumber(member(credit, "creditedHours"));
         double total = 0;
-        for (const auto& entry : found->second) total += hoursOf(entry);
+        for (const Json& entry : found->second) total += hoursOf(entry);
         double excess = std::max(0.0, total - credited);
         if (excess <= 0.005) continue;
 
@@ -337,7 +339,7 @@ void applyCategoryCreditAdjustments(Json& byAssignment, const Json& computedEntr
             double hours;
         };
         std::vector<Candidate> candidates;
-        for (const auto& entry : found->second) {
+        for (const Json& entry : found->second) {
             std::string_view assignment = assignmentOf(entry);
             if (!isActualWorkEntry(entry) || !hasValidTimeRange(entry)) continue;
             if (assignment == "Klassenfahrt" || assignment == "Klassenfahrt Abreise" || assignment == "Übernachtung")
@@ -390,8 +392,8 @@ Json countAbsenceDays(const Json& state, const Json& computedEntries) {
     for (const auto& [date, day] : entriesByDate(computedEntries)) {
         if (!isAccountingDate(state, date)) continue;
         bool sick = false;
-        for (const auto& entry : day) sick = sick || assignmentOf(entry) == "Krank";
-        for (const auto& entry : day) {
+        for (const Json& entry : day) sick = sick || assignmentOf(entry) == "Krank";
+        for (const Json& entry : day) {
             std::string_view assignment = assignmentOf(entry);
             if (assignment == "Urlaub" && !sick) days["urlaub"].insert(date);
             if (assignment == "Urlaub flexibel" && !sick) days["urlaubFlexibel"].insert(date);

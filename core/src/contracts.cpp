@@ -149,6 +149,10 @@ double contractHoursForDate(const Json& state, std::string_view date) {
 }
 
 std::vector<int> regularWorkweekDays(const Json& state, std::string_view date) {
+    return RecordFactsScope(state).facts().regularWorkweekDays(date);
+}
+
+std::vector<int> computeRegularWorkweekDays(const Json& state, std::string_view date) {
     if (!date.empty()) {
         if (const Json* period = contractPeriodForDate(state, date)) {
             std::vector<int> days = reduceWeekdays(member(*period, "workWeekdays"));
@@ -168,12 +172,14 @@ std::vector<int> regularWorkweekDays(const Json& state, std::string_view date) {
 bool isRegularWorkday(const Json& state, std::string_view date) {
     int weekday = weekdayNumber(date);
     if (weekday < 1 || weekday > 5) return false;
-    auto days = regularWorkweekDays(state, date);
+    RecordFactsScope scope(state);
+    const auto& days = scope.facts().regularWorkweekDays(date);
     return std::find(days.begin(), days.end(), weekday) != days.end();
 }
 
 double workDaysPerWeek(const Json& state, std::string_view date) {
-    auto days = regularWorkweekDays(state, date);
+    RecordFactsScope scope(state);
+    const auto& days = scope.facts().regularWorkweekDays(date);
     if (!days.empty()) return static_cast<double>(days.size());
     const Json& workDays = member(member(state, "profile"), "workDays");
     auto declared = isNotSet(workDays) ? std::nullopt : toNumber(workDays);
@@ -236,8 +242,9 @@ std::string schoolYearAccountingEnd(const Json& state) {
 
 bool isWithinAccountingSchoolYear(const Json& state, std::string_view date) {
     if (!isValidIsoDate(date)) return false;
-    std::string start = isoDate(schoolYearStartOf(state), 8, 1);
-    return start <= date && date <= schoolYearAccountingEnd(state);
+    RecordFactsScope scope(state);
+    RecordFacts& facts = scope.facts();
+    return facts.accountingStart() <= date && date <= facts.summerVacationEnd(schoolYearStartOf(state) + 1);
 }
 
 std::string entryAccountingExclusionReason(const Json& state, std::string_view date) {

@@ -73,6 +73,7 @@ double sicknessCreditHoursForDate(const Json& state, std::string_view date) {
 
 Json computeEntry(const Json& entry, const Json& state) {
     Json computed = entry.is_object() ? entry : Json::object();
+    reserveFields(computed, computed.size() + 6);
     std::string_view assignment = assignmentOf(entry);
     std::string date = dateOf(entry);
 
@@ -465,6 +466,7 @@ Json computeDayCredit(const Json& state, std::string_view date, const Json& entr
     }
 
     Json record = Json::object();
+    reserveFields(record, 12);
     appendField(record, "date", std::string(date));
     auto put = [&record](const std::string& key, double value) {
         appendField(record, key + "Raw", jsNumber(value));

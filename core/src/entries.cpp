@@ -11,9 +11,9 @@
 namespace arvelo {
 namespace {
 
-std::string dateOf(const Json& entry) {
+std::string_view dateOf(const Json& entry) {
     const Json& date = member(entry, "date");
-    return date.is_string() ? date.get<std::string>() : std::string();
+    return date.is_string() ? std::string_view(date.get_ref<const std::string&>()) : std::string_view();
 }
 
 std::string idOf(const Json& entry) { return trimmedText(member(entry, "id")); }
@@ -30,32 +30,36 @@ Json normalizeEntriesForSchoolYear(const Json& state, const Json* entries) {
     const Json& source = entries ? *entries : member(state, "entries");
     const int year = schoolYearStartOf(state);
     // Months in the order first met, so a later id check walks them as stored.
-    Json byMonth = Json::object();
+    std::vector<std::pair<std::string, std::vector<const Json*>>> byMonth;
     if (source.is_object()) {
         for (const auto& [key, list] : source.items()) {
             if (!list.is_array()) continue;
             for (const auto& entry : list) {
-                std::string date = dateOf(entry);
-                auto month = monthKeyForDate(date, year);
+                auto month = monthKeyForDate(dateOf(entry), year);
                 if (!month) continue;
-                byMonth[*month].push_back(entry);
+                auto found = std::find_if(byMonth.begin(), byMonth.end(),
+                                          [&](const auto& group) { return group.first == *month; });
+                if (found == byMonth.end()) found = byMonth.insert(byMonth.end(), {*month, {}});
+                found->second.push_back(&entry);
             }
         }
     }
     Json result = Json::object();
-    for (auto found = byMonth.begin(); found != byMonth.end(); ++found) {
+    reserveFields(result, byMonth.size());
+    for (auto& [month, group] : byMonth) {
         std::set<std::string> tripDates;
-        for (const auto& entry : *found) {
-            if (isExclusiveTwelveHourAssignment(assignmentOf(entry))) tripDates.insert(dateOf(entry));
+        for (const Json* entry : group) {
+            if (isExclusiveTwelveHourAssignment(assignmentOf(*entry))) tripDates.emplace(dateOf(*entry));
         }
-        std::vector<Json> kept;
-        for (const auto& entry : *found) {
-            if (assignmentOf(entry) == SCHOOL_ASSISTANCE && tripDates.count(dateOf(entry))) continue;
-            kept.push_back(entry);
-        }
-        std::stable_sort(kept.begin(), kept.end(),
-                         [](const Json& a, const Json& b) { return dateOf(a) < dateOf(b); });
-        result[found.key()] = Json(kept);
+        std::erase_if(group, [&](const Json* entry) {
+            return assignmentOf(*entry) == SCHOOL_ASSISTANCE && tripDates.count(std::string(dateOf(*entry)));
+        });
+        std::stable_sort(group.begin(), group.end(),
+                         [](const Json* a, const Json* b) { return dateOf(*a) < dateOf(*b); });
+        Json kept = Json::array();
+        kept.get_ref<Json::array_t&>().reserve(group.size());
+        for (const Json* entry : group) kept.push_back(*entry);
+        appendField(result, month, std::move(kept));
     }
     return result;
 }
@@ -187,7 +191,7 @@ Json normalizeEntryForAssignmentChange(Json entry, std::string_view previous, st
 
 MonthEdit addEntryToMonth(const Json& monthEntries, const Json& entry) {
     Json list = monthEntries.is_array() ? monthEntries : Json::array();
-    std::string date = dateOf(entry);
+    std::string date(dateOf(entry));
     std::string_view assignment = assignmentOf(entry);
     if (assignment == SCHOOL_ASSISTANCE && !schoolAssistanceAllowed(list, date)) {
         return {false, "school-assistance-excluded", list};
@@ -201,7 +205,7 @@ MonthEdit changeEntryAssignment(const Json& monthEntries, std::string_view entry
     Json list = monthEntries.is_array() ? monthEntries : Json::array();
     auto target = std::find_if(list.begin(), list.end(), [&](const Json& e) { return idOf(e) == entryId; });
     if (target == list.end()) return {false, "entry-not-found", list};
-    std::string date = dateOf(*target);
+    std::string date(dateOf(*target));
     if (next == SCHOOL_ASSISTANCE && !schoolAssistanceAllowed(list, date, entryId)) {
         return {false, "school-assistance-excluded", list};
     }

@@ -2,7 +2,9 @@
 
 #include <vector>
 
+#include "arvelo/dates.hpp"
 #include "arvelo/entries.hpp"
+#include "arvelo/months.hpp"
 
 namespace arvelo {
 namespace {
@@ -34,6 +36,18 @@ const std::string& RecordFacts::summerVacationEnd(int calendarYear) {
     return found->second;
 }
 
+const std::string& RecordFacts::accountingStart() {
+    if (!accountingStart_) accountingStart_ = isoDate(schoolYearStartOf(state_), 8, 1);
+    return *accountingStart_;
+}
+
+const std::vector<int>& RecordFacts::regularWorkweekDays(std::string_view date) {
+    auto found = workweekDays_.find(date);
+    if (found == workweekDays_.end())
+        found = workweekDays_.emplace(std::string(date), computeRegularWorkweekDays(state_, date)).first;
+    return found->second;
+}
+
 const Json& RecordFacts::certificateDays() {
     if (!certificateDays_) certificateDays_ = buildCertificateDays(state_);
     return *certificateDays_;
@@ -47,13 +61,6 @@ const std::optional<std::string>& RecordFacts::firstContractStart() {
 const Json& RecordFacts::groupedEntries() {
     if (!groupedEntries_) groupedEntries_ = normalizeEntriesForSchoolYear(state_);
     return *groupedEntries_;
-}
-
-const Json& RecordFacts::childSlots(std::string_view date) {
-    auto found = childSlots_.find(date);
-    if (found == childSlots_.end())
-        found = childSlots_.emplace(std::string(date), buildChildSlots(state_, date)).first;
-    return found->second;
 }
 
 const Json& RecordFacts::scheduleSlot(std::string_view date) {

@@ -11,6 +11,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "arvelo/values.hpp"
 
@@ -25,10 +26,11 @@ public:
     bool isVacation(std::string_view date) { return vacations().count(std::string(date)) > 0; }
     bool isHoliday(std::string_view date) { return holidays().count(std::string(date)) > 0; }
     const std::string& summerVacationEnd(int calendarYear);
+    const std::string& accountingStart();
+    const std::vector<int>& regularWorkweekDays(std::string_view date);
     const Json& certificateDays();
     const std::optional<std::string>& firstContractStart();
     const Json& groupedEntries();
-    const Json& childSlots(std::string_view date);
     const Json& scheduleSlot(std::string_view date);
     const Json& vacationRuleStatus();
 
@@ -37,10 +39,11 @@ private:
     std::optional<std::set<std::string>> vacations_;
     std::optional<std::set<std::string>> holidays_;
     std::map<int, std::string> summerEnds_;
+    std::optional<std::string> accountingStart_;
+    std::map<std::string, std::vector<int>, std::less<>> workweekDays_;
     std::optional<Json> certificateDays_;
     std::optional<std::optional<std::string>> firstContractStart_;
     std::optional<Json> groupedEntries_;
-    std::map<std::string, Json, std::less<>> childSlots_;
     std::map<std::string, Json, std::less<>> slots_;
     std::optional<Json> vacationRuleStatus_;
 };
@@ -65,7 +68,7 @@ private:
 std::string computeSummerVacationEnd(const Json& state, int calendarYear);
 Json buildCertificateDays(const Json& state);
 std::optional<std::string> computeFirstContractStart(const Json& state);
-Json buildChildSlots(const Json& state, std::string_view date);
+std::vector<int> computeRegularWorkweekDays(const Json& state, std::string_view date);
 Json buildScheduleSlot(const Json& state, std::string_view date);
 Json deriveVacationRuleStatus(const Json& state);
 

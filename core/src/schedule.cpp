@@ -151,14 +151,14 @@ const Json& periodChildren(const Json& period, Json& legacy) {
     return legacy;
 }
 
-}  // namespace
-
 // The child slots of the planning period of a date; empty when the date is not planned at all.
 Json buildChildSlots(const Json& state, std::string_view date) {
     if (!isPlannableDate(state, date)) return Json::array();
     const Json* period = periodForDate(state, date);
     return period ? scheduleChildSlotsForDate(state, *period, date) : Json::array();
 }
+
+}  // namespace
 
 int normalizeLeadLagMinutes(const Json& value) {
     double number = finiteNumber(value, 0);
@@ -578,8 +578,7 @@ Json scheduleSlotForDate(const Json& state, std::string_view date) {
 }
 
 Json buildScheduleSlot(const Json& state, std::string_view date) {
-    RecordFactsScope scope(state);
-    const Json& childSlots = scope.facts().childSlots(date);
+    Json childSlots = buildChildSlots(state, date);
     if (childSlots.empty()) return nullptr;
     if (childSlots.size() > 1) return aggregateScheduleSlots(childSlots);
 
@@ -587,16 +586,17 @@ Json buildScheduleSlot(const Json& state, std::string_view date) {
     Json adjusted = applyScheduleLeadLag(slot["from"], slot["to"], slot);
     int span = adjusted["end"].get<int>() - adjusted["start"].get<int>();
     int pause = slot["special"] == CERTIFICATE_SPECIAL ? 0 : legalBreakMinutes(span);
+    Json special = slot["special"];
     return makeRecord({{"from", adjusted["from"]},
                        {"to", adjusted["to"]},
                        {"pauseMinutes", pause},
                        {"hours", jsNumber((span - pause) / 60.0)},
-                       {"children", childSlots},
+                       {"children", std::move(childSlots)},
                        {"childCount", 1},
                        {"preLeadMinutes", adjusted["preLeadMinutes"]},
                        {"postLeadMinutes", adjusted["postLeadMinutes"]},
                        {"conflicts", Json::array()},
-                       {"special", slot["special"]}});
+                       {"special", std::move(special)}});
 }
 
 double scheduleHoursForDate(const Json& state, std::string_view date) {

@@ -168,6 +168,8 @@ Json makeRecord(std::initializer_list<Field> fields) {
     return record;
 }
 
+void reserveFields(Json& record, std::size_t count) { record.get_ref<Json::object_t&>().reserve(count); }
+
 void appendField(Json& record, std::string_view key, Json value) {
     record.get_ref<Json::object_t&>().emplace_back(std::string(key), std::move(value));
 }

@@ -137,6 +137,27 @@ TEST(AccountingMonth, FiguresMoveWithEntriesAndSettings) {
     }
 }
 
+// Views change the one record in place and compute again: nothing derived may outlive a call.
+TEST(AccountingMonth, SameRecordChangedInPlaceIsComputedAfresh) {
+    Json state = makeState("2026-08-01", true);
+    const Json before = computeOverview(state, TODAY);
+    const Json& octoberBefore = before[2];
+    ASSERT_EQ(octoberBefore["key"], "oktober");
+
+    state["holidays"].push_back("2026-10-06");
+    addEntry(state, "oktober", entry("2026-10-07", "Krank"));
+    state["schedulePeriods"][0]["children"][0]["evenWeek"]["Mo"]["to"] = "12:40";
+    state["schedulePeriods"][0]["children"][0]["oddWeek"]["Mo"]["to"] = "12:40";
+    const Json after = computeOverview(state, TODAY);
+    const Json& octoberAfter = after[2];
+
+    EXPECT_EQ(octoberAfter["accountingDates"].size() + 1, octoberBefore["accountingDates"].size());
+    EXPECT_EQ(octoberAfter["planByDate"]["2026-10-06"]["hours"], 0);
+    EXPECT_EQ(octoberAfter["planByDate"]["2026-10-05"]["to"], "12:40");
+    EXPECT_EQ(octoberAfter["absenceDays"]["krank"], 1);
+    EXPECT_LT(number(octoberAfter, "schedulePlanHours"), number(octoberBefore, "schedulePlanHours"));
+}
+
 TEST(AccountingMonth, AssignmentHoursGiveUpTheExtraBreak) {
     Json state = makeState("2026-08-01", true);
     Json automatic = entry("2026-09-07", "Schulassistenz", "08:00", "13:40");

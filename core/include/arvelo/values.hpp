@@ -54,6 +54,8 @@ struct Field {
     Json value;
 };
 Json makeRecord(std::initializer_list<Field> fields);
+// Room for `count` keys: a growing record copies its members deeply (its key type cannot move).
+void reserveFields(Json& record, std::size_t count);
 // Appends a key the record does not have yet.
 void appendField(Json& record, std::string_view key, Json value);
 
