@@ -561,16 +561,20 @@ Json aggregateScheduleSlots(const Json& childSlots) {
     for (const Json* slot : slots) children.push_back(*slot);
     std::size_t count = children.size();
     Json conflicts = findScheduleConflicts(children);
-    return makeRecord({{"from", minutesToTime(spanStart)},
-                       {"to", minutesToTime(spanEnd)},
-                       {"pauseMinutes", jsNumber(spanEnd - spanStart - work + automatic)},
-                       {"hours", jsNumber(std::max(0.0, (work - automatic) / 60.0))},
-                       {"children", std::move(children)},
-                       {"childCount", count},
-                       {"preLeadMinutes", std::max(0, earliestStart.value_or(spanStart) - spanStart)},
-                       {"postLeadMinutes", std::max(0, spanEnd - latestEnd.value_or(spanEnd))},
-                       {"conflicts", std::move(conflicts)},
-                       {"special", special ? std::string(CERTIFICATE_SPECIAL) : std::string()}});
+    // The lists go in afterwards: the fields of makeRecord are copied.
+    Json slot = makeRecord({{"from", minutesToTime(spanStart)},
+                            {"to", minutesToTime(spanEnd)},
+                            {"pauseMinutes", jsNumber(spanEnd - spanStart - work + automatic)},
+                            {"hours", jsNumber(std::max(0.0, (work - automatic) / 60.0))},
+                            {"children", nullptr},
+                            {"childCount", count},
+                            {"preLeadMinutes", std::max(0, earliestStart.value_or(spanStart) - spanStart)},
+                            {"postLeadMinutes", std::max(0, spanEnd - latestEnd.value_or(spanEnd))},
+                            {"conflicts", nullptr},
+                            {"special", special ? std::string(CERTIFICATE_SPECIAL) : std::string()}});
+    slot["children"] = std::move(children);
+    slot["conflicts"] = std::move(conflicts);
+    return slot;
 }
 
 Json scheduleSlotForDate(const Json& state, std::string_view date) {
@@ -586,17 +590,18 @@ Json buildScheduleSlot(const Json& state, std::string_view date) {
     Json adjusted = applyScheduleLeadLag(slot["from"], slot["to"], slot);
     int span = adjusted["end"].get<int>() - adjusted["start"].get<int>();
     int pause = slot["special"] == CERTIFICATE_SPECIAL ? 0 : legalBreakMinutes(span);
-    Json special = slot["special"];
-    return makeRecord({{"from", adjusted["from"]},
-                       {"to", adjusted["to"]},
-                       {"pauseMinutes", pause},
-                       {"hours", jsNumber((span - pause) / 60.0)},
-                       {"children", std::move(childSlots)},
-                       {"childCount", 1},
-                       {"preLeadMinutes", adjusted["preLeadMinutes"]},
-                       {"postLeadMinutes", adjusted["postLeadMinutes"]},
-                       {"conflicts", Json::array()},
-                       {"special", std::move(special)}});
+    Json result = makeRecord({{"from", adjusted["from"]},
+                              {"to", adjusted["to"]},
+                              {"pauseMinutes", pause},
+                              {"hours", jsNumber((span - pause) / 60.0)},
+                              {"children", nullptr},
+                              {"childCount", 1},
+                              {"preLeadMinutes", adjusted["preLeadMinutes"]},
+                              {"postLeadMinutes", adjusted["postLeadMinutes"]},
+                              {"conflicts", Json::array()},
+                              {"special", slot["special"]}});
+    result["children"] = std::move(childSlots);  // the lists go in afterwards: the fields are copied
+    return result;
 }
 
 double scheduleHoursForDate(const Json& state, std::string_view date) {
