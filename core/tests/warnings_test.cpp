@@ -200,9 +200,21 @@ TEST(WarningAcknowledgement, PruneKeepsCurrentNoticesAndOtherYears) {
 struct EntryCase {
     const char* name;
     Json entries;
-    Messages present;               // each exactly once, unless listed twice
+    Messages present;               // whole messages once each, fragments somewhere
     std::vector<const char*> absent;  // fragments that must not occur
 };
+
+// A whole message (ending in a full stop) occurs once; a fragment somewhere; an absent fragment nowhere.
+void expectMessages(const EntryCase& c, const Messages& messages) {
+    for (const std::string& message : c.present) {
+        if (message.back() == '.') {
+            EXPECT_EQ(countOf(messages, message), 1) << c.name << ": " << message;
+        } else {
+            EXPECT_TRUE(anyContains(messages, message)) << c.name << ": " << message;
+        }
+    }
+    for (const char* fragment : c.absent) EXPECT_FALSE(anyContains(messages, fragment)) << c.name << ": " << fragment;
+}
 
 TEST(WarningEntryRows, EachTriggerGivesItsMessage) {
     const EntryCase cases[] = {
@@ -311,14 +323,7 @@ TEST(WarningEntryRows, EachTriggerGivesItsMessage) {
         ASSERT_TRUE(c.entries.is_array()) << c.name;
         Messages messages = warningsFor(baseState(), monthKeyForDate(c.entries[0]["date"].get<std::string>(), 2026).value(),
                                         c.entries, "2026-12-31");
-        for (const std::string& message : c.present) {
-            if (message.back() == '.') {
-                EXPECT_EQ(countOf(messages, message), 1) << c.name << ": " << message;
-            } else {
-                EXPECT_TRUE(anyContains(messages, message)) << c.name << ": " << message;
-            }
-        }
-        for (const char* fragment : c.absent) EXPECT_FALSE(anyContains(messages, fragment)) << c.name << ": " << fragment;
+        expectMessages(c, messages);
     }
 }
 
@@ -431,14 +436,7 @@ TEST(WarningDayRows, EachTriggerGivesItsMessage) {
     };
     for (const EntryCase& c : cases) {
         Messages messages = warningsFor(baseState(), "oktober", c.entries, "2026-10-05");
-        for (const std::string& message : c.present) {
-            if (message.back() == '.') {
-                EXPECT_EQ(countOf(messages, message), 1) << c.name << ": " << message;
-            } else {
-                EXPECT_TRUE(anyContains(messages, message)) << c.name << ": " << message;
-            }
-        }
-        for (const char* fragment : c.absent) EXPECT_FALSE(anyContains(messages, fragment)) << c.name << ": " << fragment;
+        expectMessages(c, messages);
     }
 }
 

@@ -114,6 +114,14 @@ fs::path outputDir() {
     return path;
 }
 
+// A picture of the whole X screen for looking at; the view gets a moment to paint first.
+fs::path captureScreen(const char* name) {
+    spinFor(std::chrono::milliseconds(800));
+    fs::path shot = outputDir() / name;
+    EXPECT_EQ(std::system(("import -window root '" + shot.string() + "'").c_str()), 0);
+    return shot;
+}
+
 class DesktopWindow : public ::testing::Test {
 protected:
     static inline fs::path dataDir;
@@ -167,8 +175,7 @@ TEST_F(DesktopWindow, ShowsTheStyledPageFromTheScheme) {
     EXPECT_EQ(runJs(view(), "return getComputedStyle(document.getElementById('authOverlay')).position").value,
               "\"fixed\"");
     EXPECT_EQ(runJs(view(), "return document.getElementById('appShell').hidden").value, "true");
-    std::string shot = (outputDir() / "desktop-locked.png").string();
-    EXPECT_EQ(std::system(("import -window root '" + shot + "'").c_str()), 0);
+    captureScreen("desktop-locked.png");
 }
 
 TEST_F(DesktopWindow, OpensAtItsSizeAndKeepsItsMinimum) {
@@ -252,9 +259,7 @@ TEST_F(DesktopWindow, LocalStorageSurvivesARestart) {
                   .value,
               "\"bleibt\"");
     // Leave the screenshot of the unlocked window before it goes.
-    std::string shot = (outputDir() / "desktop-unlocked.png").string();
-    EXPECT_EQ(std::system(("import -window root '" + shot + "'").c_str()), 0);
-    EXPECT_TRUE(fs::exists(shot));
+    EXPECT_TRUE(fs::exists(captureScreen("desktop-unlocked.png")));
 
     shell.reset();
     spinFor(1s);

@@ -193,6 +193,8 @@ async function submit(): Promise<void> {
   button.disabled = true;
   button.setAttribute("aria-busy", "true");
   status.textContent = "Einen Moment …";
+  // The wait is no failure: it reads in the quiet colour, a refusal in the error colour.
+  status.classList.add("pending");
   try {
     if (overlay.authMode === "setup") {
       await setupPassword(password, byId<HTMLInputElement>("authPasswordConfirm").value);
@@ -204,6 +206,7 @@ async function submit(): Promise<void> {
     status.textContent = failureText(error);
     byId<HTMLInputElement>("authPassword").focus();
   } finally {
+    status.classList.remove("pending");
     button.disabled = false;
     button.removeAttribute("aria-busy");
   }
