@@ -34,14 +34,6 @@ const Json& listOf(const Json& value) {
     return value.is_array() ? value : empty;
 }
 
-std::set<std::string> dateSet(const Json& list) {
-    std::set<std::string> dates;
-    for (const Json& value : listOf(list)) {
-        if (value.is_string()) dates.insert(value.get<std::string>());
-    }
-    return dates;
-}
-
 // A finite number below 0; "not set" never counts.
 bool isNegativeNumber(const Json& value) {
     if (isNotSet(value)) return false;
@@ -128,8 +120,8 @@ struct MonthContext {
     const Json& state;
     std::string firstDate;
     std::string lastDate;
-    std::set<std::string> holidays;
-    std::set<std::string> vacations;
+    const std::set<std::string>& holidays;
+    const std::set<std::string>& vacations;
     std::string firstSchoolDay;
     std::string accountingEnd;
     PlanHours planHours;
@@ -534,7 +526,10 @@ std::vector<std::string> invalidScheduleSlotWarnings(const Json& state, std::str
         std::string to = textOf(member(period, "validTo"));
         if (from.empty() || to.empty() || from > lastDate || to < firstDate) continue;
         std::string label = periodLabel(period, "Stundenplan");
-        const Json children = scheduleChildrenForPeriod(period);
+        // Stored children are read in place; only a period of an old version gets its child built.
+        const Json& stored = member(period, "children");
+        Json legacy;
+        const Json& children = stored.is_array() && !stored.empty() ? stored : (legacy = scheduleChildrenForPeriod(period));
         for (const Json& child : listOf(children)) {
             std::string childName = trimmedText(member(child, "name"));
             if (childName.empty()) childName = "Kind";
@@ -656,8 +651,8 @@ std::vector<std::string> buildWarnings(const Json& state, const MonthMeta& row,
     MonthContext month{state,
                        dates.empty() ? std::string() : dates.front(),
                        dates.empty() ? std::string() : dates.back(),
-                       dateSet(member(state, "holidays")),
-                       dateSet(member(state, "vacations")),
+                       scope.facts().holidays(),
+                       scope.facts().vacations(),
                        firstSchoolDayForSchoolYear(state),
                        schoolYearAccountingEnd(state),
                        PlanHours(state)};
