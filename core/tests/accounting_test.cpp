@@ -326,6 +326,16 @@ TEST(AccountingSnapshot, IncompleteSnapshotIsComputedLive) {
     EXPECT_TRUE(repaired.contains("headerSnapshot"));
     EXPECT_TRUE(repaired.contains("calendarSnapshot"));
     EXPECT_NEAR(number(repaired, "cumulativeSaldo"), -70.2 - 118.8 + 5.4, 1e-9);
+
+    // A record coming in (unlock, backup, recovery) gets the same repair through its normal form.
+    Json incoming = state;
+    incoming["monthSettings"]["september"]["closedSnapshot"].erase("dailyCredits");
+    SequentialIdSource ids;
+    const Json normalized = normalizeState(incoming, ids);
+    const Json& again = normalized["monthSettings"]["september"]["closedSnapshot"];
+    EXPECT_TRUE(closedSnapshotIsComplete(again));
+    EXPECT_EQ(normalized["monthSettings"]["september"]["closed"], true);
+    EXPECT_DOUBLE_EQ(number(again, "actualHours"), 5.4);
 }
 
 TEST(AccountingSnapshot, CompletenessRules) {
