@@ -1,5 +1,4 @@
 #include "arvelo/accounting.hpp"
-#include "record_facts.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -16,14 +15,10 @@
 #include "arvelo/months.hpp"
 #include "arvelo/schedule.hpp"
 #include "arvelo/warnings.hpp"
+#include "record_facts.hpp"
 
 namespace arvelo {
 namespace {
-
-std::string_view dateOf(const Json& entry) {
-    const Json& date = member(entry, "date");
-    return date.is_string() ? std::string_view(date.get_ref<const std::string&>()) : std::string_view();
-}
 
 double hoursOf(const Json& entry) { return finiteNumber(member(entry, "hours")); }
 
@@ -62,7 +57,7 @@ using DayGroups = std::map<std::string, std::vector<std::reference_wrapper<const
 DayGroups entriesByDate(const Json& computedEntries) {
     DayGroups byDate;
     if (!computedEntries.is_array()) return byDate;
-    for (const auto& entry : computedEntries) byDate[std::string(dateOf(entry))].push_back(std::cref(entry));
+    for (const auto& entry : computedEntries) byDate[std::string(entryDate(entry))].push_back(std::cref(entry));
     return byDate;
 }
 
@@ -103,7 +98,7 @@ Json computeLiveMonth(const Json& state, std::string_view monthKey, std::string_
     if (!entries.is_array()) entries = Json::array();
     auto& ordered = entries.get_ref<Json::array_t&>();
     std::stable_sort(ordered.begin(), ordered.end(),
-                     [](const Json& a, const Json& b) { return dateOf(a) < dateOf(b); });
+                     [](const Json& a, const Json& b) { return entryDate(a) < entryDate(b); });
     const auto byDate = entriesByDate(entries);
     auto dayEntries = [&](const std::string& date) {
         Json day = Json::array();
@@ -321,7 +316,7 @@ void applyCategoryCreditAdjustments(Json& byAssignment, const Json& computedEntr
     if (!byAssignment.is_object() || !dailyCredits.is_array()) return;
     const auto byDate = entriesByDate(computedEntries);
     for (const auto& credit : dailyCredits) {
-        const std::string date(dateOf(credit));
+        const std::string date(entryDate(credit));
         auto found = byDate.find(date);
         if (found == byDate.end()) continue;
         const Json& creditedRaw = member(credit, "creditedHoursRaw");
@@ -375,7 +370,7 @@ double plannedAbsenceHoursForMonth(const Json& state, const Json& computedEntrie
     std::set<std::string> dates;
     if (computedEntries.is_array()) {
         for (const auto& entry : computedEntries) {
-            if (isPaidAbsence(assignmentOf(entry))) dates.emplace(dateOf(entry));
+            if (isPaidAbsence(assignmentOf(entry))) dates.emplace(entryDate(entry));
         }
     }
     double hours = 0;
@@ -415,7 +410,7 @@ int countStudentAbsenceDays(const Json& computedEntries) {
     if (computedEntries.is_array()) {
         for (const auto& entry : computedEntries) {
             std::string_view assignment = assignmentOf(entry);
-            if (assignment == "Schüler krank" || assignment == "SbA") dates.emplace(dateOf(entry));
+            if (assignment == "Schüler krank" || assignment == "SbA") dates.emplace(entryDate(entry));
         }
     }
     return static_cast<int>(dates.size());
@@ -426,7 +421,7 @@ int countValidTimedAssignmentDays(const Json& computedEntries, std::string_view 
     if (computedEntries.is_array()) {
         for (const auto& entry : computedEntries) {
             if (assignmentOf(entry) == assignment && !isExcluded(entry) && hasValidTimeRange(entry))
-                dates.emplace(dateOf(entry));
+                dates.emplace(entryDate(entry));
         }
     }
     return static_cast<int>(dates.size());

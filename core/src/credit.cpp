@@ -1,5 +1,4 @@
 #include "arvelo/credit.hpp"
-#include "record_facts.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -7,18 +6,15 @@
 
 #include "arvelo/assignments.hpp"
 #include "arvelo/contracts.hpp"
+#include "arvelo/entries.hpp"
 #include "arvelo/schedule.hpp"
+#include "record_facts.hpp"
 
 namespace arvelo {
 namespace {
 
 constexpr double TWELVE_HOURS = 12;
 constexpr int EXISTING_BREAK_GAP = 15;  // a shorter gap is no break
-
-std::string dateOf(const Json& entry) {
-    const Json& date = member(entry, "date");
-    return date.is_string() ? date.get<std::string>() : std::string();
-}
 
 std::optional<Interval> timeRangeOf(const Json& entry) {
     auto from = timeToMinutes(member(entry, "from"));
@@ -46,10 +42,6 @@ bool isExcluded(const Json& entry) { return member(entry, "excludedFromAccountin
 
 double hoursOf(const Json& entry) { return finiteNumber(member(entry, "hours")); }
 
-const Json& asList(const Json& entries) {
-    static const Json none = Json::array();
-    return entries.is_array() ? entries : none;
-}
 
 }  // namespace
 
@@ -75,7 +67,7 @@ Json computeEntry(const Json& entry, const Json& state) {
     Json computed = entry.is_object() ? entry : Json::object();
     reserveFields(computed, computed.size() + 6);
     std::string_view assignment = assignmentOf(entry);
-    std::string date = dateOf(entry);
+    std::string date(entryDate(entry));
 
     int gross = grossMinutesOf(entry);
     double hours = gross / 60.0;
@@ -196,7 +188,7 @@ Json dayBreakRecord(const DayBreak& details) {
 }
 
 Json applyAutomaticBreaksForDay(const Json& entries) {
-    Json result = asList(entries);
+    Json result = listOf(entries);
     std::vector<std::size_t> breaking;
     Json breakingEntries = Json::array();
     for (std::size_t i = 0; i < result.size(); ++i) {
@@ -225,8 +217,8 @@ Json applyAutomaticBreaksForDay(const Json& entries) {
 Json applyAutomaticDailyBreaks(const Json& entries) {
     std::vector<std::string> dates;
     std::vector<Json> groups;
-    for (const Json& entry : asList(entries)) {
-        std::string date = dateOf(entry);
+    for (const Json& entry : listOf(entries)) {
+        std::string date(entryDate(entry));
         auto found = std::find(dates.begin(), dates.end(), date);
         if (found == dates.end()) {
             dates.push_back(date);
@@ -287,7 +279,7 @@ std::vector<Interval> subtractIntervals(const std::vector<Interval>& intervals,
 
 double combinedPlanSpanHours(const Json& state, std::string_view date, const Json& entries) {
     std::vector<int> points;
-    for (const Json& entry : asList(entries)) {
+    for (const Json& entry : listOf(entries)) {
         if (assignmentOf(entry) != "Abw. Schul-Schülerbedingt") continue;
         if (auto range = timeRangeOf(entry)) {
             points.push_back(range->start);
@@ -321,7 +313,7 @@ std::optional<double> combinedPlanAndDirectCreditHours(const Json& state, std::s
 
     std::vector<Interval> direct;
     std::vector<Interval> school;
-    for (const Json& entry : asList(entries)) {
+    for (const Json& entry : listOf(entries)) {
         if (isExcluded(entry)) continue;
         auto range = timeRangeOf(entry);
         if (!range) continue;
@@ -355,7 +347,7 @@ namespace {
 std::pair<double, bool> enteredSubstitution(const Json& entries) {
     double sum = 0;
     bool any = false;
-    for (const Json& entry : asList(entries)) {
+    for (const Json& entry : listOf(entries)) {
         if (assignmentOf(entry) != "Vertretung" || isExcluded(entry) || !timeRangeOf(entry)) continue;
         sum += hoursOf(entry);
         any = true;
@@ -375,7 +367,7 @@ double substitutionHoursForDay(const Json& state, std::string_view date, const J
 
 Json computeDayCredit(const Json& state, std::string_view date, const Json& entries) {
     RecordFactsScope scope(state);
-    const Json& list = asList(entries);
+    const Json& list = listOf(entries);
     const double planned = scheduleHoursForDate(state, date);
 
     auto any = [&](auto predicate) { return std::any_of(list.begin(), list.end(), predicate); };

@@ -11,11 +11,6 @@
 namespace arvelo {
 namespace {
 
-std::string_view dateOf(const Json& entry) {
-    const Json& date = member(entry, "date");
-    return date.is_string() ? std::string_view(date.get_ref<const std::string&>()) : std::string_view();
-}
-
 std::string idOf(const Json& entry) { return trimmedText(member(entry, "id")); }
 
 void clearTimePair(Json& entry) {
@@ -26,6 +21,11 @@ void clearTimePair(Json& entry) {
 
 }  // namespace
 
+std::string_view entryDate(const Json& entry) {
+    const Json& date = member(entry, "date");
+    return date.is_string() ? std::string_view(date.get_ref<const std::string&>()) : std::string_view();
+}
+
 Json normalizeEntriesForSchoolYear(const Json& state, const Json* entries) {
     const Json& source = entries ? *entries : member(state, "entries");
     const int year = schoolYearStartOf(state);
@@ -35,7 +35,7 @@ Json normalizeEntriesForSchoolYear(const Json& state, const Json* entries) {
         for (const auto& [key, list] : source.items()) {
             if (!list.is_array()) continue;
             for (const auto& entry : list) {
-                auto month = monthKeyForDate(dateOf(entry), year);
+                auto month = monthKeyForDate(entryDate(entry), year);
                 if (!month) continue;
                 auto found = std::find_if(byMonth.begin(), byMonth.end(),
                                           [&](const auto& group) { return group.first == *month; });
@@ -49,13 +49,13 @@ Json normalizeEntriesForSchoolYear(const Json& state, const Json* entries) {
     for (auto& [month, group] : byMonth) {
         std::set<std::string> tripDates;
         for (const Json* entry : group) {
-            if (isExclusiveTwelveHourAssignment(assignmentOf(*entry))) tripDates.emplace(dateOf(*entry));
+            if (isExclusiveTwelveHourAssignment(assignmentOf(*entry))) tripDates.emplace(entryDate(*entry));
         }
         std::erase_if(group, [&](const Json* entry) {
-            return assignmentOf(*entry) == SCHOOL_ASSISTANCE && tripDates.count(std::string(dateOf(*entry)));
+            return assignmentOf(*entry) == SCHOOL_ASSISTANCE && tripDates.count(std::string(entryDate(*entry)));
         });
         std::stable_sort(group.begin(), group.end(),
-                         [](const Json* a, const Json* b) { return dateOf(*a) < dateOf(*b); });
+                         [](const Json* a, const Json* b) { return entryDate(*a) < entryDate(*b); });
         Json kept = Json::array();
         kept.get_ref<Json::array_t&>().reserve(group.size());
         for (const Json* entry : group) kept.push_back(*entry);
@@ -119,7 +119,7 @@ Json createEntry(std::string_view date, std::string_view assignment, const std::
 bool schoolAssistanceAllowed(const Json& monthEntries, std::string_view date, std::string_view exceptId) {
     if (!monthEntries.is_array()) return true;
     for (const auto& entry : monthEntries) {
-        if (dateOf(entry) != date) continue;
+        if (entryDate(entry) != date) continue;
         if (!exceptId.empty() && idOf(entry) == exceptId) continue;
         if (isExclusiveTwelveHourAssignment(assignmentOf(entry))) return false;
     }
@@ -130,7 +130,7 @@ Json removeSchoolAssistanceOnDate(const Json& monthEntries, std::string_view dat
     Json result = Json::array();
     if (!monthEntries.is_array()) return result;
     for (const auto& entry : monthEntries) {
-        bool drop = dateOf(entry) == date && assignmentOf(entry) == SCHOOL_ASSISTANCE &&
+        bool drop = entryDate(entry) == date && assignmentOf(entry) == SCHOOL_ASSISTANCE &&
                     (keepId.empty() || idOf(entry) != keepId);
         if (!drop) result.push_back(entry);
     }
@@ -191,7 +191,7 @@ Json normalizeEntryForAssignmentChange(Json entry, std::string_view previous, st
 
 MonthEdit addEntryToMonth(const Json& monthEntries, const Json& entry) {
     Json list = monthEntries.is_array() ? monthEntries : Json::array();
-    std::string date(dateOf(entry));
+    std::string date(entryDate(entry));
     std::string_view assignment = assignmentOf(entry);
     if (assignment == SCHOOL_ASSISTANCE && !schoolAssistanceAllowed(list, date)) {
         return {false, "school-assistance-excluded", list};
@@ -205,7 +205,7 @@ MonthEdit changeEntryAssignment(const Json& monthEntries, std::string_view entry
     Json list = monthEntries.is_array() ? monthEntries : Json::array();
     auto target = std::find_if(list.begin(), list.end(), [&](const Json& e) { return idOf(e) == entryId; });
     if (target == list.end()) return {false, "entry-not-found", list};
-    std::string date(dateOf(*target));
+    std::string date(entryDate(*target));
     if (next == SCHOOL_ASSISTANCE && !schoolAssistanceAllowed(list, date, entryId)) {
         return {false, "school-assistance-excluded", list};
     }

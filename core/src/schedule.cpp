@@ -15,13 +15,6 @@ namespace {
 
 constexpr std::string_view TEMPLATE_DAYS[] = {"Mo", "Di", "Mi", "Do", "Fr"};
 
-const Json& emptyList() {
-    static const Json list = Json::array();
-    return list;
-}
-
-const Json& listOf(const Json& value) { return value.is_array() ? value : emptyList(); }
-
 Json recordOr(const Json& value) { return value.is_object() ? value : Json::object(); }
 
 
@@ -138,18 +131,6 @@ std::optional<Interval> adjustedInterval(const Json& childSlot) {
     return widenedByLeadLag(*range, childSlot);
 }
 
-// The children of a period as stored; a period of an old version gets its one child built into `legacy`.
-const Json& periodChildren(const Json& period, Json& legacy) {
-    const Json& children = member(period, "children");
-    if (children.is_array() && !children.empty()) return children;
-    legacy = Json::array({{{"id", trimmedText(member(period, "id")) + "-legacy-child"},
-                           {"name", "Kind 1"},
-                           {"preLeadMinutes", normalizeLeadLagMinutes(member(period, "preLeadMinutes"))},
-                           {"postLeadMinutes", normalizeLeadLagMinutes(member(period, "postLeadMinutes"))},
-                           {"evenWeek", recordOr(member(period, "evenWeek"))},
-                           {"oddWeek", recordOr(member(period, "oddWeek"))}}});
-    return legacy;
-}
 
 // The child slots of the planning period of a date; empty when the date is not planned at all.
 Json buildChildSlots(const Json& state, std::string_view date) {
@@ -437,9 +418,21 @@ Json buildCertificateDays(const Json& state) {
     return result;
 }
 
+const Json& scheduleChildrenOf(const Json& period, Json& legacy) {
+    const Json& children = member(period, "children");
+    if (children.is_array() && !children.empty()) return children;
+    legacy = Json::array({{{"id", trimmedText(member(period, "id")) + "-legacy-child"},
+                           {"name", "Kind 1"},
+                           {"preLeadMinutes", normalizeLeadLagMinutes(member(period, "preLeadMinutes"))},
+                           {"postLeadMinutes", normalizeLeadLagMinutes(member(period, "postLeadMinutes"))},
+                           {"evenWeek", recordOr(member(period, "evenWeek"))},
+                           {"oddWeek", recordOr(member(period, "oddWeek"))}}});
+    return legacy;
+}
+
 Json scheduleChildrenForPeriod(const Json& period) {
     Json legacy;
-    return periodChildren(period, legacy);
+    return scheduleChildrenOf(period, legacy);
 }
 
 Json scheduleSlotFromWeekTemplates(const Json& holder, std::string_view date) {
@@ -492,7 +485,7 @@ Json scheduleChildSlotsForDate(const Json& state, const Json& period, std::strin
     }
 
     Json legacy;
-    for (const Json& child : periodChildren(period, legacy)) {
+    for (const Json& child : scheduleChildrenOf(period, legacy)) {
         Json slot = scheduleSlotFromWeekTemplates(child, date);
         if (slot.is_null()) continue;
         Json from = member(slot, "from");

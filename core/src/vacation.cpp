@@ -1,5 +1,4 @@
 #include "arvelo/vacation.hpp"
-#include "record_facts.hpp"
 
 #include "arvelo/credit.hpp"
 
@@ -14,6 +13,7 @@
 #include "arvelo/entries.hpp"
 #include "arvelo/months.hpp"
 #include "arvelo/schedule.hpp"
+#include "record_facts.hpp"
 
 namespace arvelo {
 namespace {

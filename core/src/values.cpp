@@ -174,6 +174,11 @@ void appendField(Json& record, std::string_view key, Json value) {
     record.get_ref<Json::object_t&>().emplace_back(std::string(key), std::move(value));
 }
 
+const Json& listOf(const Json& value) {
+    static const Json empty = Json::array();
+    return value.is_array() ? value : empty;
+}
+
 const Json& member(const Json& object, std::string_view key) {
     static const Json none;
     if (!object.is_object()) return none;

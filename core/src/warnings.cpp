@@ -1,5 +1,4 @@
 #include "arvelo/warnings.hpp"
-#include "record_facts.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -13,6 +12,7 @@
 #include "arvelo/credit.hpp"
 #include "arvelo/schedule.hpp"
 #include "arvelo/vacation.hpp"
+#include "record_facts.hpp"
 
 namespace arvelo {
 
@@ -28,11 +28,6 @@ bool hasErrorPart(std::string_view message) {
 std::string textOf(const Json& value) { return value.is_string() ? value.get<std::string>() : std::string(); }
 
 bool isSet(const Json& value) { return !isNotSet(value); }
-
-const Json& listOf(const Json& value) {
-    static const Json empty = Json::array();
-    return value.is_array() ? value : empty;
-}
 
 // A finite number below 0; "not set" never counts.
 bool isNegativeNumber(const Json& value) {
@@ -526,10 +521,8 @@ std::vector<std::string> invalidScheduleSlotWarnings(const Json& state, std::str
         std::string to = textOf(member(period, "validTo"));
         if (from.empty() || to.empty() || from > lastDate || to < firstDate) continue;
         std::string label = periodLabel(period, "Stundenplan");
-        // Stored children are read in place; only a period of an old version gets its child built.
-        const Json& stored = member(period, "children");
         Json legacy;
-        const Json& children = stored.is_array() && !stored.empty() ? stored : (legacy = scheduleChildrenForPeriod(period));
+        const Json& children = scheduleChildrenOf(period, legacy);
         for (const Json& child : listOf(children)) {
             std::string childName = trimmedText(member(child, "name"));
             if (childName.empty()) childName = "Kind";

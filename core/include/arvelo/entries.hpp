@@ -11,6 +11,9 @@
 
 namespace arvelo {
 
+// The entry's date text; "" when absent or not text.
+std::string_view entryDate(const Json& entry);
+
 // Regroups by the month of each entry's date within the state's school year, drops entries without one,
 // drops "Schulassistenz" beside "Klassenfahrt"/"Übernachtung" on the same date, sorts stably by date.
 // `entries` defaults to the state's own map. Entry records are not changed.

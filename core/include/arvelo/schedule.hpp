@@ -46,6 +46,8 @@ std::string previousSchoolDay(const Json& state, std::string_view date);
 
 // Lookups.
 Json scheduleChildrenForPeriod(const Json& period);
+// The same without a copy: the stored children, or the one child of an old period built into `legacy`.
+const Json& scheduleChildrenOf(const Json& period, Json& legacy);
 Json scheduleSlotFromWeekTemplates(const Json& holder, std::string_view date);  // the slot record, or null
 bool scheduleSlotHasTime(const Json& slot);
 Json applyScheduleLeadLag(const Json& from, const Json& to, const Json& holder);

@@ -44,6 +44,9 @@ std::string trim(std::string_view text);
 // The texts of a JSON list, as a set (dates of the calendar lists); other elements are skipped.
 std::set<std::string> textSet(const Json& list);
 
+// The value when it is a list, else an empty list.
+const Json& listOf(const Json& value);
+
 // The member of an object, or null when absent or not an object.
 const Json& member(const Json& object, std::string_view key);
 
