@@ -25,6 +25,7 @@ run: build
 	fi
 
 test: build
+	@cmake --build $(BUILD) -j$(JOBS) --target test_programs
 	@cd $(BUILD) && ctest --output-on-failure -j1
 
 bench: build

@@ -1,7 +1,5 @@
 # Builds the page's files into ${WEB_OUT} and lists them in WEB_ASSETS as "URLPATH=FILE".
 
-include(ExternalProject)
-
 set(WEB_DIR ${CMAKE_SOURCE_DIR}/web)
 set(WEB_OUT ${CMAKE_BINARY_DIR}/web)
 find_program(NODE node REQUIRED)
@@ -49,26 +47,36 @@ foreach(rel IN LISTS LIT_SOURCES)
 endforeach()
 list(APPEND WEB_ASSETS "/js/vendor/lit-html/LICENSE.txt=${LIT_DIR}/LICENSE")
 
-# The core once more, as WebAssembly, in its own incremental build folder.
+# The core once more, as WebAssembly, in its own incremental build folder. It runs only when a source it
+# compiles has changed, so a build without changes does not touch it.
 find_program(EMCMAKE emcmake REQUIRED)
 set(EMSCRIPTEN_ENV NODE_PATH=/usr/share/nodejs)
-ExternalProject_Add(engine_wasm
-  SOURCE_DIR ${CMAKE_SOURCE_DIR}/bindings/wasm
-  BINARY_DIR ${CMAKE_BINARY_DIR}/wasm
-  CONFIGURE_COMMAND ${CMAKE_COMMAND} -E env ${EMSCRIPTEN_ENV}
-    ${EMCMAKE} ${CMAKE_COMMAND} -S <SOURCE_DIR> -B <BINARY_DIR> -DCMAKE_BUILD_TYPE=Release
+set(WASM_DIR ${CMAKE_BINARY_DIR}/wasm)
+file(GLOB_RECURSE WASM_INPUTS CONFIGURE_DEPENDS
+  ${CMAKE_SOURCE_DIR}/core/src/*.cpp ${CMAKE_SOURCE_DIR}/core/src/*.hpp ${CMAKE_SOURCE_DIR}/core/include/*.hpp
+  ${CMAKE_SOURCE_DIR}/bindings/*.cpp ${CMAKE_SOURCE_DIR}/bindings/*.hpp)
+list(FILTER WASM_INPUTS EXCLUDE REGEX "/bindings/cli/")
+add_custom_command(
+  OUTPUT ${WASM_DIR}/CMakeCache.txt
+  COMMAND ${CMAKE_COMMAND} -E env ${EMSCRIPTEN_ENV}
+    ${EMCMAKE} ${CMAKE_COMMAND} -S ${CMAKE_SOURCE_DIR}/bindings/wasm -B ${WASM_DIR} -DCMAKE_BUILD_TYPE=Release
     -DARVELO_ROOT=${CMAKE_SOURCE_DIR} -DNLOHMANN_INCLUDE_DIR=${NLOHMANN_INCLUDE_DIR}
-  BUILD_COMMAND ${CMAKE_COMMAND} -E env ${EMSCRIPTEN_ENV} ${CMAKE_COMMAND} --build <BINARY_DIR> -j2
-  INSTALL_COMMAND ""
-  BUILD_ALWAYS ON
-  BUILD_BYPRODUCTS ${CMAKE_BINARY_DIR}/wasm/engine.js ${CMAKE_BINARY_DIR}/wasm/engine.wasm
-  USES_TERMINAL_BUILD ON)
+  DEPENDS ${CMAKE_SOURCE_DIR}/bindings/wasm/CMakeLists.txt
+  COMMENT "Configuring the WebAssembly engine")
+add_custom_command(
+  OUTPUT ${WASM_DIR}/engine.stamp
+  BYPRODUCTS ${WASM_DIR}/engine.js ${WASM_DIR}/engine.wasm
+  COMMAND ${CMAKE_COMMAND} -E env ${EMSCRIPTEN_ENV} ${CMAKE_COMMAND} --build ${WASM_DIR}
+  COMMAND ${CMAKE_COMMAND} -E touch ${WASM_DIR}/engine.stamp
+  DEPENDS ${WASM_DIR}/CMakeCache.txt ${WASM_INPUTS}
+  COMMENT "Building the WebAssembly engine"
+  USES_TERMINAL)
 
 add_custom_command(
   OUTPUT ${WEB_OUT}/engine.js ${WEB_OUT}/engine.wasm
-  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${CMAKE_BINARY_DIR}/wasm/engine.js ${WEB_OUT}/engine.js
-  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${CMAKE_BINARY_DIR}/wasm/engine.wasm ${WEB_OUT}/engine.wasm
-  DEPENDS engine_wasm ${CMAKE_BINARY_DIR}/wasm/engine.js ${CMAKE_BINARY_DIR}/wasm/engine.wasm
+  COMMAND ${CMAKE_COMMAND} -E copy ${WASM_DIR}/engine.js ${WEB_OUT}/engine.js
+  COMMAND ${CMAKE_COMMAND} -E copy ${WASM_DIR}/engine.wasm ${WEB_OUT}/engine.wasm
+  DEPENDS ${WASM_DIR}/engine.stamp
   VERBATIM)
 list(APPEND WEB_ASSETS "/engine.js=${WEB_OUT}/engine.js" "/engine.wasm=${WEB_OUT}/engine.wasm")
 
