@@ -1,6 +1,7 @@
 # Front door. `make run` and `make test` set the machine up and build first.
 BUILD ?= build
 JOBS ?= 2
+MAKEFLAGS += --no-print-directory
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=Debug
 
 .PHONY: all bootstrap configure build run test bench clean
@@ -29,9 +30,10 @@ test: build
 	@cd $(BUILD) && ctest --output-on-failure -j1
 
 bench: build
-	@cmake --build $(BUILD) -j$(JOBS) --target core_bench
-	@$(BUILD)/core_bench
-	@node bench/page_bench.mjs $(BUILD)/arvelo
+	@cmake --build $(BUILD) -j$(JOBS) --target core_bench heavy_fixture_json
+	@$(BUILD)/core_bench --benchmark_out=$(BUILD)/bench-native.json --benchmark_out_format=json
+	@$(BUILD)/heavy_fixture_json >$(BUILD)/heavy-fixture.json
+	@node bench/page_bench.mjs $(BUILD)
 
 clean:
 	@rm -rf $(BUILD)

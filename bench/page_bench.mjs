@@ -1,25 +1,98 @@
-// Times the page's start in Debian's Chromium against arvelo --serve: load until the core is ready.
+// The page tier of the benchmarks: Debian's Chromium against arvelo --serve, the heavy record loaded through
+// the page's own facade (engine and state store), each figure beside its native counterpart from core_bench.
+// Usage: node bench/page_bench.mjs BUILD_DIR (make bench writes the fixture and the native figures first).
+import { readFile } from "node:fs/promises";
+import { join } from "node:path";
 import { performance } from "node:perf_hooks";
 
-process.env.ARVELO_BIN = process.argv[2] ?? process.env.ARVELO_BIN ?? "build/arvelo";
+const build = process.argv[2] ?? "build";
+process.env.ARVELO_BIN ??= join(build, "arvelo");
 const { startServe, launchBrowser } = await import("../web/tests/e2e/harness.mjs");
+
+const heavyText = await readFile(join(build, "heavy-fixture.json"), "utf8");
+const native = Object.fromEntries(
+  JSON.parse(await readFile(join(build, "bench-native.json"), "utf8")).benchmarks.map((b) => [b.name, b.real_time]),
+);
+
+function stats(times) {
+  const sorted = [...times].sort((a, b) => a - b);
+  return { median: sorted[sorted.length >> 1], min: sorted[0], max: sorted[sorted.length - 1], runs: sorted.length };
+}
+
+function line(label, times, nativeName) {
+  const { median, min, max, runs } = stats(times);
+  const ms = (value) => `${value.toFixed(2)} ms`;
+  let text = `${label.padEnd(34)} median ${ms(median)}, min ${ms(min)}, max ${ms(max)} over ${runs} runs`;
+  const nativeMs = nativeName ? native[nativeName] : undefined;
+  if (nativeMs !== undefined) text += ` | native ${ms(nativeMs)}, ratio ${(median / nativeMs).toFixed(2)}`;
+  console.log(text);
+}
+
+// Runs inside the page: a fresh engine instance through the page's own modules, with the native clock.
+async function measureInPage(text) {
+  const { loadEngine } = await import("/js/core/engine.js");
+  const { StateStore } = await import("/js/core/store.js");
+  const factory = (await import("/engine.js")).default;
+  const engine = await loadEngine(factory, {}, () => ({ today: "2027-03-15", now: "2027-03-15T08:00:00.000Z" }));
+  const store = new StateStore(() => engine);
+  const months = ["august", "september", "oktober", "november", "dezember", "januar", "februar", "maerz", "april",
+    "mai", "juni", "juli", "august2"];
+  const time = (runs, fn) => {
+    fn(); // warm-up
+    const times = [];
+    for (let i = 0; i < runs; i++) {
+      const start = performance.now();
+      fn(i);
+      times.push(performance.now() - start);
+    }
+    return times;
+  };
+  return {
+    upload: time(15, () => store.replace(JSON.parse(text))),
+    edit: time(30, (i) => {
+      store.set(["entries", "oktober", 3, "note"], `Notiz ${i}`);
+      store.call("computeMonth", ["oktober"]);
+    }),
+    month: time(30, () => store.call("computeMonth", ["oktober"])),
+    overview: time(15, () => store.call("computeOverview")),
+    thirteen: time(15, () => store.batch(months.map((month) => ({ op: "computeMonth", args: [month], withState: true })))),
+  };
+}
 
 const server = await startServe();
 const browser = await launchBrowser();
 try {
-  const rounds = 10;
-  const times = [];
-  for (let i = 0; i < rounds; i++) {
-    const page = await browser.context.newPage();
+  const page = await browser.context.newPage();
+  await page.goto(new URL("/index.html", server.address).href);
+  await page.waitForFunction(() => document.documentElement.dataset.engine === "ready");
+  // The upload figure includes the page's JSON.parse of the text it decrypted; the native one the module's parse.
+  const figures = await page.evaluate(measureInPage, heavyText);
+  await page.close();
+
+  // Page start on the page's own clock (navigation start to the engine being ready), and from the driver's
+  // side, which adds opening a tab.
+  const starts = [];
+  const startsWithTab = [];
+  for (let i = 0; i < 15; i++) {
+    const fresh = await browser.context.newPage();
     const start = performance.now();
-    await page.goto(new URL("/index.html", server.address).href);
-    await page.waitForFunction(() => document.documentElement.dataset.engine === "ready");
-    times.push(performance.now() - start);
-    await page.close();
+    await fresh.goto(new URL("/index.html", server.address).href);
+    // Polled every 2 ms: the page's clock when the engine is first seen ready.
+    const ready = await fresh.waitForFunction(
+      () => document.documentElement.dataset.engine === "ready" && performance.now(), null, { polling: 2 });
+    startsWithTab.push(performance.now() - start);
+    starts.push(await ready.jsonValue());
+    await fresh.close();
   }
-  times.sort((a, b) => a - b);
-  console.log(`page start (load to core ready): median ${times[rounds >> 1].toFixed(1)} ms, ` +
-    `min ${times[0].toFixed(1)} ms, max ${times[rounds - 1].toFixed(1)} ms over ${rounds} loads`);
+
+  console.log(`page tier (Chromium, heavy record ${(heavyText.length / 1024).toFixed(0)} KB):`);
+  line("upload of the whole record", figures.upload, "BM_HeldUpload");
+  line("one-entry edit + computeMonth", figures.edit, "BM_HeldEditAndComputeMonth");
+  line("computeMonth (oktober)", figures.month, "BM_HeldComputeMonth");
+  line("computeOverview", figures.overview, "BM_HeldComputeOverview");
+  line("13 months (warnings collection)", figures.thirteen, "BM_HeldThirteenMonths");
+  line("page start (navigation to engine ready)", starts);
+  line("page start with opening the tab", startsWithTab);
 } finally {
   await browser.close();
   await server.stop();

@@ -1,5 +1,8 @@
 #include "dispatch.hpp"
 
+#include <utility>
+
+#include "arvelo/json_text.hpp"
 #include "operations.hpp"
 
 namespace arvelo::bindings {
@@ -19,9 +22,194 @@ std::map<std::string, Handler> buildTable() {
     return table;
 }
 
-std::string errorResponse(const std::string& message) {
-    return std::string("{\"ok\":false,\"error\":") + json(message).dump(-1, ' ', false, json::error_handler_t::replace) +
-           "}";
+std::string dumpValue(const json& value) { return value.dump(-1, ' ', false, json::error_handler_t::replace); }
+
+Response refused(const std::string& message) { return {false, "{\"ok\":false,\"error\":" + dumpValue(json(message)) + "}"}; }
+
+Response answered(const json& result) { return {true, "{\"ok\":true,\"result\":" + dumpValue(result) + "}"}; }
+
+std::optional<json> parseRequest(std::string_view text, Response& refusal) {
+    auto request = parseJsonText(text);
+    if (!request) {
+        refusal = refused("Anfrage ist kein gültiges JSON");
+    } else if (!request->is_object()) {
+        refusal = refused("Anfrage muss ein JSON-Objekt sein");
+        request.reset();
+    }
+    return request;
+}
+
+// The request's today and now over the fallback; false with the refusal when one is not a text.
+bool readClock(const json& request, RequestContext& context, Response& refusal) {
+    for (auto [key, target] : {std::pair{"today", &context.today}, std::pair{"now", &context.now}}) {
+        if (auto found = request.find(key); found != request.end()) {
+            if (!found->is_string()) {
+                refusal = refused(std::string("\"") + key + "\" muss ein Text sein");
+                return false;
+            }
+            *target = found->get<std::string>();
+        }
+    }
+    return true;
+}
+
+bool flag(const json& call, const char* key) {
+    auto found = call.find(key);
+    return found != call.end() && found->is_boolean() && found->get<bool>();
+}
+
+// Lends the held record to a call as its first argument and takes it back afterwards, thrown or not.
+class LentState {
+public:
+    // On the array itself: json::insert copies even what it is handed to move.
+    LentState(json& args, std::optional<json>& held) : items_(args.get_ref<json::array_t&>()), held_(held) {
+        items_.insert(items_.begin(), std::move(*held_));
+    }
+    ~LentState() { *held_ = std::move(items_.front()); }
+    LentState(const LentState&) = delete;
+    LentState& operator=(const LentState&) = delete;
+
+private:
+    json::array_t& items_;
+    std::optional<json>& held_;
+};
+
+// One call of a request; `held` is null where no record is kept (the command-line tool).
+Response answerCall(const json& call, const RequestContext& context, std::optional<json>* held) {
+    if (!call.is_object()) return refused("Aufruf muss ein JSON-Objekt sein");
+    auto op = call.find("op");
+    if (op == call.end() || !op->is_string()) return refused("Anfrage ohne Operation (\"op\")");
+    const std::string& name = op->get_ref<const std::string&>();
+    const auto& table = operations();
+    auto handler = table.find(name);
+    if (handler == table.end()) return refused("Unbekannte Operation: " + name);
+
+    json args = json::array();
+    if (auto found = call.find("args"); found != call.end()) {
+        if (!found->is_array()) return refused("\"args\" muss eine Liste sein");
+        args = *found;
+    }
+    const bool withState = flag(call, "withState");
+    const bool adopt = flag(call, "adopt");
+    if ((withState || adopt) && !held) return refused("Hier wird kein Zustand gehalten");
+    if (withState && !held->has_value()) return refused("Kein Zustand geladen");
+
+    try {
+        json result;
+        if (withState) {
+            LentState lent(args, *held);
+            result = handler->second(args, context);
+        } else {
+            result = handler->second(args, context);
+        }
+        if (!adopt) return answered(result);
+        if (!result.is_object()) return refused(name + " ergibt keinen Zustand");
+        Response response = answered(result);
+        *held = std::move(result);
+        return response;
+    } catch (const ArgumentError& error) {
+        return refused(error.what());
+    } catch (const json::exception& error) {
+        // A value of the wrong type where a handler reads its arguments.
+        return refused(std::string("Argumente passen nicht zur Operation: ") + error.what());
+    }
+}
+
+Response answerRequest(std::string_view requestText, const RequestContext& fallback, std::optional<json>* held) {
+    Response refusal;
+    auto request = parseRequest(requestText, refusal);
+    if (!request) return refusal;
+    RequestContext context = fallback;
+    if (!readClock(*request, context, refusal)) return refusal;
+
+    auto calls = request->find("calls");
+    if (calls == request->end()) return answerCall(*request, context, held);
+    if (!calls->is_array()) return refused("\"calls\" muss eine Liste sein");
+    std::string text = "{\"ok\":true,\"result\":[";
+    for (std::size_t i = 0; i < calls->size(); ++i) {
+        if (i > 0) text += ',';
+        text += answerCall((*calls)[i], context, held).text;
+    }
+    text += "]}";
+    return {true, std::move(text)};
+}
+
+// A change's path, checked before anything is applied.
+bool validPath(const json& path) {
+    if (!path.is_array()) return false;
+    for (const auto& step : path) {
+        if (!step.is_string() && !step.is_number_unsigned()) return false;
+    }
+    return true;
+}
+
+// The container that holds the path's last step. Missing objects on the way are created for a value to be
+// set (`create`); for a removal they mean there is nothing to remove (`missing`).
+enum class Walk { found, missing, misfit };
+
+Walk walkToParent(json& root, const json& path, bool create, json*& parent) {
+    json* node = &root;
+    for (std::size_t i = 0; i + 1 < path.size(); ++i) {
+        const json& step = path[i];
+        if (step.is_string() && node->is_object()) {
+            const auto& key = step.get_ref<const std::string&>();
+            auto found = node->find(key);
+            if (found == node->end() || found->is_null()) {
+                if (!create) return Walk::missing;
+                (*node)[key] = json::object();
+                node = &(*node)[key];
+            } else {
+                node = &*found;
+            }
+        } else if (step.is_number_unsigned() && node->is_array() && step.get<std::size_t>() < node->size()) {
+            node = &(*node)[step.get<std::size_t>()];
+        } else {
+            return Walk::misfit;
+        }
+    }
+    parent = node;
+    return Walk::found;
+}
+
+bool applyChange(json& root, const json& change) {
+    const json& path = change["path"];
+    const bool remove = flag(change, "remove");
+    if (path.empty()) {
+        if (remove || !change["value"].is_object()) return false;
+        root = change["value"];
+        return true;
+    }
+    json* parent = nullptr;
+    switch (walkToParent(root, path, !remove, parent)) {
+        case Walk::misfit: return false;
+        case Walk::missing: return true;
+        case Walk::found: break;
+    }
+    const json& last = path.back();
+    if (last.is_string() && parent->is_object()) {
+        const auto& key = last.get_ref<const std::string&>();
+        if (remove) {
+            parent->erase(key);
+        } else {
+            (*parent)[key] = change["value"];
+        }
+        return true;
+    }
+    if (last.is_number_unsigned() && parent->is_array()) {
+        const auto index = last.get<std::size_t>();
+        if (remove) {
+            if (index >= parent->size()) return false;
+            parent->erase(index);
+        } else if (index < parent->size()) {
+            (*parent)[index] = change["value"];
+        } else if (index == parent->size()) {
+            parent->push_back(change["value"]);
+        } else {
+            return false;
+        }
+        return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -37,42 +225,42 @@ std::vector<std::string> operationNames() {
     return names;
 }
 
-Response handleRequest(const std::string& requestText, const RequestContext& fallback) {
-    json request = json::parse(requestText, nullptr, false);
-    if (request.is_discarded()) return {false, errorResponse("Anfrage ist kein gültiges JSON")};
-    if (!request.is_object()) return {false, errorResponse("Anfrage muss ein JSON-Objekt sein")};
+Response handleRequest(std::string_view requestText, const RequestContext& fallback) {
+    return answerRequest(requestText, fallback, nullptr);
+}
 
-    auto op = request.find("op");
-    if (op == request.end() || !op->is_string()) return {false, errorResponse("Anfrage ohne Operation (\"op\")")};
-    const auto& table = operations();
-    auto handler = table.find(op->get<std::string>());
-    if (handler == table.end()) {
-        return {false, errorResponse("Unbekannte Operation: " + op->get<std::string>())};
+Response HeldState::load(std::string_view text) {
+    auto record = parseJsonText(text);
+    if (!record) return refused("Zustand ist kein gültiges JSON");
+    if (!record->is_object()) return refused("Zustand muss ein JSON-Objekt sein");
+    state_ = std::move(*record);
+    return answered(nullptr);
+}
+
+Response HeldState::update(std::string_view changesText) {
+    if (!state_) return refused("Kein Zustand geladen");
+    auto changes = parseJsonText(changesText);
+    if (!changes || !changes->is_array()) return refused("Änderungen müssen eine JSON-Liste sein");
+    for (const auto& change : *changes) {
+        if (!change.is_object() || !validPath(change.value("path", json()))) {
+            return refused("Änderung ohne gültigen Pfad");
+        }
+        if (!change.contains("value") && !flag(change, "remove")) return refused("Änderung ohne Wert");
     }
-
-    json args = json::array();
-    if (auto found = request.find("args"); found != request.end()) {
-        if (!found->is_array()) return {false, errorResponse("\"args\" muss eine Liste sein")};
-        args = *found;
-    }
-
-    RequestContext context = fallback;
-    for (auto [key, target] : {std::pair{"today", &context.today}, std::pair{"now", &context.now}}) {
-        if (auto found = request.find(key); found != request.end()) {
-            if (!found->is_string()) return {false, errorResponse(std::string("\"") + key + "\" muss ein Text sein")};
-            *target = found->get<std::string>();
+    for (const auto& change : *changes) {
+        if (!applyChange(*state_, change)) {
+            // The page's record and this one no longer agree: nothing is answered from it until it is loaded again.
+            state_.reset();
+            return refused("Änderung passt nicht zum gehaltenen Zustand: " + dumpValue(change["path"]));
         }
     }
-
-    try {
-        json result = handler->second(args, context);
-        return {true, "{\"ok\":true,\"result\":" + result.dump(-1, ' ', false, json::error_handler_t::replace) + "}"};
-    } catch (const ArgumentError& error) {
-        return {false, errorResponse(error.what())};
-    } catch (const json::exception& error) {
-        // A value of the wrong type where a handler reads its arguments.
-        return {false, errorResponse(std::string("Argumente passen nicht zur Operation: ") + error.what())};
-    }
+    return answered(nullptr);
 }
+
+Response HeldState::handle(std::string_view requestText, const RequestContext& fallback) {
+    return answerRequest(requestText, fallback, &state_);
+}
+
+std::string HeldState::text() const { return state_ ? dumpValue(*state_) : "null"; }
 
 }  // namespace arvelo::bindings

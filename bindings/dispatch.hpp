@@ -6,7 +6,9 @@
 #include <functional>
 #include <map>
 #include <stdexcept>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -42,6 +44,29 @@ struct Response {
 };
 
 // Parses one request text and answers it. `fallback` supplies today/now when the request omits them.
-Response handleRequest(const std::string& requestText, const RequestContext& fallback);
+// A request is {"op", "args", "today"?, "now"?} or a batch {"calls": [{"op", "args"}, ...], "today"?, "now"?},
+// answered by one response whose result lists each call's own response in order.
+Response handleRequest(std::string_view requestText, const RequestContext& fallback);
+
+// The state record a front end keeps between requests, so that the whole record crosses once and later
+// requests send only what changed. A call may add, besides "op" and "args":
+//   "withState": true  the held record is passed as the first argument (it is not copied);
+//   "adopt": true      the result, a state record, replaces the held one (and is answered as usual).
+class HeldState {
+public:
+    // Replaces the held record by the record in `text`; refuses text that is not a JSON object.
+    Response load(std::string_view text);
+    // Applies a list of changes in order: {"path": [key or index, ...], "value": V} sets V at the path
+    // (missing objects on the way are created), {"path": [...], "remove": true} removes it. A refused list
+    // leaves the record as it was.
+    Response update(std::string_view changesText);
+    Response handle(std::string_view requestText, const RequestContext& fallback);
+    // The held record as JSON text; "null" when none is held.
+    std::string text() const;
+    void clear() { state_.reset(); }
+
+private:
+    std::optional<json> state_;
+};
 
 }  // namespace arvelo::bindings

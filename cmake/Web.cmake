@@ -12,7 +12,7 @@ endif()
 
 file(GLOB_RECURSE TS_SOURCES CONFIGURE_DEPENDS ${WEB_DIR}/src/*.ts)
 set(JS_OUTPUTS)
-set(WEB_ASSETS "/index.html=${WEB_DIR}/index.html" "/styles.css=${WEB_DIR}/styles.css")
+set(WEB_ASSETS "/index.html=${WEB_OUT}/index.html" "/styles.css=${WEB_DIR}/styles.css")
 foreach(source IN LISTS TS_SOURCES)
   if(source MATCHES "\\.d\\.ts$")
     continue()
@@ -22,6 +22,18 @@ foreach(source IN LISTS TS_SOURCES)
   list(APPEND JS_OUTPUTS ${WEB_OUT}/js/${rel})
   list(APPEND WEB_ASSETS "/js/${rel}=${WEB_OUT}/js/${rel}")
 endforeach()
+
+# The page lists every module it will import, so the browser fetches them at once; written only when the
+# list or the page changes.
+set(MODULE_PRELOADS "")
+foreach(output IN LISTS JS_OUTPUTS)
+  file(RELATIVE_PATH rel ${WEB_OUT} ${output})
+  if(NOT rel MATCHES "^js/(boot|main)\\.js$")
+    string(APPEND MODULE_PRELOADS "  <link rel=\"modulepreload\" href=\"${rel}\">\n")
+  endif()
+endforeach()
+string(APPEND MODULE_PRELOADS "  <link rel=\"modulepreload\" href=\"js/vendor/lit-html/lit-html.js\">")
+configure_file(${WEB_DIR}/index.html ${WEB_OUT}/index.html @ONLY)
 
 add_custom_command(
   OUTPUT ${WEB_OUT}/tsc.stamp

@@ -178,6 +178,24 @@ TEST_F(DesktopWindow, ShowsTheStyledPageFromTheScheme) {
     captureScreen("desktop-locked.png");
 }
 
+// The module is built with native WebAssembly exceptions: one thrown and caught inside the core must come
+// back as a refusal with its message, and the record the module holds must survive it.
+TEST_F(DesktopWindow, TheEngineAnswersAThrownRefusalInTheWebView) {
+    ASSERT_TRUE(shell);
+    auto result = runJs(view(), R"(
+        const engine = arvelo.engine();
+        engine.load({ profile: { firstName: "Kim" } });
+        const messages = [];
+        for (const call of [() => engine.call("computeMonth", [{}]), () => engine.callWithState("computeMonth", [7])]) {
+            try { call(); messages.push("kein Fehler"); } catch (error) { messages.push(error.message); }
+        }
+        const held = engine.heldState();
+        engine.release();
+        return [...messages, held.profile.firstName];)");
+    EXPECT_EQ(result.value, "[\"computeMonth erwartet 2 Argument(e), erhalten 1\","
+                            "\"computeMonth: Argument 2 muss ein Text sein\",\"Kim\"]");
+}
+
 TEST_F(DesktopWindow, OpensAtItsSizeAndKeepsItsMinimum) {
     ASSERT_TRUE(shell);
     EXPECT_TRUE(spinUntil([&] { return gtk_widget_get_width(GTK_WIDGET(view())) == 1280; }));

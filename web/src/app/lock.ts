@@ -19,7 +19,7 @@ import {
   type AuthMeta,
   type EncryptedPayload,
 } from "./crypto.js";
-import { engine, pipeline, saveState, session, type StateRecord } from "./session.js";
+import { engine, pipeline, saveState, session, store } from "./session.js";
 import { unlockUi } from "./shell.js";
 
 // Written before a version-1 record is upgraded and removed once the new record and the re-encrypted
@@ -71,8 +71,9 @@ function seededDefaultState(): unknown {
   return engine().call("seedOriginalLists", [engine().call("createDefaultState")]);
 }
 
-function adoptState(stored: unknown): StateRecord {
-  return engine().call<StateRecord>("loadStoredState", [stored]);
+// The stored record, repaired and normalised, becomes the current one in the page and in the engine.
+function adoptState(stored: unknown): void {
+  store.adopt("loadStoredState", [stored], { withState: false });
 }
 
 export async function setupPassword(password: string, confirmation: string): Promise<void> {
@@ -84,11 +85,10 @@ export async function setupPassword(password: string, confirmation: string): Pro
   const dataKeyBytes = randomBytes(32);
   const key = await importAesKey(dataKeyBytes);
   const meta = await createAuthMeta(password, dataKeyBytes, {});
-  const state = adoptState(initial);
+  adoptState(initial);
   localStorage.setItem(AUTH_META_KEY, JSON.stringify(meta));
   session.cryptoKey = key;
   session.dataKeyBytes = dataKeyBytes;
-  session.state = state;
   await saveState({ flush: true });
   localStorage.removeItem(STORAGE_KEY);
   unlockUi();
@@ -142,7 +142,7 @@ export async function unlockWithPassword(password: string): Promise<void> {
     takeOverLegacy = legacy.ok;
     stored = legacy.ok ? legacy.value : seededDefaultState();
   }
-  const state = adoptState(stored);
+  adoptState(stored);
 
   if (!dataKeyBytes) {
     // Version 1: the password key encrypted the state itself. Move to a random data key, with a backup
@@ -161,7 +161,6 @@ export async function unlockWithPassword(password: string): Promise<void> {
 
   session.cryptoKey = key;
   session.dataKeyBytes = dataKeyBytes;
-  session.state = state;
   await saveState({ flush: true });
   localStorage.removeItem(MIGRATION_BACKUP_KEY);
   if (takeOverLegacy) localStorage.removeItem(STORAGE_KEY);
@@ -176,7 +175,7 @@ export async function lockApp(options: { persist?: boolean } = {}): Promise<void
   }
   session.cryptoKey = null;
   session.dataKeyBytes = null;
-  session.state = null;
+  store.clear();
   location.reload();
 }
 
@@ -203,6 +202,8 @@ async function submit(): Promise<void> {
     }
     status.textContent = "";
   } catch (error) {
+    // Nothing is unlocked: the record adopted on the way is dropped again.
+    store.clear();
     status.textContent = failureText(error);
     byId<HTMLInputElement>("authPassword").focus();
   } finally {

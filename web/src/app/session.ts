@@ -1,6 +1,7 @@
 // What exists only while the application is unlocked: the state record, the keys and the save pipeline.
 
 import type { Engine } from "../core/engine.js";
+import { StateStore } from "../core/store.js";
 import { ENCRYPTED_STATE_KEY, encryptString } from "./crypto.js";
 import { SavePipeline, savedStatusText } from "./save.js";
 
@@ -11,17 +12,27 @@ export type StateRecord = Record<string, unknown> & {
 
 interface Session {
   engine: Engine | null;
-  state: StateRecord | null;
+  readonly state: StateRecord | null;
   cryptoKey: CryptoKey | null;
   dataKeyBytes: Uint8Array | null;
 }
-
-export const session: Session = { engine: null, state: null, cryptoKey: null, dataKeyBytes: null };
 
 export function engine(): Engine {
   if (!session.engine) throw new Error("Die Rechenkomponente ist nicht geladen.");
   return session.engine;
 }
+
+// The current record, here and inside the engine; every change goes through it.
+export const store = new StateStore<StateRecord>(engine);
+
+export const session: Session = {
+  engine: null,
+  get state() {
+    return store.current;
+  },
+  cryptoKey: null,
+  dataKeyBytes: null,
+};
 
 export function currentState(): StateRecord {
   if (!session.state) throw new Error("Kein entsperrter Zustand.");

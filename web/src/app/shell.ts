@@ -2,7 +2,7 @@
 
 import { byId } from "./dom.js";
 import { hasOpenSystemNotices, recordNoticeSeen } from "./notices.js";
-import { currentState, engine, saveState, session, setSaveRequestedHandler, setStatus } from "./session.js";
+import { currentState, engine, saveState, session, setSaveRequestedHandler, setStatus, store } from "./session.js";
 import { collectWarningItems, renderWarningNavigation, renderWarningsPage } from "./views/warnings.js";
 import { lockApp } from "./lock.js";
 
@@ -193,7 +193,7 @@ async function changeSchoolYear(select: HTMLSelectElement): Promise<void> {
     select.value = String(state.schoolYearStart);
     return;
   }
-  session.state = engine().call("switchSchoolYear", [state, year]);
+  store.adopt("switchSchoolYear", [year]);
   await saveState({ flush: true });
   populateSelectors();
   render();

@@ -1,7 +1,13 @@
 // The page's typed facade over the WebAssembly core. Every figure the page shows comes through here.
+// The module keeps the current state record between calls: it crosses whole once (`load`, `adopt`) and
+// afterwards only as changes (`update`); `callWithState` lends the held record to an operation.
 
 export interface EngineModule {
   request(text: string): string;
+  loadState(text: string): string;
+  updateState(text: string): string;
+  heldState(): string;
+  clearState(): void;
   listOperations(): string;
 }
 
@@ -27,6 +33,17 @@ export class EngineError extends Error {
   }
 }
 
+// A place in the state record: object keys and list indices from the root.
+export type StatePath = readonly (string | number)[];
+export type StateChange = { path: StatePath; value: unknown } | { path: StatePath; remove: true };
+
+// One call of a batch; `withState` lends the held record as the first argument.
+export interface EngineCall {
+  op: string;
+  args?: unknown[];
+  withState?: boolean;
+}
+
 function pad(value: number): string {
   return String(value).padStart(2, "0");
 }
@@ -41,17 +58,58 @@ export function systemClock(date: Date = new Date()): Clock {
 
 type Response = { ok: true; result: unknown } | { ok: false; error: string };
 
+function resultOf<T>(response: Response, op: string): T {
+  if (!response.ok) throw new EngineError(response.error, op);
+  return response.result as T;
+}
+
 export class Engine {
   constructor(
     private readonly module: EngineModule,
     private readonly clock: () => Clock = systemClock,
   ) {}
 
-  call<T>(op: string, args: unknown[] = []): T {
+  private send(request: object): Response {
     const { today, now } = this.clock();
-    const response = JSON.parse(this.module.request(JSON.stringify({ op, args, today, now }))) as Response;
-    if (!response.ok) throw new EngineError(response.error, op);
-    return response.result as T;
+    return JSON.parse(this.module.request(JSON.stringify({ ...request, today, now }))) as Response;
+  }
+
+  // An operation with all its arguments given here.
+  call<T>(op: string, args: unknown[] = []): T {
+    return resultOf<T>(this.send({ op, args }), op);
+  }
+
+  // An operation whose first argument is the held state record.
+  callWithState<T>(op: string, args: unknown[] = []): T {
+    return resultOf<T>(this.send({ op, args, withState: true }), op);
+  }
+
+  // An operation that returns a new state record: the module holds it from now on, the page gets a copy.
+  adopt<S>(op: string, args: unknown[] = [], options: { withState?: boolean } = {}): S {
+    return resultOf<S>(this.send({ op, args, withState: options.withState === true, adopt: true }), op);
+  }
+
+  // Several calls in one round trip, answered in order; the first refused call throws.
+  batch<T extends unknown[]>(calls: EngineCall[]): T {
+    const responses = resultOf<Response[]>(this.send({ calls }), "batch");
+    return responses.map((response, index) => resultOf(response, calls[index].op)) as T;
+  }
+
+  load(record: object): void {
+    resultOf(JSON.parse(this.module.loadState(JSON.stringify(record))) as Response, "loadState");
+  }
+
+  update(changes: readonly StateChange[]): void {
+    resultOf(JSON.parse(this.module.updateState(JSON.stringify(changes))) as Response, "updateState");
+  }
+
+  // The held record as the module sees it (diagnostics and tests).
+  heldState(): unknown {
+    return JSON.parse(this.module.heldState());
+  }
+
+  release(): void {
+    this.module.clearState();
   }
 
   operations(): string[] {

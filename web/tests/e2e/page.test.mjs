@@ -27,7 +27,7 @@ test("loads locked, with the overlay and the core ready", async () => {
 
 test("the skeleton has every view section, the navigation and the toolbar", async () => {
   const page = await openPage();
-  const skeleton = await page.evaluate(() => ({
+  const skeleton = await page.evaluate(async () => ({
     sections: [...document.querySelectorAll("main > section.view")].map((s) => [s.id, s.querySelector("h2")?.textContent ?? ""]),
     groups: [...document.querySelectorAll(".nav-group")].map((g) => [
       g.querySelector(".nav-group-title").textContent,
@@ -36,7 +36,18 @@ test("the skeleton has every view section, the navigation and the toolbar", asyn
     navLabel: document.querySelector("nav").getAttribute("aria-label"),
     saveState: document.getElementById("saveState").textContent,
     stylesheet: document.querySelector("link[rel=stylesheet]").getAttribute("href"),
-    main: document.querySelector("script[type=module]").getAttribute("src"),
+    scripts: [...document.querySelectorAll("script[type=module]")].map((script) => script.getAttribute("src")),
+    // Every module the page loaded was announced up front, and every announced one exists.
+    unannounced: performance
+      .getEntriesByType("resource")
+      .map((entry) => new URL(entry.name).pathname)
+      .filter((path) => path.endsWith(".js") && !["/js/boot.js", "/js/main.js"].includes(path))
+      .filter((path) => !document.querySelector(`link[href="${path.slice(1)}"]`)),
+    preloadsFound: await Promise.all(
+      [...document.querySelectorAll("link[rel=modulepreload], link[rel=preload]")].map(
+        async (link) => (await fetch(link.href)).status,
+      ),
+    ),
     outside: ["studentViewHost", "printView"].map((id) => !document.getElementById(id).closest(".app-shell")),
     inlineStyles: document.querySelectorAll("[style]").length,
     inlineScripts: [...document.scripts].filter((s) => !s.src).length,
@@ -64,7 +75,10 @@ test("the skeleton has every view section, the navigation and the toolbar", asyn
   assert.equal(skeleton.navLabel, "Ansichten");
   assert.equal(skeleton.saveState, "Automatisch gespeichert");
   assert.equal(skeleton.stylesheet, "styles.css?v=0.1.29");
-  assert.equal(skeleton.main, "js/main.js?v=0.1.29");
+  assert.deepEqual(skeleton.scripts, ["js/boot.js", "js/main.js?v=0.1.29"]);
+  assert.deepEqual(skeleton.unannounced, []);
+  assert.ok(skeleton.preloadsFound.length > 10);
+  assert.ok(skeleton.preloadsFound.every((status) => status === 200), String(skeleton.preloadsFound));
   assert.deepEqual(skeleton.outside, [true, true]);
   assert.equal(skeleton.inlineStyles, 0);
   assert.equal(skeleton.inlineScripts, 0);

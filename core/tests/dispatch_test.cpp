@@ -1,0 +1,124 @@
+#include <gtest/gtest.h>
+
+#include "arvelo/ids.hpp"
+#include "arvelo/state.hpp"
+#include "dispatch.hpp"
+
+namespace {
+
+using arvelo::bindings::HeldState;
+using arvelo::bindings::json;
+
+struct HeldStateTest : ::testing::Test {
+    arvelo::SequentialIdSource ids;
+    arvelo::bindings::RequestContext clock{"2026-10-05", "2026-10-05T08:00:00.000Z", &ids};
+    HeldState held;
+    json record = arvelo::normalizeState(arvelo::createDefaultState(ids), ids);
+
+    void SetUp() override { ASSERT_TRUE(held.load(record.dump()).ok); }
+
+    json result(const std::string& request) {
+        auto response = held.handle(request, clock);
+        EXPECT_TRUE(response.ok) << response.text;
+        return json::parse(response.text)["result"];
+    }
+    std::string error(const std::string& request) {
+        auto response = held.handle(request, clock);
+        EXPECT_FALSE(response.ok) << response.text;
+        return json::parse(response.text).value("error", "");
+    }
+};
+
+TEST_F(HeldStateTest, ACallWithTheHeldRecordAnswersAsOneThatSendsIt) {
+    json sent = {{"op", "computeMonth"}, {"args", {record, "oktober"}}};
+    EXPECT_EQ(result(R"({"op":"computeMonth","withState":true,"args":["oktober"]})"), result(sent.dump()));
+    EXPECT_EQ(held.text(), record.dump());  // lent, not consumed
+}
+
+TEST_F(HeldStateTest, TheHeldRecordComesBackWhenTheCallIsRefused) {
+    EXPECT_EQ(error(R"({"op":"computeMonth","withState":true,"args":[]})"),
+              "computeMonth erwartet 2 Argument(e), erhalten 1");
+    EXPECT_EQ(error(R"({"op":"computeMonth","withState":true,"args":[7]})"),
+              "computeMonth: Argument 2 muss ein Text sein");
+    EXPECT_EQ(held.text(), record.dump());
+}
+
+TEST_F(HeldStateTest, AnAdoptedResultReplacesTheHeldRecord) {
+    json switched = result(R"({"op":"switchSchoolYear","withState":true,"adopt":true,"args":[2027]})");
+    EXPECT_EQ(switched["schoolYearStart"], 2027);
+    EXPECT_EQ(held.text(), switched.dump());
+
+    EXPECT_EQ(error(R"({"op":"monthSequence","adopt":true})"), "monthSequence ergibt keinen Zustand");
+    EXPECT_EQ(held.text(), switched.dump());
+
+    json loaded = result(json{{"op", "loadStoredState"}, {"adopt", true}, {"args", {record}}}.dump());
+    EXPECT_EQ(held.text(), loaded.dump());
+}
+
+TEST_F(HeldStateTest, WithoutAHeldRecordNothingIsLent) {
+    HeldState empty;
+    EXPECT_EQ(json::parse(empty.handle(R"({"op":"computeMonth","withState":true,"args":["oktober"]})", clock).text),
+              json({{"ok", false}, {"error", "Kein Zustand geladen"}}));
+    EXPECT_EQ(empty.text(), "null");
+    EXPECT_FALSE(empty.update("[]").ok);
+    EXPECT_EQ(json::parse(arvelo::bindings::handleRequest(R"({"op":"normalizeState","adopt":true,"args":[{}]})", clock).text)["error"],
+              "Hier wird kein Zustand gehalten");
+    for (const char* text : {"[]", "5", "{", ""}) EXPECT_FALSE(empty.load(text).ok) << text;
+    EXPECT_EQ(empty.text(), "null");
+}
+
+TEST_F(HeldStateTest, ChangesApplyInOrder) {
+    struct Case {
+        const char* changes;
+        const char* check;  // JSON pointer into the record
+        json expected;
+    } cases[] = {
+        {R"([{"path":["profile","firstName"],"value":"Alex"}])", "/profile/firstName", "Alex"},
+        {R"([{"path":["entries","oktober"],"value":[{"id":"e1"}]},{"path":["entries","oktober",1],"value":{"id":"e2"}}])",
+         "/entries/oktober", json::parse(R"([{"id":"e1"},{"id":"e2"}])")},
+        {R"([{"path":["entries","oktober",0],"remove":true}])", "/entries/oktober", json::parse(R"([{"id":"e2"}])")},
+        {R"([{"path":["entries","oktober",0,"note"],"value":"x"}])", "/entries/oktober/0/note", "x"},
+        {R"([{"path":["monthSettings","maerz","closed"],"value":true}])", "/monthSettings/maerz", json{{"closed", true}}},
+        {R"([{"path":["entries","juni",0],"remove":true}])", "/entries/oktober/0/note", "x"},  // nothing to remove
+        {R"([{"path":["monthSettings","maerz"],"remove":true},{"path":["nothing"],"remove":true}])", "/monthSettings",
+         json::object()},
+    };
+    for (const auto& c : cases) {
+        auto response = held.update(c.changes);
+        ASSERT_TRUE(response.ok) << c.changes << response.text;
+        EXPECT_EQ(json::parse(held.text()).at(json::json_pointer(c.check)), c.expected) << c.changes;
+    }
+}
+
+TEST_F(HeldStateTest, AMalformedChangeListChangesNothing) {
+    for (const char* changes : {R"({"path":[]})", R"([{"path":"profile","value":1}])", R"([{"path":["a",-1],"value":1}])",
+                                R"([{"path":["profile","firstName"],"value":"A"},{"path":["x"]}])", "[1]"}) {
+        EXPECT_FALSE(held.update(changes).ok) << changes;
+        EXPECT_EQ(held.text(), record.dump()) << changes;
+    }
+}
+
+TEST_F(HeldStateTest, AChangeThatDoesNotFitDropsTheRecordRatherThanDrift) {
+    EXPECT_EQ(json::parse(held.update(R"([{"path":["enabledSchoolYears",5],"value":2030}])").text)["error"],
+              "Änderung passt nicht zum gehaltenen Zustand: [\"enabledSchoolYears\",5]");
+    EXPECT_EQ(held.text(), "null");
+    EXPECT_EQ(error(R"({"op":"computeMonth","withState":true,"args":["oktober"]})"), "Kein Zustand geladen");
+}
+
+TEST_F(HeldStateTest, ABatchAnswersEachCallInOrder) {
+    json answers = json::parse(held.handle(R"({"calls":[
+        {"op":"coreVersion"},
+        {"op":"noSuchOperation"},
+        {"op":"scheduleHoursForDate","withState":true,"args":["2026-10-05"]},
+        {"op":"computeMonth","withState":true,"args":["oktober"]}]})", clock).text);
+    ASSERT_TRUE(answers["ok"]);
+    const json& results = answers["result"];
+    ASSERT_EQ(results.size(), 4u);
+    EXPECT_EQ(results[0], json({{"ok", true}, {"result", "0.1.29"}}));
+    EXPECT_EQ(results[1], json({{"ok", false}, {"error", "Unbekannte Operation: noSuchOperation"}}));
+    EXPECT_EQ(results[2]["result"], result(R"({"op":"scheduleHoursForDate","withState":true,"args":["2026-10-05"]})"));
+    EXPECT_EQ(results[3]["result"], result(R"({"op":"computeMonth","withState":true,"args":["oktober"]})"));
+    EXPECT_EQ(error(R"({"calls":{}})"), "\"calls\" muss eine Liste sein");
+}
+
+}  // namespace

@@ -1,0 +1,48 @@
+#include <gtest/gtest.h>
+
+#include "arvelo/ids.hpp"
+#include "arvelo/json_text.hpp"
+#include "arvelo/state.hpp"
+
+using arvelo::Json;
+using arvelo::parseJsonText;
+
+TEST(JsonText, ReadsWhatJsonParseReadsInTheSameOrder) {
+    std::string manyKeys = "{";
+    for (int i = 40; i > 0; --i) manyKeys += "\"k" + std::to_string(i) + "\":" + std::to_string(i) + (i > 1 ? "," : "");
+    manyKeys += "}";
+    const char* texts[] = {
+        "null", "true", "0", "-17", "18446744073709551615", "1.5e-3", "\"a\\u00e4\\n\"", "[]", "{}",
+        R"({"z":1,"a":{"y":[1,{"b":null,"a":false}],"x":"t"},"m":[[],[{}]]})",
+        R"({"a":1,"b":2,"a":3})",                       // the last duplicate wins at the first key's place
+        R"({"a":{"x":1,"x":{"y":2}},"b":[{"c":1,"c":2}]})",  // duplicates nested
+        R"(  {"ä":"ö"}  )",
+    };
+    for (const char* text : texts) {
+        auto parsed = parseJsonText(text);
+        ASSERT_TRUE(parsed) << text;
+        Json expected = Json::parse(text);
+        EXPECT_EQ(*parsed, expected) << text;
+        EXPECT_EQ(parsed->dump(), expected.dump()) << text;
+    }
+    auto many = parseJsonText(manyKeys + manyKeys.substr(0, 0));
+    ASSERT_TRUE(many);
+    EXPECT_EQ(many->dump(), Json::parse(manyKeys).dump());
+    std::string duplicated = manyKeys.substr(0, manyKeys.size() - 1) + ",\"k7\":\"last\"}";
+    EXPECT_EQ(parseJsonText(duplicated)->dump(), Json::parse(duplicated).dump());
+}
+
+TEST(JsonText, RefusesWhatIsNotOneJsonValue) {
+    for (const char* text : {"", " ", "{", "[1,]", "1 2", R"({"a" 1})", "{'a':1}", "tru", "[1]x", "\"\\x\""}) {
+        EXPECT_FALSE(parseJsonText(text)) << text;
+    }
+}
+
+TEST(JsonText, AStateRecordSurvivesTheRoundTrip) {
+    arvelo::SequentialIdSource ids;
+    Json state = arvelo::normalizeState(arvelo::createDefaultState(ids), ids);
+    state["zUnknownKey"] = {{"2027", 1}, {"2026", 2}};
+    auto parsed = parseJsonText(state.dump());
+    ASSERT_TRUE(parsed);
+    EXPECT_EQ(parsed->dump(), state.dump());
+}
