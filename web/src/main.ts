@@ -4,13 +4,14 @@ import { APP_VERSION } from "./version.js";
 import { Engine } from "./core/engine.js";
 import { engineModule } from "./boot.js";
 import { isHostRuntime, hostInvoke } from "./host/bridge.js";
-import { bindLockOverlay, initializeSecurity, showEngineFailure } from "./app/lock.js";
+import { bindLockOverlay, engineArrived, initializeSecurity, showEngineFailure } from "./app/lock.js";
 import { session } from "./app/session.js";
+import { unlockUi } from "./app/shell.js";
 
 async function init(): Promise<void> {
   document.body.classList.add("locked");
-  bindLockOverlay();
   initializeSecurity();
+  bindLockOverlay(unlockUi);
   try {
     session.engine = new Engine(await engineModule);
   } catch (error) {
@@ -18,6 +19,7 @@ async function init(): Promise<void> {
     return;
   }
   document.documentElement.dataset.engine = "ready";
+  engineArrived();
 }
 
 // For diagnostics and the automated tests; holds no data.

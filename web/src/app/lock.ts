@@ -20,7 +20,6 @@ import {
   type EncryptedPayload,
 } from "./crypto.js";
 import { engine, pipeline, saveState, session, store } from "./session.js";
-import { unlockUi } from "./shell.js";
 
 // Written before a version-1 record is upgraded and removed once the new record and the re-encrypted
 // state are both stored: an interrupted upgrade is rolled back to it at the next unlock.
@@ -91,7 +90,7 @@ export async function setupPassword(password: string, confirmation: string): Pro
   session.dataKeyBytes = dataKeyBytes;
   await saveState({ flush: true });
   localStorage.removeItem(STORAGE_KEY);
-  unlockUi();
+  unlockStep();
 }
 
 function restoreInterruptedUpgrade(): void {
@@ -164,7 +163,7 @@ export async function unlockWithPassword(password: string): Promise<void> {
   await saveState({ flush: true });
   localStorage.removeItem(MIGRATION_BACKUP_KEY);
   if (takeOverLegacy) localStorage.removeItem(STORAGE_KEY);
-  unlockUi();
+  unlockStep();
 }
 
 export async function lockApp(options: { persist?: boolean } = {}): Promise<void> {
@@ -185,15 +184,29 @@ function failureText(error: unknown): string {
   return message && !(error instanceof DOMException) ? message : "Entsperren fehlgeschlagen";
 }
 
+const WAIT_TEXT = "Einen Moment …";
+const ENGINE_FAILURE_TEXT = "Die Rechenkomponente konnte nicht geladen werden. Bitte Arvelo neu starten.";
+
+// The wait is no failure: it reads in the quiet colour, a refusal in the error colour.
+function showWaiting(waiting: boolean): void {
+  const status = byId("authStatus");
+  status.classList.toggle("pending", waiting);
+  if (waiting) status.textContent = WAIT_TEXT;
+  else if (status.textContent === WAIT_TEXT) status.textContent = "";
+}
+
+function setBusy(busy: boolean): void {
+  const button = byId<HTMLButtonElement>("authSubmit");
+  button.disabled = busy;
+  if (busy) button.setAttribute("aria-busy", "true");
+  else button.removeAttribute("aria-busy");
+}
+
 async function submit(): Promise<void> {
   const password = byId<HTMLInputElement>("authPassword").value;
-  const button = byId<HTMLButtonElement>("authSubmit");
   const status = byId("authStatus");
-  button.disabled = true;
-  button.setAttribute("aria-busy", "true");
-  status.textContent = "Einen Moment …";
-  // The wait is no failure: it reads in the quiet colour, a refusal in the error colour.
-  status.classList.add("pending");
+  setBusy(true);
+  showWaiting(true);
   try {
     if (overlay.authMode === "setup") {
       await setupPassword(password, byId<HTMLInputElement>("authPasswordConfirm").value);
@@ -208,23 +221,51 @@ async function submit(): Promise<void> {
     byId<HTMLInputElement>("authPassword").focus();
   } finally {
     status.classList.remove("pending");
-    button.disabled = false;
-    button.removeAttribute("aria-busy");
+    setBusy(false);
   }
 }
 
-export function bindLockOverlay(): void {
+// A submit that comes before the engine is ready is kept and carried out once it is.
+const engineState = { loading: true, failed: false, keptSubmit: false };
+
+// What follows a successful unlock (the shell opens); handed in so the overlay needs no import of the shell.
+let unlockStep: () => void = () => {};
+
+export function bindLockOverlay(onUnlocked: () => void): void {
+  unlockStep = onUnlocked;
+  showWaiting(true);
   byId("authForm").addEventListener("submit", (event) => {
     event.preventDefault();
-    if (!session.engine) return;
+    if (engineState.failed) return;
+    if (engineState.loading) {
+      engineState.keptSubmit = true;
+      setBusy(true);
+      return;
+    }
     void submit();
   });
 }
 
+export function engineArrived(): void {
+  engineState.loading = false;
+  if (engineState.keptSubmit) {
+    engineState.keptSubmit = false;
+    void submit();
+  } else {
+    showWaiting(false);
+  }
+}
+
 export function showEngineFailure(error: unknown): void {
-  const reason = error instanceof Error ? error.message : String(error);
-  byId("authStatus").textContent =
-    `Die Rechenkomponente von Arvelo konnte nicht geladen werden. Bitte die Anwendung neu starten. (${reason})`;
+  engineState.loading = false;
+  engineState.failed = true;
+  engineState.keptSubmit = false;
+  // The reason is for diagnostics only; the user gets one clear instruction.
+  console.error("Arvelo: engine failed to load", error);
+  const status = byId("authStatus");
+  status.classList.remove("pending");
+  status.textContent = ENGINE_FAILURE_TEXT;
+  setBusy(false);
   byId<HTMLButtonElement>("authSubmit").disabled = true;
   document.documentElement.dataset.engine = "failed";
 }

@@ -127,7 +127,7 @@ test("a core that cannot load is reported in German on the overlay", async () =>
   await page.goto(new URL("/index.html", shared.server.address).href);
   await page.waitForFunction(() => document.documentElement.dataset.engine === "failed");
   const status = await page.textContent("#authStatus");
-  assert.match(status, /^Die Rechenkomponente von Arvelo konnte nicht geladen werden\./);
+  assert.equal(status, "Die Rechenkomponente konnte nicht geladen werden. Bitte Arvelo neu starten.");
   assert.equal(await page.isDisabled("#authSubmit"), true);
   await page.close();
 });

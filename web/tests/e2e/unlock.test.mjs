@@ -204,3 +204,76 @@ test("a version-2 record below 600000 iterations is raised and keeps its recover
   assert.equal(decryptStoredState(auth, JSON.parse(stored[STATE]), PASSWORD).profile.firstName, "Kim");
   await page.close();
 });
+
+// The engine's WebAssembly module is held back until the test lets it through.
+async function pageWithHeldEngine(storage) {
+  const page = await freshPage(storage);
+  let release;
+  const gate = new Promise((resolve) => (release = resolve));
+  await page.route("**/engine.wasm", async (route) => {
+    await gate;
+    await route.continue();
+  });
+  // The page's load event waits for the held module, so only its parsing is awaited.
+  await page.reload({ waitUntil: "domcontentloaded" });
+  await page.waitForSelector("#authSubmit");
+  return { page, release };
+}
+
+async function expectWaiting(page) {
+  assert.equal(await page.getAttribute("html", "data-engine"), null);
+  assert.equal(await page.textContent("#authStatus"), "Einen Moment …");
+  assert.equal(await page.getAttribute("#authStatus", "class"), "auth-status pending");
+}
+
+test("a password submitted while the engine loads is kept and carried out once it is ready", async () => {
+  // Set-up, by the button.
+  const setup = await pageWithHeldEngine();
+  await expectWaiting(setup.page);
+  await setup.page.fill("#authPassword", PASSWORD);
+  await setup.page.fill("#authPasswordConfirm", PASSWORD);
+  await setup.page.click("#authSubmit");
+  assert.equal(await setup.page.isDisabled("#authSubmit"), true);
+  await expectWaiting(setup.page);
+  assert.deepEqual(await storageOf(setup.page), {});
+  setup.release();
+  await waitUnlocked(setup.page);
+  const stored = await storageOf(setup.page);
+  assert.ok(stored[AUTH] && stored[STATE]);
+  await setup.page.close();
+
+  // Unlocking the stored profile, by Enter in the password field.
+  const unlock = await pageWithHeldEngine(stored);
+  await expectWaiting(unlock.page);
+  await unlock.page.fill("#authPassword", PASSWORD);
+  await unlock.page.press("#authPassword", "Enter");
+  await expectWaiting(unlock.page);
+  unlock.release();
+  await waitUnlocked(unlock.page);
+  assert.equal(await unlock.page.textContent("#authStatus"), "");
+  await unlock.page.close();
+});
+
+test("an engine that cannot load says so and leaves the stored data alone", async () => {
+  const setup = await freshPage();
+  await submitPassword(setup, PASSWORD, PASSWORD);
+  await waitUnlocked(setup);
+  const stored = await storageOf(setup);
+  await setup.close();
+
+  const page = await freshPage(stored);
+  await page.route("**/engine.wasm", (route) => route.fulfill({ status: 404, body: "" }));
+  await page.reload({ waitUntil: "domcontentloaded" });
+  await page.waitForFunction(() => document.documentElement.dataset.engine === "failed");
+  assert.equal(await page.textContent("#authStatus"),
+    "Die Rechenkomponente konnte nicht geladen werden. Bitte Arvelo neu starten.");
+  assert.equal(await page.getAttribute("#authStatus", "class"), "auth-status");
+  await page.fill("#authPassword", PASSWORD);
+  await page.press("#authPassword", "Enter");
+  await page.waitForTimeout(300);
+  assert.equal(await page.isVisible("#authOverlay"), true);
+  assert.equal(await page.textContent("#authStatus"),
+    "Die Rechenkomponente konnte nicht geladen werden. Bitte Arvelo neu starten.");
+  assert.deepEqual(await storageOf(page), stored);
+  await page.close();
+});
