@@ -5,6 +5,7 @@
 #include "arvelo/json_text.hpp"
 #include "dispatch.hpp"
 #include "heavy_fixture.hpp"
+#include "heavy_ical.hpp"
 
 namespace {
 
@@ -82,5 +83,16 @@ void BM_HeldThirteenMonths(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(held.handle(request, clock));
 }
 BENCHMARK(BM_HeldThirteenMonths)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+namespace {
+
+void BM_ParseVacationICal(benchmark::State& state) {
+    static const std::string request =
+        arvelo::Json{{"op", "parseVacationICal"}, {"args", {arvelo::bench::heavyVacationICal()}}}.dump();
+    for (auto _ : state) benchmark::DoNotOptimize(arvelo::bindings::handleRequest(request, clock));
+}
+BENCHMARK(BM_ParseVacationICal)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -10,6 +10,7 @@ process.env.ARVELO_BIN ??= join(build, "arvelo");
 const { startServe, launchBrowser } = await import("../web/tests/e2e/harness.mjs");
 
 const heavyText = await readFile(join(build, "heavy-fixture.json"), "utf8");
+const icalText = await readFile(join(build, "heavy-vacations.ics"), "utf8");
 const native = Object.fromEntries(
   JSON.parse(await readFile(join(build, "bench-native.json"), "utf8")).benchmarks.map((b) => [b.name, b.real_time]),
 );
@@ -29,7 +30,7 @@ function line(label, times, nativeName) {
 }
 
 // Runs inside the page: a fresh engine instance through the page's own modules, with the native clock.
-async function measureInPage(text) {
+async function measureInPage({ text, ical }) {
   const { loadEngine } = await import("/js/core/engine.js");
   const { StateStore } = await import("/js/core/store.js");
   const factory = (await import("/engine.js")).default;
@@ -56,6 +57,7 @@ async function measureInPage(text) {
     month: time(30, () => store.call("computeMonth", ["oktober"])),
     overview: time(15, () => store.call("computeOverview")),
     thirteen: time(15, () => store.batch(months.map((month) => ({ op: "computeMonth", args: [month], withState: true })))),
+    ical: time(15, () => engine.call("parseVacationICal", [ical])),
   };
 }
 
@@ -66,7 +68,7 @@ try {
   await page.goto(new URL("/index.html", server.address).href);
   await page.waitForFunction(() => document.documentElement.dataset.engine === "ready");
   // The upload figure includes the page's JSON.parse of the text it decrypted; the native one the module's parse.
-  const figures = await page.evaluate(measureInPage, heavyText);
+  const figures = await page.evaluate(measureInPage, { text: heavyText, ical: icalText });
   await page.close();
 
   // Page start on the page's own clock (navigation start to the engine being ready), and from the driver's
@@ -91,6 +93,7 @@ try {
   line("computeMonth (oktober)", figures.month, "BM_HeldComputeMonth");
   line("computeOverview", figures.overview, "BM_HeldComputeOverview");
   line("13 months (warnings collection)", figures.thirteen, "BM_HeldThirteenMonths");
+  line(`iCal read (${(icalText.length / 1024).toFixed(0)} KB, 15 years)`, figures.ical, "BM_ParseVacationICal");
   line("page start (navigation to engine ready)", starts);
   line("page start with opening the tab", startsWithTab);
 } finally {

@@ -1,7 +1,8 @@
-// The built-in school calendar. Year arguments are taken as they come (numbers or text such as "2030"):
+// The school calendar, built in and imported. Year arguments are taken as they come (numbers or text such as "2030"):
 // the calendar itself reads them and answers neutrally for anything that is no year.
 
 #include "arvelo/calendar.hpp"
+#include "arvelo/ical.hpp"
 #include "operations.hpp"
 
 namespace arvelo::bindings {
@@ -74,6 +75,16 @@ void registerCalendarOperations(OperationTable& table) {
         const json& dates = arrayArg(args, 1, op);
         const json& blocks = arg(args, 2).is_null() ? arg(args, 2) : arrayArg(args, 2, op);
         return toJson(vacationCompletenessForSchoolYear(arg(args, 0), dates, blocks));
+    };
+
+    // Imported vacation calendars: the file's text, and the stored imports (any value; repairing is the point).
+    table["parseVacationICal"] = [](const json& args, const RequestContext&) -> json {
+        expectArgs(args, 1, 1, "parseVacationICal");
+        return toJson(parseVacationICal(stringArg(args, 0, "parseVacationICal")));
+    };
+    table["normalizeVacationCalendarImports"] = [](const json& args, const RequestContext&) -> json {
+        expectArgs(args, 1, 1, "normalizeVacationCalendarImports");
+        return normalizeVacationCalendarImports(args[0]);
     };
 }
 

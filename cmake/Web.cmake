@@ -78,7 +78,7 @@ add_custom_command(
 add_custom_command(
   OUTPUT ${WASM_DIR}/engine.stamp
   BYPRODUCTS ${WASM_DIR}/engine.js ${WASM_DIR}/engine.wasm
-  COMMAND ${CMAKE_COMMAND} -E env ${EMSCRIPTEN_ENV} ${CMAKE_COMMAND} --build ${WASM_DIR}
+  COMMAND ${CMAKE_COMMAND} -E env ${EMSCRIPTEN_ENV} ${CMAKE_COMMAND} --build ${WASM_DIR} -j2
   COMMAND ${CMAKE_COMMAND} -E touch ${WASM_DIR}/engine.stamp
   DEPENDS ${WASM_DIR}/CMakeCache.txt ${WASM_INPUTS}
   COMMENT "Building the WebAssembly engine"

@@ -8,6 +8,7 @@
 #include "arvelo/contracts.hpp"
 #include "arvelo/dates.hpp"
 #include "arvelo/entries.hpp"
+#include "arvelo/ical.hpp"
 #include "arvelo/months.hpp"
 #include "arvelo/schedule.hpp"
 
@@ -105,9 +106,6 @@ Json normalizeProfile(const Json& storedProfile, const Json& storedPeriods, IdSo
     profile["studentName"] = studentNameOf(students);
     return profile;
 }
-
-// Imports of later school years; their full normal form comes with the iCal reader.
-Json normalizeVacationCalendarImports(const Json& imports) { return imports.is_object() ? imports : Json::object(); }
 
 // Observations and self-reflection keep their stored form until their own normal forms land.
 Json normalizeObservations(const Json& observations) {

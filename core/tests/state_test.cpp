@@ -216,11 +216,12 @@ TEST(StateSwitching, PreviousScheduleAndReset) {
     EXPECT_EQ(copy.state["schedulePeriods"][0]["validFrom"], "2027-08-01");
     EXPECT_EQ(copy.state["schedulePeriods"][0]["children"][0]["evenWeek"]["Mo"]["to"], "13:40");
 
-    in2027["vacationCalendarImports"] = {{"2031", {{"complete", true}, {"dates", Json::array()}}}};
+    in2027["vacationCalendarImports"] = {{"2031", {{"fileName", "ferien.ics"}, {"dates", {"2031-10-13", "2031-10-14"}}}}};
     Json reset = createEmptyUserState(in2027, Json(nullptr), ids);
     EXPECT_EQ(reset["schoolYearStart"], 2027);
     EXPECT_EQ(reset["enabledSchoolYears"], Json({2026, 2027}));
-    EXPECT_EQ(reset["vacationCalendarImports"], in2027["vacationCalendarImports"]);
+    EXPECT_EQ(reset["vacationCalendarImports"]["2031"]["fileName"], "ferien.ics");
+    EXPECT_EQ(reset["vacationCalendarImports"]["2031"]["dates"], Json({"2031-10-13", "2031-10-14"}));
     EXPECT_EQ(reset["entries"], Json::object());
     EXPECT_EQ(reset["contractPeriods"], Json::array());
     EXPECT_EQ(reset["schoolYearData"], Json::object());
