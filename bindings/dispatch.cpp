@@ -62,16 +62,18 @@ bool flag(const json& call, const char* key) {
 class LentState {
 public:
     // On the array itself: json::insert copies even what it is handed to move.
-    LentState(json& args, std::optional<json>& held) : items_(args.get_ref<json::array_t&>()), held_(held) {
-        items_.insert(items_.begin(), std::move(*held_));
+    LentState(json& args, std::optional<json>& held, std::size_t position)
+        : items_(args.get_ref<json::array_t&>()), held_(held), position_(std::min(position, items_.size())) {
+        items_.insert(items_.begin() + static_cast<std::ptrdiff_t>(position_), std::move(*held_));
     }
-    ~LentState() { *held_ = std::move(items_.front()); }
+    ~LentState() { *held_ = std::move(items_[position_]); }
     LentState(const LentState&) = delete;
     LentState& operator=(const LentState&) = delete;
 
 private:
     json::array_t& items_;
     std::optional<json>& held_;
+    std::size_t position_;
 };
 
 // One call of a request; `held` is null where no record is kept (the command-line tool).
@@ -89,7 +91,13 @@ Response answerCall(const json& call, const RequestContext& context, std::option
         if (!found->is_array()) return refused("\"args\" muss eine Liste sein");
         args = *found;
     }
-    const bool withState = flag(call, "withState");
+    // true lends the record as the first argument; a number names its place among the arguments.
+    std::optional<std::size_t> statePosition;
+    if (flag(call, "withState")) statePosition = 0;
+    if (auto found = call.find("withState"); found != call.end() && found->is_number_unsigned()) {
+        statePosition = found->get<std::size_t>();
+    }
+    const bool withState = statePosition.has_value();
     const bool adopt = flag(call, "adopt");
     if ((withState || adopt) && !held) return refused("Hier wird kein Zustand gehalten");
     if (withState && !held->has_value()) return refused("Kein Zustand geladen");
@@ -97,7 +105,7 @@ Response answerCall(const json& call, const RequestContext& context, std::option
     try {
         json result;
         if (withState) {
-            LentState lent(args, *held);
+            LentState lent(args, *held, *statePosition);
             result = handler->second(args, context);
         } else {
             result = handler->second(args, context);

@@ -50,7 +50,8 @@ Response handleRequest(std::string_view requestText, const RequestContext& fallb
 
 // The state record a front end keeps between requests, so that the whole record crosses once and later
 // requests send only what changed. A call may add, besides "op" and "args":
-//   "withState": true  the held record is passed as the first argument (it is not copied);
+//   "withState": true  the held record is passed as the first argument (it is not copied); a number instead
+//                      of true names its place among the arguments (hasVacationCalendarForSchoolYear takes it second);
 //   "adopt": true      the result, a state record, replaces the held one (and is answered as usual).
 class HeldState {
 public:

@@ -32,7 +32,12 @@ foreach(output IN LISTS JS_OUTPUTS)
     string(APPEND MODULE_PRELOADS "  <link rel=\"modulepreload\" href=\"${rel}\">\n")
   endif()
 endforeach()
-string(APPEND MODULE_PRELOADS "  <link rel=\"modulepreload\" href=\"js/vendor/lit-html/lit-html.js\">")
+# The vendored modules the views import.
+foreach(rel IN ITEMS lit-html.js directive.js directive-helpers.js directives/live.js)
+  string(APPEND MODULE_PRELOADS "  <link rel=\"modulepreload\" href=\"js/vendor/lit-html/${rel}\">\n")
+endforeach()
+string(STRIP "${MODULE_PRELOADS}" MODULE_PRELOADS)
+string(PREPEND MODULE_PRELOADS "  ")
 configure_file(${WEB_DIR}/index.html ${WEB_OUT}/index.html @ONLY)
 
 add_custom_command(

@@ -35,6 +35,13 @@ TEST_F(HeldStateTest, ACallWithTheHeldRecordAnswersAsOneThatSendsIt) {
     EXPECT_EQ(held.text(), record.dump());  // lent, not consumed
 }
 
+TEST_F(HeldStateTest, TheHeldRecordCanTakeAnyPlaceAmongTheArguments) {
+    json sent = {{"op", "hasVacationCalendarForSchoolYear"}, {"args", {2033, record}}};
+    EXPECT_EQ(result(R"({"op":"hasVacationCalendarForSchoolYear","withState":1,"args":[2033]})"), result(sent.dump()));
+    EXPECT_EQ(result(R"({"op":"hasVacationCalendarForSchoolYear","withState":1,"args":[2026]})"), true);
+    EXPECT_EQ(held.text(), record.dump());
+}
+
 TEST_F(HeldStateTest, TheHeldRecordComesBackWhenTheCallIsRefused) {
     EXPECT_EQ(error(R"({"op":"computeMonth","withState":true,"args":[]})"),
               "computeMonth erwartet 2 Argument(e), erhalten 1");

@@ -5,6 +5,7 @@ import { hasOpenSystemNotices, recordNoticeSeen } from "./notices.js";
 import { currentState, engine, saveState, session, setSaveRequestedHandler, setStatus, store } from "./session.js";
 import { collectWarningItems, renderWarningNavigation, renderWarningsPage } from "./views/warnings.js";
 import { lockApp } from "./lock.js";
+import { renderSettings, type SettingsContext } from "./views/settings.js";
 
 export type ViewKey =
   | "dashboard"
@@ -18,13 +19,22 @@ export type ViewKey =
   | "help"
   | "info";
 
+// What the views may ask of the frame; handed in, so no view imports the frame's shell.
+const settingsContext: SettingsContext = {
+  render: () => render(),
+  populateSelectors: () => populateSelectors(),
+  setActiveMonth: (key) => {
+    shellState.activeMonth = key;
+  },
+};
+
 // Render entries of the views; views still to come show their heading only.
 const VIEW_RENDERERS: Record<ViewKey, (() => void) | null> = {
   dashboard: () => {},
   month: () => {},
   warnings: null,
   schedule: () => {},
-  settings: () => {},
+  settings: () => renderSettings(settingsContext),
   observations: () => {},
   selfReflection: () => {},
   export: () => {},

@@ -37,11 +37,11 @@ export class EngineError extends Error {
 export type StatePath = readonly (string | number)[];
 export type StateChange = { path: StatePath; value: unknown } | { path: StatePath; remove: true };
 
-// One call of a batch; `withState` lends the held record as the first argument.
+// One call of a batch; `withState` lends the held record as the first argument, or at the given place.
 export interface EngineCall {
   op: string;
   args?: unknown[];
-  withState?: boolean;
+  withState?: boolean | number;
 }
 
 function pad(value: number): string {
@@ -79,9 +79,9 @@ export class Engine {
     return resultOf<T>(this.send({ op, args }), op);
   }
 
-  // An operation whose first argument is the held state record.
-  callWithState<T>(op: string, args: unknown[] = []): T {
-    return resultOf<T>(this.send({ op, args, withState: true }), op);
+  // An operation that takes the held state record: as its first argument, or at `position`.
+  callWithState<T>(op: string, args: unknown[] = [], position = 0): T {
+    return resultOf<T>(this.send({ op, args, withState: position === 0 ? true : position }), op);
   }
 
   // An operation that returns a new state record: the module holds it from now on, the page gets a copy.

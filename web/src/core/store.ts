@@ -122,10 +122,10 @@ export class StateStore<S extends object = Record<string, unknown>> {
     this.pending.push({ path: [...path], value });
   }
 
-  // An operation over the current record.
-  call<T>(op: string, args: unknown[] = []): T {
+  // An operation over the current record, which it takes first (or at `position` among its arguments).
+  call<T>(op: string, args: unknown[] = [], position = 0): T {
     this.flush();
-    return this.engine().callWithState<T>(op, args);
+    return this.engine().callWithState<T>(op, args, position);
   }
 
   batch<T extends unknown[]>(calls: EngineCall[]): T {

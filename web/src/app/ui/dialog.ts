@@ -1,0 +1,38 @@
+// The page's own yes/no question: a modal dialog that behaves the same in the window and in a browser.
+// The rest of the page is inert while it is open; Escape answers no; the confirming button has the focus,
+// so Enter answers yes.
+
+import { html, render } from "../../vendor/lit-html/lit-html.js";
+
+export function confirmDialog(
+  question: string,
+  labels: { confirm?: string; cancel?: string } = {},
+): Promise<boolean> {
+  const dialog = document.createElement("dialog");
+  dialog.className = "confirm-dialog";
+  dialog.setAttribute("aria-label", question);
+  document.body.append(dialog);
+  const previousFocus = document.activeElement as HTMLElement | null;
+  return new Promise<boolean>((resolve) => {
+    const answer = (value: boolean) => {
+      dialog.close();
+      dialog.remove();
+      previousFocus?.focus();
+      resolve(value);
+    };
+    render(
+      html`<p class="confirm-question">${question}</p>
+        <div class="confirm-actions">
+          <button type="button" class="confirm-cancel" @click=${() => answer(false)}>${labels.cancel ?? "Abbrechen"}</button>
+          <button type="button" class="primary confirm-ok" @click=${() => answer(true)}>${labels.confirm ?? "OK"}</button>
+        </div>`,
+      dialog,
+    );
+    dialog.addEventListener("cancel", (event) => {
+      event.preventDefault();
+      answer(false);
+    });
+    dialog.showModal();
+    dialog.querySelector<HTMLButtonElement>(".confirm-ok")?.focus();
+  });
+}

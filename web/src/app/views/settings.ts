@@ -1,0 +1,512 @@
+// The master data view ("Stammdaten"): profile, working weekdays, children, contract periods, and the school
+// years with their vacation calendars. Every figure and date rule comes from the engine; this view reads
+// the inputs, stores them through the store and says what happened.
+
+import { html, render, nothing, type TemplateResult } from "../../vendor/lit-html/lit-html.js";
+import { live } from "../../vendor/lit-html/directives/live.js";
+import { byId } from "../dom.js";
+import { engine, saveState, setStatus, store } from "../session.js";
+import { confirmDialog } from "../ui/dialog.js";
+
+// What the view needs from the frame, handed in so that it imports no other part of it.
+export interface SettingsContext {
+  render(): void;
+  populateSelectors(): void;
+  setActiveMonth(key: string): void;
+}
+
+interface Student {
+  id: string;
+  name: string;
+}
+interface ContractPeriod {
+  id: string;
+  label: string;
+  validFrom: string;
+  validTo: string;
+  hoursPerWeek: number | string;
+  workWeekdays: number[];
+}
+interface StoredImport {
+  fileName: string;
+  complete: boolean;
+  dates: string[];
+}
+interface YearCalendar {
+  year: number;
+  dates: string[];
+  blocks: Array<{ start: string; end: string }>;
+  complete: boolean;
+  missingGroups: string[];
+}
+interface ICalResult {
+  schoolYears: number[];
+  yearCalendars: YearCalendar[];
+  vacationEventCount: number;
+}
+
+const WEEKDAYS: Array<[number, string]> = [
+  [1, "Mo"],
+  [2, "Di"],
+  [3, "Mi"],
+  [4, "Do"],
+  [5, "Fr"],
+];
+export const MAX_ICAL_IMPORT_BYTES = 10 * 1024 * 1024;
+
+type Profile = Record<string, unknown> & {
+  students: Student[];
+  workWeekdays: number[];
+  workDays: number | string;
+};
+
+function profile(): Profile {
+  return store.current!.profile as Profile;
+}
+function contracts(): ContractPeriod[] {
+  return (store.current!.contractPeriods as ContractPeriod[] | undefined) ?? [];
+}
+function imports(): Record<string, StoredImport> {
+  return (store.current!.vacationCalendarImports as Record<string, StoredImport> | undefined) ?? {};
+}
+function schoolYearLabel(year: number): string {
+  return `${year}/${year + 1}`;
+}
+
+// A field being typed in keeps what the user typed; every other field shows the stored value.
+function shown(id: string, stored: unknown): string {
+  const active = document.activeElement as HTMLInputElement | null;
+  if (active && active.id === id) return active.value;
+  return stored === undefined || stored === null ? "" : String(stored);
+}
+
+// Empty counts as 0; German commas are read as decimal points.
+function numberOf(text: string): number {
+  const value = Number(text.trim().replace(",", "."));
+  return text.trim() === "" || !Number.isFinite(value) ? 0 : value;
+}
+
+function storeNonNegative(path: (string | number)[], input: HTMLInputElement): void {
+  const value = numberOf(input.value);
+  if (value < 0) input.value = "0";
+  store.set(path, Math.max(0, value));
+  void saveState();
+}
+
+function tickedWeekdays(group: HTMLElement): number[] {
+  return [...group.querySelectorAll<HTMLInputElement>("input[type=checkbox]")]
+    .filter((box) => box.checked)
+    .map((box) => Number(box.value))
+    .sort((a, b) => a - b);
+}
+
+function syncChildren(): void {
+  const periods = store.current!.schedulePeriods;
+  store.set(["schedulePeriods"], engine().call("syncScheduleChildrenWithStudents", [periods, profile().students]) as unknown);
+}
+
+// --- profile -------------------------------------------------------------------------------------------
+
+function weekdayHint(): { missing: boolean; text: string } {
+  const { workDays, workWeekdays } = profile();
+  const days = typeof workDays === "number" ? workDays : Number.NaN;
+  if (days >= 1 && days <= 4 && workWeekdays.length === 0) {
+    return { missing: true, text: `Für ${days} Arbeitstage/Woche fehlen die Wochentage für Sollzeit und Urlaub. Bitte auswählen.` };
+  }
+  return {
+    missing: false,
+    text: "Die ausgewählten Tage gelten für Sollzeit und Urlaub; abweichende tatsächliche Schultage im Stundenplan bleiben zulässig.",
+  };
+}
+
+function onWeekday(event: Event, ctx: SettingsContext): void {
+  const box = event.target as HTMLInputElement;
+  const days = tickedWeekdays(box.closest("fieldset")!);
+  if (days.length === 0) {
+    box.checked = true;
+    setStatus("Mindestens ein regelmäßiger Arbeitstag muss ausgewählt sein");
+    return;
+  }
+  store.set(["profile", "workWeekdays"], days);
+  store.set(["profile", "workDays"], days.length);
+  void saveState();
+  ctx.render();
+}
+
+function textField(id: string, label: string, path: (string | number)[], stored: unknown): TemplateResult {
+  return html`<label class="field">
+    <span>${label}</span>
+    <input id=${id} type="text" .value=${live(shown(id, stored))} @input=${(event: Event) => {
+      store.set(path, (event.target as HTMLInputElement).value);
+      void saveState();
+    }} />
+  </label>`;
+}
+
+function numberField(id: string, label: string, stored: unknown, onInput: (input: HTMLInputElement) => void, min?: number): TemplateResult {
+  return html`<label class="field">
+    <span>${label}</span>
+    <input id=${id} type="number" step="0.01" min=${min ?? nothing} .value=${live(shown(id, stored))}
+      @input=${(event: Event) => onInput(event.target as HTMLInputElement)} />
+  </label>`;
+}
+
+function profilePanel(ctx: SettingsContext): TemplateResult {
+  const p = profile();
+  const hint = weekdayHint();
+  return html`<section class="panel" aria-labelledby="masterDataTitle">
+    <h3 id="masterDataTitle">Stammdaten</h3>
+    <div class="form-grid">
+      ${textField("firstName", "Vorname", ["profile", "firstName"], p.firstName)}
+      ${textField("lastName", "Nachname", ["profile", "lastName"], p.lastName)}
+      ${numberField("contractHours", "Standard-Vertragsstunden", p.contractHours, (input) =>
+        storeNonNegative(["profile", "contractHours"], input), 0)}
+      <label class="field">
+        <span>Arbeitstage/Woche</span>
+        <input id="workDays" type="text" readonly .value=${live(String(p.workDays ?? ""))} />
+      </label>
+      ${numberField("vacationDays", "Urlaubsanspruch/Tage", p.vacationDays, (input) =>
+        storeNonNegative(["profile", "vacationDays"], input), 0)}
+      ${numberField("openingBalance", "Startsaldo", p.openingBalance, (input) => {
+        store.set(["profile", "openingBalance"], numberOf(input.value));
+        void saveState();
+      })}
+    </div>
+    <fieldset class=${`weekday-group${hint.missing ? " missing" : ""}`} aria-describedby="workdayHint">
+      <legend>Arbeitstage für Sollzeit und Urlaub</legend>
+      ${WEEKDAYS.map(
+        ([day, label]) => html`<label class="check">
+          <input type="checkbox" id=${`workWeekday${day}`} value=${day} .checked=${live(p.workWeekdays.includes(day))}
+            @change=${(event: Event) => onWeekday(event, ctx)} />${label}
+        </label>`,
+      )}
+      <p id="workdayHint" class="hint">${hint.text}</p>
+    </fieldset>
+  </section>`;
+}
+
+// --- children ------------------------------------------------------------------------------------------
+
+async function removeStudent(student: Student, ctx: SettingsContext): Promise<void> {
+  const name = student.name.trim() || "dieses Kind";
+  const question = `${name} wirklich entfernen? Zugehörige Stundenplanzeiten werden entfernt. Beobachtungen bleiben erhalten.`;
+  if (!(await confirmDialog(question, { confirm: "Entfernen" }))) return;
+  const students = profile().students.filter((candidate) => candidate.id !== student.id);
+  if (students.length === 0) return;
+  store.set(["profile", "students"], students);
+  const observations = store.current!.observations as { activeStudentId?: string } | undefined;
+  if (observations && observations.activeStudentId === student.id) {
+    store.set(["observations", "activeStudentId"], students[0]?.id ?? "");
+  }
+  syncChildren();
+  void saveState();
+  ctx.render();
+}
+
+function childrenPanel(ctx: SettingsContext): TemplateResult {
+  const students = profile().students;
+  return html`<section class="panel" aria-labelledby="studentsTitle">
+    <div class="panel-head">
+      <h3 id="studentsTitle">Betreute Kinder</h3>
+      <button type="button" id="addStudent" @click=${() => {
+        store.set(["profile", "students", students.length], { id: crypto.randomUUID(), name: "" });
+        syncChildren();
+        void saveState();
+        ctx.render();
+      }}>Kind hinzufügen</button>
+    </div>
+    <p class="hint">Bitte ein neutrales Kürzel oder Pseudonym verwenden. Keine Klarnamen.</p>
+    <ul class="row-list">
+      ${students.map((student, index) => {
+        const id = `studentName-${student.id}`;
+        return html`<li class="row">
+          <span class="row-label">Kind ${index + 1}</span>
+          <input id=${id} type="text" placeholder="Bezeichnung / Pseudonym" aria-label=${`Bezeichnung / Pseudonym für Kind ${index + 1}`}
+            .value=${live(shown(id, student.name))} @input=${(event: Event) => {
+              const position = profile().students.findIndex((candidate) => candidate.id === student.id);
+              if (position < 0) return;
+              store.set(["profile", "students", position, "name"], (event.target as HTMLInputElement).value);
+              syncChildren();
+              void saveState();
+            }} />
+          ${students.length > 1
+            ? html`<button type="button" class="danger-link" @click=${() => void removeStudent(student, ctx)}>Entfernen</button>`
+            : nothing}
+        </li>`;
+      })}
+    </ul>
+  </section>`;
+}
+
+// --- contract periods ----------------------------------------------------------------------------------
+
+function contractNote(period: ContractPeriod): { missing: boolean; text: string } {
+  if (!period.validFrom) return { missing: true, text: "Warnung: Gültig-von-Datum fehlt; Zeitraum bitte prüfen." };
+  if (!period.validTo) return { missing: false, text: "läuft ohne Enddatum" };
+  return { missing: false, text: "" };
+}
+
+function contractIndex(id: string): number {
+  return contracts().findIndex((period) => period.id === id);
+}
+
+function onContractField(period: ContractPeriod, field: keyof ContractPeriod, input: HTMLInputElement): void {
+  const index = contractIndex(period.id);
+  if (index < 0) return;
+  if (field === "hoursPerWeek") return storeNonNegative(["contractPeriods", index, "hoursPerWeek"], input);
+  if (field === "validFrom" || field === "validTo") {
+    const value = engine().call<boolean>("isValidIsoDateString", [input.value]) ? input.value : "";
+    store.set(["contractPeriods", index, field], value);
+    if (field === "validFrom" && !value) setStatus("Warnung: Beim Vertragszeitraum fehlt gültig von; Zeitraum bitte prüfen");
+  } else {
+    store.set(["contractPeriods", index, field], input.value);
+  }
+  void saveState();
+}
+
+function onContractWeekday(period: ContractPeriod, event: Event): void {
+  const box = event.target as HTMLInputElement;
+  const days = tickedWeekdays(box.closest("fieldset")!);
+  if (days.length === 0) {
+    box.checked = true;
+    setStatus("Mindestens ein Arbeitstag für Sollzeit und Urlaub muss je Vertragszeitraum ausgewählt sein");
+    return;
+  }
+  const index = contractIndex(period.id);
+  if (index < 0) return;
+  store.set(["contractPeriods", index, "workWeekdays"], days);
+  void saveState();
+}
+
+async function removeContract(period: ContractPeriod, ctx: SettingsContext): Promise<void> {
+  if (!(await confirmDialog(`${period.label || "Vertragszeitraum"} wirklich entfernen?`, { confirm: "Entfernen" }))) return;
+  const index = contractIndex(period.id);
+  if (index < 0) return;
+  store.remove(["contractPeriods", index]);
+  void saveState();
+  ctx.render();
+}
+
+function addContract(ctx: SettingsContext): void {
+  const periods = contracts();
+  const year = store.current!.schoolYearStart;
+  const fallback = store.call<string>("firstSchoolDayForSchoolYear");
+  const start = engine().call<string>("nextDateAfterPeriods", [periods, fallback, `${year + 1}-08-31`]) || "";
+  const weekdays = start ? store.call<number[]>("regularWorkweekDays", [start]) : [...profile().workWeekdays];
+  const hours = numberOf(String(profile().contractHours ?? ""));
+  store.set(["contractPeriods", periods.length], {
+    id: crypto.randomUUID(),
+    label: `Vertrag ${periods.length + 1}`,
+    validFrom: start,
+    validTo: "",
+    hoursPerWeek: Math.max(0, hours),
+    workWeekdays: weekdays,
+  });
+  void saveState();
+  ctx.render();
+  if (!start && contracts().length > 1) {
+    setStatus(
+      "Neuer Vertragszeitraum angelegt: Beginn bitte festlegen; ein offener oder bereits bis Schuljahresende laufender Vertrag verhindert eine eindeutige automatische Fortsetzung",
+    );
+  }
+}
+
+function contractRow(period: ContractPeriod, ctx: SettingsContext): TemplateResult {
+  const note = contractNote(period);
+  const field = (key: keyof ContractPeriod, label: string, type: string, extra: Partial<{ placeholder: string; min: string; step: string }> = {}) => {
+    const id = `contract-${period.id}-${key}`;
+    const stored = key === "hoursPerWeek" ? Math.max(0, numberOf(String(period.hoursPerWeek ?? ""))) : period[key];
+    return html`<label class="field">
+      <span>${label}</span>
+      <input id=${id} type=${type} placeholder=${extra.placeholder ?? nothing} min=${extra.min ?? nothing} step=${extra.step ?? nothing}
+        .value=${live(shown(id, stored))} @input=${(event: Event) => onContractField(period, key, event.target as HTMLInputElement)} />
+    </label>`;
+  };
+  return html`<li class=${`contract-row${note.missing ? " missing" : ""}`}>
+    <div class="form-grid">
+      ${field("label", "Bezeichnung", "text")} ${field("validFrom", "gültig von", "date")}
+      ${field("validTo", "gültig bis", "date", { placeholder: "offen" })}
+      ${field("hoursPerWeek", "Stunden/Woche", "number", { min: "0", step: "0.01" })}
+    </div>
+    <fieldset class="weekday-group">
+      <legend>Arbeitstage für Soll/Urlaub</legend>
+      ${WEEKDAYS.map(
+        ([day, label]) => html`<label class="check">
+          <input type="checkbox" value=${day} .checked=${live((period.workWeekdays ?? []).includes(day))}
+            @change=${(event: Event) => onContractWeekday(period, event)} />${label}
+        </label>`,
+      )}
+    </fieldset>
+    <div class="row-foot">
+      <span class=${`row-note${note.missing ? " missing" : ""}`}>${note.text}</span>
+      <button type="button" class="danger-link" @click=${() => void removeContract(period, ctx)}>Entfernen</button>
+    </div>
+  </li>`;
+}
+
+function contractsPanel(ctx: SettingsContext): TemplateResult {
+  return html`<section class="panel" aria-labelledby="contractsTitle">
+    <div class="panel-head">
+      <h3 id="contractsTitle">Vertragsstunden</h3>
+      <button type="button" id="addContractPeriod" @click=${() => addContract(ctx)}>Zeitraum hinzufügen</button>
+    </div>
+    <p class="hint">„gültig bis“ kann leer bleiben; der Vertrag gilt dann ohne Enddatum weiter. Stunden/Woche und die Arbeitstage für Sollzeit und Urlaub können je Vertragszeitraum unterschiedlich hinterlegt werden. Abweichende tatsächliche Schultage im Stundenplan bleiben zulässig.</p>
+    <ul class="row-list">${contracts().map((period) => contractRow(period, ctx))}</ul>
+  </section>`;
+}
+
+// --- school years and vacation calendars ---------------------------------------------------------------
+
+// The calendar-bound lists follow the enabled years and the imports.
+function recomputeCalendarLists(): void {
+  store.adopt("seedOriginalLists");
+}
+
+async function onYearToggle(event: Event, ctx: SettingsContext): Promise<void> {
+  const box = event.target as HTMLInputElement;
+  const years = [...box.closest(".year-grid")!.querySelectorAll<HTMLInputElement>("input[type=checkbox]")]
+    .filter((candidate) => candidate.checked)
+    .map((candidate) => Number(candidate.value));
+  if (years.length === 0) {
+    box.checked = true;
+    setStatus("Mindestens ein Schuljahr muss aktiv bleiben");
+    return;
+  }
+  store.adopt("rememberSchoolYear");
+  store.set(["enabledSchoolYears"], engine().call("normalizeEnabledSchoolYears", [years]) as unknown);
+  const enabled = store.current!.enabledSchoolYears;
+  if (!enabled.includes(store.current!.schoolYearStart)) {
+    store.adopt("switchSchoolYear", [enabled[0]]);
+    ctx.setActiveMonth("august");
+  } else {
+    recomputeCalendarLists();
+  }
+  await saveState({ flush: true });
+  ctx.populateSelectors();
+  ctx.render();
+}
+
+function usableImport(year: number): StoredImport | null {
+  const stored = imports()[String(year)];
+  return stored && stored.complete && stored.dates.length > 0 ? stored : null;
+}
+
+async function deleteImport(year: number, ctx: SettingsContext): Promise<void> {
+  if (!(await confirmDialog(`Importierten Ferien-iCal für ${schoolYearLabel(year)} löschen?`, { confirm: "Löschen" }))) return;
+  store.remove(["vacationCalendarImports", String(year)]);
+  recomputeCalendarLists();
+  await saveState({ flush: true });
+  setStatus(`iCal gelöscht: ${schoolYearLabel(year)}`);
+  ctx.render();
+}
+
+function sameDates(a: string[], b: string[]): boolean {
+  return a.length === b.length && a.every((date, index) => date === b[index]);
+}
+
+// The import of a chosen vacation calendar; every refusal leaves the stored state as it was.
+export async function importVacationICal(file: File, ctx: SettingsContext): Promise<void> {
+  if (file.size > MAX_ICAL_IMPORT_BYTES) {
+    setStatus("Die ausgewählte Kalenderdatei ist ungewöhnlich groß und wird aus Sicherheitsgründen nicht importiert. Maximalgröße: 10 MB.");
+    return;
+  }
+  const result = engine().call<ICalResult>("parseVacationICal", [await file.text()]);
+  const builtIn = (year: number) => engine().call<boolean>("hasBuiltInVacationCalendar", [year]);
+  const usable = result.yearCalendars.filter((calendar) => calendar.complete && !builtIn(calendar.year));
+  if (result.vacationEventCount === 0) {
+    setStatus("In der iCal-Datei wurden keine Ferien-Termine gefunden. Gemischte Kalender werden nur übernommen, wenn die Termine als Ferien erkennbar sind.");
+    return;
+  }
+  if (usable.length === 0 && result.yearCalendars.some((calendar) => calendar.complete)) {
+    setStatus("Der iCal enthält nur Schuljahre mit eingebautem Kalender. Für 2026/2027 bis 2029/2030 werden die eingebauten Ferien verwendet.");
+    return;
+  }
+  if (usable.length === 0) {
+    // The year the file is about: a file for one school year also touches the year before with its first
+    // summer days, so the year with the fewest gaps (the earliest of those) names what is missing.
+    const closest = [...result.yearCalendars].sort((a, b) => a.missingGroups.length - b.missingGroups.length || a.year - b.year)[0];
+    const missing = closest?.missingGroups ?? [];
+    setStatus(`Der Ferien-iCal ist unvollständig und wurde nicht übernommen.${missing.length > 0 ? ` Fehlend: ${missing.join(", ")}.` : ""}`);
+    return;
+  }
+  store.set(
+    ["enabledSchoolYears"],
+    engine().call("normalizeEnabledSchoolYears", [[...store.current!.enabledSchoolYears, ...usable.map((calendar) => calendar.year)]]) as unknown,
+  );
+  for (const calendar of usable) {
+    const stored = imports()[String(calendar.year)];
+    if (stored && stored.dates.length > 0 && !sameDates(stored.dates, calendar.dates)) {
+      const question = `Für ${schoolYearLabel(calendar.year)} ist bereits ein Ferien-iCal gespeichert. Vorhandenen Import durch ${file.name} ersetzen?`;
+      if (!(await confirmDialog(question, { confirm: "Ersetzen" }))) continue;
+    }
+    store.set(["vacationCalendarImports", String(calendar.year)], {
+      fileName: file.name,
+      importedAt: new Date().toISOString(),
+      complete: true,
+      missingGroups: [],
+      blocks: calendar.blocks,
+      dates: calendar.dates,
+    });
+  }
+  recomputeCalendarLists();
+  await saveState({ flush: true });
+  ctx.populateSelectors();
+  setStatus(`Ferien-iCal importiert: ${usable.map((calendar) => schoolYearLabel(calendar.year)).join(", ")}`);
+  ctx.render();
+}
+
+function yearCell(year: number, ctx: SettingsContext): TemplateResult {
+  const enabled = store.current!.enabledSchoolYears.includes(year);
+  const stored = usableImport(year);
+  const status = stored ? `iCal: ${stored.dates.length} Tage` : engine().call<boolean>("hasBuiltInVacationCalendar", [year]) ? "eingebaut" : "kein Kalender";
+  const missing = enabled && !store.call<boolean>("hasVacationCalendarForSchoolYear", [year], 1);
+  return html`<div class=${`year-cell${missing ? " missing" : ""}${enabled ? " enabled" : ""}`}>
+    <label class="check">
+      <input type="checkbox" value=${year} .checked=${live(enabled)} @change=${(event: Event) => void onYearToggle(event, ctx)} />
+      ${schoolYearLabel(year)}
+    </label>
+    <span class="year-status" title=${imports()[String(year)]?.fileName ?? nothing}>${status}</span>
+    ${stored
+      ? html`<button type="button" class="danger-link" title=${`Import für ${schoolYearLabel(year)} löschen`}
+          @click=${() => void deleteImport(year, ctx)}>iCal löschen</button>`
+      : nothing}
+  </div>`;
+}
+
+function yearsPanel(ctx: SettingsContext): TemplateResult {
+  const years = engine().call<number[]>("configurableSchoolYears");
+  const lacking = store.current!.enabledSchoolYears
+    .filter((year) => !store.call<boolean>("hasVacationCalendarForSchoolYear", [year], 1))
+    .sort((a, b) => a - b);
+  return html`<section class="panel" aria-labelledby="yearsTitle">
+    <div class="panel-head">
+      <h3 id="yearsTitle">Schuljahre und Ferienkalender</h3>
+      <label class="file-button secondary">
+        Ferien-iCal importieren
+        <input id="importVacationIcal" type="file" accept=".ics,.ical,text/calendar" @change=${(event: Event) => {
+          const input = event.target as HTMLInputElement;
+          const file = input.files?.[0];
+          input.value = "";
+          if (!file) return;
+          void importVacationICal(file, ctx).catch((error: unknown) => {
+            setStatus(error instanceof Error && error.message ? error.message : "Ferien-iCal konnte nicht importiert werden");
+          });
+        }} />
+      </label>
+    </div>
+    <p class="hint">Aktive Schuljahre erscheinen oben in der Auswahl. Für Jahre ohne eingebauten Ferienkalender muss ein iCal-Ferienkalender importiert werden, sonst zeigt die App eine Warnung.</p>
+    <div class="year-grid">${years.map((year) => yearCell(year, ctx))}</div>
+    <p id="schoolYearStatus" class="hint" role="status">${lacking.length === 0
+      ? "Alle aktiven Schuljahre haben Ferieninformationen."
+      : `Hinweis: Für ${lacking.map(schoolYearLabel).join(", ")} fehlt ein Ferien-iCal.`}</p>
+  </section>`;
+}
+
+export function renderSettings(ctx: SettingsContext): void {
+  if (!store.current) return;
+  render(
+    html`${profilePanel(ctx)} ${childrenPanel(ctx)} ${contractsPanel(ctx)} ${yearsPanel(ctx)}
+      <div id="securitySection"></div>`,
+    byId("settingsContent"),
+  );
+}

@@ -1,0 +1,216 @@
+// The master data view as a user works with it, in Debian's Chromium: profile and weekdays, children,
+// contract periods, school years and the vacation iCal import. What the user entered must be what is stored.
+import { test, before, after } from "node:test";
+import assert from "node:assert/strict";
+import { AxeBuilder } from "@axe-core/playwright";
+import { screenshot, useServerAndBrowser } from "./harness.mjs";
+import { decryptStoredState } from "./nodecrypto.mjs";
+
+const PASSWORD = "Sommerferien26";
+const shared = useServerAndBrowser({ before, after });
+
+async function unlockedAtSettings() {
+  const page = await shared.browser.context.newPage();
+  await page.goto(new URL("/index.html", shared.server.address).href);
+  await page.evaluate(() => localStorage.clear());
+  await page.reload();
+  await page.waitForFunction(() => document.documentElement.dataset.engine === "ready");
+  await page.fill("#authPassword", PASSWORD);
+  await page.fill("#authPasswordConfirm", PASSWORD);
+  await page.click("#authSubmit");
+  await page.waitForSelector("#appShell:not([hidden])", { timeout: 20000 });
+  for (let i = 0; i < 3; i++) await page.click("#warningsContent button:has-text('Gesehen')");
+  await page.click(".nav-button[data-view=settings]");
+  await page.waitForSelector("#firstName");
+  return page;
+}
+
+async function storedState(page) {
+  // Whatever waits in the save pipeline is written first.
+  await page.waitForTimeout(400);
+  const { auth, payload } = await page.evaluate(() => ({
+    auth: JSON.parse(localStorage.getItem("stundenwacht-auth-v1")),
+    payload: JSON.parse(localStorage.getItem("stundenwacht-encrypted-state-v1")),
+  }));
+  return decryptStoredState(auth, payload, PASSWORD);
+}
+
+const status = (page) => page.textContent("#saveState");
+
+// A vacation calendar for the given school years, as publishers write it.
+function vacationCalendar(years, { withoutEaster = [] } = {}) {
+  const events = [];
+  const add = (summary, start, end) =>
+    events.push(`BEGIN:VEVENT\r\nUID:${events.length}@example.org\r\nSUMMARY:${summary}\r\nDTSTART;VALUE=DATE:${start}\r\nDTEND;VALUE=DATE:${end}\r\nEND:VEVENT\r\n`);
+  add("Sommerferien", `${years[0]}0710`, `${years[0]}0821`);
+  for (const y of years) {
+    add("Herbstferien", `${y}1013`, `${y}1025`);
+    add("Weihnachtsferien", `${y}1223`, `${y + 1}0107`);
+    add("Winterferien", `${y + 1}0201`, `${y + 1}0203`);
+    if (!withoutEaster.includes(y)) add("Osterferien", `${y + 1}0322`, `${y + 1}0406`);
+    add("Sommerferien", `${y + 1}0708`, `${y + 1}0819`);
+  }
+  return `BEGIN:VCALENDAR\r\nVERSION:2.0\r\n${events.join("")}END:VCALENDAR\r\n`;
+}
+
+async function chooseCalendar(page, name, text) {
+  await page.setInputFiles("#importVacationIcal", { name, mimeType: "text/calendar", buffer: Buffer.from(text) });
+}
+
+test("profile, weekdays, children and contract periods are entered and stored", async () => {
+  const page = await unlockedAtSettings();
+  await page.fill("#firstName", "Alex");
+  await page.fill("#lastName", "Beispiel");
+  await page.fill("#contractHours", "27");
+  await page.fill("#vacationDays", "-3");
+  assert.equal(await page.inputValue("#vacationDays"), "0");
+  await page.fill("#openingBalance", "-4.5");
+
+  // Arbeitstage/Woche follows the ticked weekdays; the last one cannot be cleared.
+  for (const day of [1, 3, 5]) await page.check(`#workWeekday${day}`);
+  assert.equal(await page.inputValue("#workDays"), "3");
+  await page.uncheck("#workWeekday1");
+  await page.uncheck("#workWeekday3");
+  assert.equal(await page.inputValue("#workDays"), "1");
+  await page.click("#workWeekday5");
+  assert.equal(await page.isChecked("#workWeekday5"), true);
+  assert.equal(await status(page), "Mindestens ein regelmäßiger Arbeitstag muss ausgewählt sein");
+  for (const day of [1, 2, 3, 4]) await page.check(`#workWeekday${day}`);
+  assert.equal(await page.inputValue("#workDays"), "5");
+
+  // A second child; the single child has no "Entfernen".
+  assert.equal(await page.locator("#settingsContent li.row button:has-text('Entfernen')").count(), 0);
+  await page.getByLabel("Bezeichnung / Pseudonym für Kind 1").fill("AB");
+  await page.click("#addStudent");
+  await page.getByLabel("Bezeichnung / Pseudonym für Kind 2").fill("CD");
+  assert.equal(await page.locator("#settingsContent li.row button:has-text('Entfernen')").count(), 2);
+
+  // Contract periods: the first starts on the first school day, the next one after the first one's end.
+  await page.click("#addContractPeriod");
+  const first = page.locator(".contract-row").nth(0);
+  assert.equal(await first.getByLabel("Bezeichnung").inputValue(), "Vertrag 1");
+  assert.equal(await first.getByLabel("gültig von").inputValue(), "2026-08-13");
+  assert.equal(await first.getByLabel("Stunden/Woche").inputValue(), "27");
+  assert.match(await first.locator(".row-note").textContent(), /läuft ohne Enddatum/);
+  await first.getByLabel("gültig bis").fill("2027-01-31");
+  await page.click("#addContractPeriod");
+  const second = page.locator(".contract-row").nth(1);
+  assert.equal(await second.getByLabel("Bezeichnung").inputValue(), "Vertrag 2");
+  assert.equal(await second.getByLabel("gültig von").inputValue(), "2027-02-01");
+  await second.getByLabel("Stunden/Woche").fill("19.5");
+  // The last contract weekday cannot be cleared either.
+  for (const day of ["Mo", "Di", "Mi", "Do"]) await second.getByLabel(day, { exact: true }).uncheck();
+  await second.getByLabel("Fr", { exact: true }).click();
+  assert.equal(await second.getByLabel("Fr", { exact: true }).isChecked(), true);
+  assert.equal(await status(page), "Mindestens ein Arbeitstag für Sollzeit und Urlaub muss je Vertragszeitraum ausgewählt sein");
+  // After an open-ended period no start can be proposed.
+  await page.click("#addContractPeriod");
+  assert.equal(await page.locator(".contract-row").nth(2).getByLabel("gültig von").inputValue(), "");
+  assert.match(await status(page), /^Neuer Vertragszeitraum angelegt: Beginn bitte festlegen/);
+  // Removing asks first; Escape keeps the period, the confirming button removes it.
+  await page.locator(".contract-row").nth(2).getByRole("button", { name: "Entfernen" }).click();
+  await page.waitForSelector("dialog.confirm-dialog[open]");
+  assert.equal(await page.textContent("dialog .confirm-question"), "Vertrag 3 wirklich entfernen?");
+  await page.keyboard.press("Escape");
+  assert.equal(await page.locator(".contract-row").count(), 3);
+  await page.locator(".contract-row").nth(2).getByRole("button", { name: "Entfernen" }).click();
+  await page.keyboard.press("Enter");
+  await page.waitForFunction(() => document.querySelectorAll(".contract-row").length === 2);
+
+  const results = await new AxeBuilder({ page }).include("#settingsView").analyze();
+  const serious = results.violations.filter((v) => ["serious", "critical"].includes(v.impact));
+  assert.deepEqual(serious.map((v) => `${v.id}: ${v.nodes.map((n) => n.target).join(" ")}`), []);
+  await page.locator("#settingsView h2").scrollIntoViewIfNeeded();
+  await screenshot(page, "settings.png");
+  await page.locator("#addContractPeriod").scrollIntoViewIfNeeded();
+  await screenshot(page, "settings-contracts.png");
+
+  const state = await storedState(page);
+  assert.equal(state.profile.firstName, "Alex");
+  assert.equal(state.profile.lastName, "Beispiel");
+  assert.equal(state.profile.contractHours, 27);
+  assert.equal(state.profile.vacationDays, 0);
+  assert.equal(state.profile.openingBalance, -4.5);
+  assert.deepEqual(state.profile.workWeekdays, [1, 2, 3, 4, 5]);
+  assert.equal(state.profile.workDays, 5);
+  assert.deepEqual(state.profile.students.map((s) => s.name), ["AB", "CD"]);
+  assert.deepEqual(
+    state.schedulePeriods[0].children.map((child) => child.name),
+    ["AB", "CD"],
+    "the timetable's children follow the children",
+  );
+  assert.deepEqual(
+    state.contractPeriods.map((p) => [p.label, p.validFrom, p.validTo, p.hoursPerWeek, p.workWeekdays]),
+    [
+      ["Vertrag 1", "2026-08-13", "2027-01-31", 27, [1, 2, 3, 4, 5]],
+      ["Vertrag 2", "2027-02-01", "", 19.5, [5]],
+    ],
+  );
+  await page.close();
+});
+
+test("school years and the vacation iCal import", async () => {
+  const page = await unlockedAtSettings();
+  const cell = (year) => page.locator(".year-cell", { hasText: `${year}/${year + 1}` });
+
+  // The last school year stays enabled.
+  await cell(2026).getByRole("checkbox").click();
+  assert.equal(await cell(2026).getByRole("checkbox").isChecked(), true);
+  assert.equal(await status(page), "Mindestens ein Schuljahr muss aktiv bleiben");
+
+  // An enabled year without a calendar is marked and named.
+  await cell(2033).getByRole("checkbox").check();
+  assert.match(await cell(2033).getAttribute("class"), /missing/);
+  assert.equal(await page.textContent("#schoolYearStatus"), "Hinweis: Für 2033/2034 fehlt ein Ferien-iCal.");
+
+  // Refused imports leave the stored state as it was.
+  const before = await storedState(page);
+  await chooseCalendar(page, "ohne-ostern.ics", vacationCalendar([2031], { withoutEaster: [2031] }));
+  await page.waitForFunction(() => document.getElementById("saveState").textContent.startsWith("Der Ferien-iCal"));
+  assert.equal(await status(page), "Der Ferien-iCal ist unvollständig und wurde nicht übernommen. Fehlend: Osterferien.");
+  await page.evaluate(() => {
+    const big = new File([new Uint8Array(10 * 1024 * 1024 + 1)], "riesig.ics", { type: "text/calendar" });
+    const transfer = new DataTransfer();
+    transfer.items.add(big);
+    const input = document.getElementById("importVacationIcal");
+    input.files = transfer.files;
+    input.dispatchEvent(new Event("change", { bubbles: true }));
+  });
+  assert.equal(
+    await status(page),
+    "Die ausgewählte Kalenderdatei ist ungewöhnlich groß und wird aus Sicherheitsgründen nicht importiert. Maximalgröße: 10 MB.",
+  );
+  assert.deepEqual(await storedState(page), before);
+
+  // A complete file for 2031/2032 enables the year and shows its days.
+  await chooseCalendar(page, "ferien-2031.ics", vacationCalendar([2031]));
+  await page.waitForFunction(() => document.getElementById("saveState").textContent.startsWith("Ferien-iCal importiert"));
+  assert.equal(await status(page), "Ferien-iCal importiert: 2031/2032");
+  assert.equal(await cell(2031).getByRole("checkbox").isChecked(), true);
+  const days = await cell(2031).locator(".year-status").textContent();
+  assert.match(days, /^iCal: \d+ Tage$/);
+  assert.equal(await page.locator("#schoolYear option[value='2031']").count(), 1);
+  const imported = await storedState(page);
+  assert.equal(imported.vacationCalendarImports["2031"].fileName, "ferien-2031.ics");
+  assert.equal(imported.vacationCalendarImports["2031"].complete, true);
+  assert.equal(`iCal: ${imported.vacationCalendarImports["2031"].dates.length} Tage`, days);
+  assert.ok(imported.enabledSchoolYears.includes(2031));
+  await screenshot(page, "settings-years.png");
+
+  // "iCal löschen" asks, then removes the import; the year stays enabled and is marked.
+  await cell(2031).getByRole("button", { name: "iCal löschen" }).click();
+  assert.equal(await page.textContent("dialog .confirm-question"), "Importierten Ferien-iCal für 2031/2032 löschen?");
+  await page.click("dialog .confirm-ok");
+  await page.waitForFunction(() => document.getElementById("saveState").textContent === "iCal gelöscht: 2031/2032");
+  assert.equal(await cell(2031).locator(".year-status").textContent(), "kein Kalender");
+  const deleted = await storedState(page);
+  assert.equal(deleted.vacationCalendarImports["2031"], undefined);
+  assert.ok(deleted.enabledSchoolYears.includes(2031));
+
+  // Unticking the current school year moves to the first remaining one, at its August.
+  await cell(2026).getByRole("checkbox").uncheck();
+  await page.waitForFunction(() => document.getElementById("schoolYear").value === "2031");
+  assert.equal(await page.inputValue("#monthSelect"), "august");
+  assert.equal((await storedState(page)).schoolYearStart, 2031);
+  await page.close();
+});
