@@ -130,6 +130,10 @@ void registerScheduleOperations(OperationTable& table) {
         expectArgs(args, 1, 1, op);
         return aggregateScheduleSlots(arrayArg(args, 0, op));
     };
+    table["scheduleEditorFigures"] = [](const json& args, const RequestContext&) -> json {
+        expectArgs(args, 1, 1, "scheduleEditorFigures");
+        return scheduleEditorFigures(objectArg(args, 0, "scheduleEditorFigures"));
+    };
     table["findScheduleConflicts"] = [](const json& args, const RequestContext&) -> json {
         const std::string op = "findScheduleConflicts";
         expectArgs(args, 1, 1, op);

@@ -1,6 +1,7 @@
 #include "arvelo/schedule.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <set>
@@ -628,6 +629,162 @@ std::vector<Interval> scheduleWorkIntervalsForDate(const Json& state, std::strin
         if (auto interval = adjustedInterval(child)) intervals.push_back(*interval);
     }
     return mergeIntervals(std::move(intervals));
+}
+
+}  // namespace arvelo
+
+// ---- The timetable editor's figures -------------------------------------------------------------------
+
+namespace arvelo {
+namespace {
+
+constexpr std::array<std::string_view, 5> EDITOR_WEEKDAYS = {"Mo", "Di", "Mi", "Do", "Fr"};
+constexpr std::array<std::string_view, 2> EDITOR_WEEKS = {"evenWeek", "oddWeek"};
+
+bool slotHasStartOrEnd(const Json& slot) {
+    return slot.is_object() && (!isNotSet(member(slot, "from")) || !isNotSet(member(slot, "to")));
+}
+
+struct EffectiveSlot {
+    const Json* slot = nullptr;  // null: none
+    bool inherited = false;
+};
+
+// The child's own slot of the week when it has a time, else the other week's ("wie andere Woche").
+EffectiveSlot effectiveSlot(const Json& child, std::size_t week, std::string_view day) {
+    const Json& own = member(member(child, EDITOR_WEEKS[week]), day);
+    if (slotHasStartOrEnd(own)) return {&own, false};
+    const Json& other = member(member(child, EDITOR_WEEKS[1 - week]), day);
+    if (slotHasStartOrEnd(other)) return {&other, true};
+    return {};
+}
+
+struct EditorConflict {
+    std::size_t week;
+    std::string_view day;
+    int start;
+    int end;
+    std::size_t first;  // child positions
+    std::size_t second;
+};
+
+std::vector<EditorConflict> editorConflicts(const Json& children) {
+    std::vector<EditorConflict> conflicts;
+    for (std::size_t week = 0; week < EDITOR_WEEKS.size(); ++week) {
+        for (std::string_view day : EDITOR_WEEKDAYS) {
+            struct Timed {
+                Range range;
+                std::size_t child;
+            };
+            std::vector<Timed> timed;
+            for (std::size_t i = 0; i < children.size(); ++i) {
+                EffectiveSlot slot = effectiveSlot(children[i], week, day);
+                if (!slot.slot) continue;
+                if (auto range = validRange(member(*slot.slot, "from"), member(*slot.slot, "to"))) timed.push_back({*range, i});
+            }
+            std::stable_sort(timed.begin(), timed.end(), [](const Timed& a, const Timed& b) {
+                return a.range.start != b.range.start ? a.range.start < b.range.start : a.range.end < b.range.end;
+            });
+            for (std::size_t i = 0; i < timed.size(); ++i) {
+                for (std::size_t j = i + 1; j < timed.size() && timed[j].range.start < timed[i].range.end; ++j) {
+                    int start = std::max(timed[i].range.start, timed[j].range.start);
+                    int end = std::min(timed[i].range.end, timed[j].range.end);
+                    if (end > start) conflicts.push_back({week, day, start, end, timed[i].child, timed[j].child});
+                }
+            }
+        }
+    }
+    return conflicts;
+}
+
+}  // namespace
+
+Json scheduleEditorFigures(const Json& period) {
+    Json legacy;
+    const Json& children = scheduleChildrenOf(period, legacy);
+    const std::vector<EditorConflict> conflicts = editorConflicts(children);
+
+    Json conflictList = Json::array();
+    for (const auto& conflict : conflicts) {
+        const Json& a = children[conflict.first];
+        const Json& b = children[conflict.second];
+        conflictList.push_back({{"week", EDITOR_WEEKS[conflict.week]},
+                                {"weekday", conflict.day},
+                                {"from", minutesToTime(conflict.start)},
+                                {"to", minutesToTime(conflict.end)},
+                                {"childIds", {trimmedText(member(a, "id")), trimmedText(member(b, "id"))}},
+                                {"names", {childDisplayName(a), childDisplayName(b)}}});
+    }
+
+    Json result = Json::array();
+    for (std::size_t position = 0; position < children.size(); ++position) {
+        const Json& child = children[position];
+        const std::string name = trimmedText(member(child, "name"));
+        Json weeks = Json::object();
+        bool inConflict = false;
+        for (std::size_t week = 0; week < EDITOR_WEEKS.size(); ++week) {
+            Json rows = Json::array();
+            double weekHours = 0;
+            for (std::string_view day : EDITOR_WEEKDAYS) {
+                const Json& own = member(member(child, EDITOR_WEEKS[week]), day);
+                EffectiveSlot effective = effectiveSlot(child, week, day);
+                Json row = {{"weekday", day},
+                            {"from", own.is_object() && member(own, "from").is_string() ? member(own, "from") : Json("")},
+                            {"to", own.is_object() && member(own, "to").is_string() ? member(own, "to") : Json("")},
+                            {"inherited", effective.inherited},
+                            {"placeholderFrom", ""},
+                            {"placeholderTo", ""},
+                            {"pauseMinutes", nullptr},
+                            {"hours", 0},
+                            {"hoursText", ""},
+                            {"conflictNote", ""}};
+                if (effective.inherited) {
+                    row["placeholderFrom"] = member(*effective.slot, "from").is_string() ? member(*effective.slot, "from") : Json("");
+                    row["placeholderTo"] = member(*effective.slot, "to").is_string() ? member(*effective.slot, "to") : Json("");
+                }
+                const Json& from = effective.slot ? member(*effective.slot, "from") : Json();
+                const Json& to = effective.slot ? member(*effective.slot, "to") : Json();
+                if (timeToMinutes(from) && timeToMinutes(to)) {
+                    // Hours count the child's lead and lag; the pause note shows the slot's own times.
+                    double hours = 0;
+                    if (auto range = validRange(from, to)) {
+                        Interval widened = widenedByLeadLag(*range, child);
+                        Json wideFrom = minutesToTime(widened.start), wideTo = minutesToTime(widened.end);
+                        hours = durationHours(wideFrom, wideTo, automaticPauseMinutes(wideFrom, wideTo));
+                    }
+                    row["pauseMinutes"] = automaticPauseMinutes(from, to);
+                    row["hours"] = jsNumber(round2(hours));
+                    row["hoursText"] = formatHours(hours);
+                    weekHours += hours;
+                }
+                std::vector<std::string> notes;
+                for (const auto& conflict : conflicts) {
+                    if (conflict.week != week || conflict.day != day) continue;
+                    if (conflict.first != position && conflict.second != position) continue;
+                    const Json& other = children[conflict.first == position ? conflict.second : conflict.first];
+                    notes.push_back(minutesToTime(conflict.start) + "-" + minutesToTime(conflict.end) + " mit " +
+                                    childDisplayName(other));
+                }
+                for (std::size_t i = 0; i < notes.size(); ++i) {
+                    row["conflictNote"] = row["conflictNote"].get<std::string>() + (i > 0 ? " / " : "") + notes[i];
+                }
+                rows.push_back(std::move(row));
+            }
+            inConflict = inConflict || std::any_of(conflicts.begin(), conflicts.end(), [&](const EditorConflict& c) {
+                             return c.first == position || c.second == position;
+                         });
+            std::string key(EDITOR_WEEKS[week]);
+            weeks[key] = {{"hours", jsNumber(round2(weekHours))}, {"hoursText", formatHours(weekHours)}, {"rows", rows}};
+        }
+        result.push_back({{"id", trimmedText(member(child, "id"))},
+                          {"name", name.empty() ? childDefaultName(position) : name},
+                          {"preLeadMinutes", normalizeLeadLagMinutes(member(child, "preLeadMinutes"))},
+                          {"postLeadMinutes", normalizeLeadLagMinutes(member(child, "postLeadMinutes"))},
+                          {"conflict", inConflict},
+                          {"evenWeek", weeks["evenWeek"]},
+                          {"oddWeek", weeks["oddWeek"]}});
+    }
+    return {{"children", result}, {"conflicts", conflictList}};
 }
 
 }  // namespace arvelo

@@ -727,5 +727,52 @@ TEST(ScheduleCopy, WithoutDatesOrPeriods) {
     EXPECT_EQ(blank[0]["validTo"], "2031-08-31");
 }
 
+TEST(ScheduleEditorFigures, RowsTotalsAndOverlapsOfAPeriod) {
+    Json period = Json::parse(R"({"children":[
+      {"id":"a","name":"A","preLeadMinutes":15,"postLeadMinutes":15,
+       "evenWeek":{"Mo":{"from":"08:00","to":"14:00","pauseMinutes":0}},
+       "oddWeek":{"Di":{"from":"08:00","to":"12:00","pauseMinutes":0}}},
+      {"id":"b","name":"B","evenWeek":{"Mi":{"from":"09:00","to":"","pauseMinutes":0}},
+       "oddWeek":{"Di":{"from":"11:00","to":"13:00","pauseMinutes":0},"Do":{"from":"12:00","to":"11:00"}}},
+      {"id":"c","name":"","evenWeek":{"Fr":{"from":"07:00","to":"17:00"}},"oddWeek":{}}]})");
+    Json figures = scheduleEditorFigures(period);
+    const Json& a = figures["children"][0];
+    const Json& b = figures["children"][1];
+    const Json& c = figures["children"][2];
+    auto row = [](const Json& child, const char* week, int day) { return child[week]["rows"][day]; };
+
+    // Lead and lag widen the hours (07:45-14:15 less 30 minutes), not the pause note of the own times.
+    EXPECT_EQ(row(a, "evenWeek", 0)["hoursText"], "6,00 h");
+    EXPECT_EQ(row(a, "evenWeek", 0)["pauseMinutes"], 0);
+    // The odd-week Monday inherits: placeholders, the note, and the same hours in both totals.
+    EXPECT_EQ(row(a, "oddWeek", 0)["inherited"], true);
+    EXPECT_EQ(row(a, "oddWeek", 0)["from"], "");
+    EXPECT_EQ(row(a, "oddWeek", 0)["placeholderFrom"], "08:00");
+    EXPECT_EQ(row(a, "oddWeek", 0)["hoursText"], "6,00 h");
+    EXPECT_EQ(a["evenWeek"]["hoursText"], a["oddWeek"]["hoursText"]);
+    EXPECT_EQ(a["evenWeek"]["hoursText"], "10,50 h");  // 6,00 + Tuesday 07:45-12:15 = 4,50
+
+    // A and B overlap on Tuesday 11:00-12:00 in both weeks (B's Tuesday is inherited into the even week).
+    EXPECT_EQ(row(a, "oddWeek", 1)["conflictNote"], "11:00-12:00 mit B");
+    EXPECT_EQ(row(b, "oddWeek", 1)["conflictNote"], "11:00-12:00 mit A");
+    EXPECT_EQ(row(b, "evenWeek", 1)["conflictNote"], "11:00-12:00 mit A");
+    EXPECT_EQ(a["conflict"], true);
+    EXPECT_EQ(b["conflict"], true);
+    EXPECT_EQ(c["conflict"], false);
+    ASSERT_EQ(figures["conflicts"].size(), 2u);
+    EXPECT_EQ(figures["conflicts"][0], Json::parse(R"({"week":"evenWeek","weekday":"Di","from":"11:00","to":"12:00",
+        "childIds":["a","b"],"names":["A","B"]})"));
+
+    // A half-filled slot and an end before the start count nowhere.
+    EXPECT_EQ(row(b, "evenWeek", 2)["hours"], 0);
+    EXPECT_EQ(row(b, "evenWeek", 2)["pauseMinutes"], nullptr);
+    EXPECT_EQ(row(b, "oddWeek", 3)["hours"], 0);
+    EXPECT_EQ(row(b, "oddWeek", 3)["conflictNote"], "");
+    // Ten hours: 45 minutes pause; a nameless child is "Kind {n}".
+    EXPECT_EQ(row(c, "evenWeek", 4)["pauseMinutes"], 45);
+    EXPECT_EQ(row(c, "evenWeek", 4)["hoursText"], "9,25 h");
+    EXPECT_EQ(c["name"], "Kind 3");
+}
+
 }  // namespace
 }  // namespace arvelo

@@ -55,6 +55,11 @@ Json scheduleChildSlotsForDate(const Json& state, const Json& period, std::strin
 Json aggregateScheduleSlots(const Json& childSlots);
 Json findScheduleConflicts(const Json& childSlots);
 
+// What the timetable editor shows of one period: per child the rows of both weeks (own times, inherited
+// placeholders, the pause note, hours with lead and lag, the conflict note), the week totals and whether it
+// takes part in an overlap; and the overlaps themselves, per week and weekday.
+Json scheduleEditorFigures(const Json& period);
+
 // The plan slot of a date, or null.
 Json scheduleSlotForDate(const Json& state, std::string_view date);
 double scheduleHoursForDate(const Json& state, std::string_view date);

@@ -6,6 +6,7 @@ import { currentState, engine, saveState, session, setSaveRequestedHandler, setS
 import { collectWarningItems, renderWarningNavigation, renderWarningsPage } from "./views/warnings.js";
 import { lockApp } from "./lock.js";
 import { renderSettings, type SettingsContext } from "./views/settings.js";
+import { renderSchedule } from "./views/schedule.js";
 
 export type ViewKey =
   | "dashboard"
@@ -33,7 +34,7 @@ const VIEW_RENDERERS: Record<ViewKey, (() => void) | null> = {
   dashboard: () => {},
   month: () => {},
   warnings: null,
-  schedule: () => {},
+  schedule: () => renderSchedule(settingsContext),
   settings: () => renderSettings(settingsContext),
   observations: () => {},
   selfReflection: () => {},

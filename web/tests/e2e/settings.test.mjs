@@ -197,6 +197,21 @@ test("school years and the vacation iCal import", async () => {
   assert.ok(imported.enabledSchoolYears.includes(2031));
   await screenshot(page, "settings-years.png");
 
+  // The same calendar again asks nothing; a different one asks before it replaces, and No keeps the old one.
+  await page.evaluate(() => (document.getElementById("saveState").textContent = ""));
+  await chooseCalendar(page, "ferien-2031.ics", vacationCalendar([2031]));
+  await page.waitForFunction(() => document.getElementById("saveState").textContent.startsWith("Ferien-iCal importiert"));
+  assert.equal(await page.locator("dialog.confirm-dialog").count(), 0);
+  await chooseCalendar(page, "ferien-neu.ics", vacationCalendar([2031]).replace("DTEND;VALUE=DATE:20311025", "DTEND;VALUE=DATE:20311026"));
+  await page.waitForSelector("dialog.confirm-dialog[open]");
+  assert.equal(
+    await page.textContent("dialog .confirm-question"),
+    "Für 2031/2032 ist bereits ein Ferien-iCal gespeichert. Vorhandenen Import durch ferien-neu.ics ersetzen?",
+  );
+  await page.keyboard.press("Escape");
+  await page.waitForFunction(() => document.getElementById("saveState").textContent.startsWith("Ferien-iCal importiert"));
+  assert.equal((await storedState(page)).vacationCalendarImports["2031"].fileName, "ferien-2031.ics");
+
   // "iCal löschen" asks, then removes the import; the year stays enabled and is marked.
   await cell(2031).getByRole("button", { name: "iCal löschen" }).click();
   assert.equal(await page.textContent("dialog .confirm-question"), "Importierten Ferien-iCal für 2031/2032 löschen?");

@@ -1,0 +1,358 @@
+// The timetable editor ("Stundenplan"): timetable periods with one block per child, both week templates,
+// lead and lag, the certificate days. Hours, totals, pauses and overlaps come from the engine
+// (scheduleEditorFigures); this view reads the inputs and stores them through the store.
+
+import { html, render, nothing, type TemplateResult } from "../../vendor/lit-html/lit-html.js";
+import { live } from "../../vendor/lit-html/directives/live.js";
+import { byId } from "../dom.js";
+import { engine, saveState, setStatus, store } from "../session.js";
+import { confirmDialog } from "../ui/dialog.js";
+
+export interface ScheduleContext {
+  render(): void;
+}
+
+type WeekKey = "evenWeek" | "oddWeek";
+type Slot = { from?: string; to?: string; pauseMinutes?: number | string };
+type Week = Record<string, Slot>;
+interface Child {
+  id: string;
+  name: string;
+  studentId?: string;
+  preLeadMinutes: number;
+  postLeadMinutes: number;
+  evenWeek: Week;
+  oddWeek: Week;
+}
+interface Period {
+  id: string;
+  label: string;
+  validFrom: string;
+  validTo: string;
+  evenWeek: Week;
+  oddWeek: Week;
+  children: Child[];
+}
+interface Row {
+  weekday: string;
+  from: string;
+  to: string;
+  inherited: boolean;
+  placeholderFrom: string;
+  placeholderTo: string;
+  pauseMinutes: number | null;
+  hoursText: string;
+  conflictNote: string;
+}
+interface WeekFigures {
+  hoursText: string;
+  rows: Row[];
+}
+interface ChildFigures {
+  id: string;
+  name: string;
+  conflict: boolean;
+  evenWeek: WeekFigures;
+  oddWeek: WeekFigures;
+}
+interface CertificateDay {
+  label: string;
+  date: string;
+  endTime: string;
+}
+
+const WEEK_TITLES: Record<WeekKey, string> = { evenWeek: "Gerade Woche", oddWeek: "Ungerade Woche" };
+
+function periods(): Period[] {
+  return (store.current!.schedulePeriods as Period[] | undefined) ?? [];
+}
+function periodIndex(id: string): number {
+  return periods().findIndex((period) => period.id === id);
+}
+function childIndex(period: Period, id: string): number {
+  return period.children.findIndex((child) => child.id === id);
+}
+
+// Time pairs that were refused keep what was typed until the pair is stored or cleared.
+const slotDrafts = new Map<string, string>();
+// Rows typed in since their pair was last read.
+const editedRows = new WeakSet<HTMLElement>();
+
+function shown(id: string, stored: unknown): string {
+  const draft = slotDrafts.get(id);
+  if (draft !== undefined) return draft;
+  const active = document.activeElement as HTMLInputElement | null;
+  if (active && active.id === id) return active.value;
+  return stored === undefined || stored === null ? "" : String(stored);
+}
+
+// "8:00", "8.00" and "0800" are read as 08:00; anything else stays as typed.
+function timeText(text: string): string {
+  const match = /^(\d{1,2})[:.]?(\d{2})$/.exec(text.trim());
+  return match ? `${match[1]!.padStart(2, "0")}:${match[2]}` : text.trim();
+}
+
+function isTime(text: string): boolean {
+  return /^([01]\d|2[0-3]):[0-5]\d$/.test(text);
+}
+
+// The period's own weeks follow its first child (records without children hold them on the period).
+function mirrorFirstChild(index: number): void {
+  const first = periods()[index]?.children[0];
+  if (!first) return;
+  store.set(["schedulePeriods", index, "evenWeek"], structuredClone(first.evenWeek ?? {}));
+  store.set(["schedulePeriods", index, "oddWeek"], structuredClone(first.oddWeek ?? {}));
+}
+
+function onSlot(period: Period, child: Child, week: WeekKey, day: string, row: HTMLElement, ctx: ScheduleContext): void {
+  const [fromInput, toInput] = [...row.querySelectorAll<HTMLInputElement>("input")];
+  const from = timeText(fromInput!.value);
+  const to = timeText(toInput!.value);
+  const p = periodIndex(period.id);
+  const c = p < 0 ? -1 : childIndex(periods()[p]!, child.id);
+  if (c < 0) return;
+  const path = ["schedulePeriods", p, "children", c, week];
+  const keepTyped = () => {
+    slotDrafts.set(fromInput!.id, fromInput!.value);
+    slotDrafts.set(toInput!.id, toInput!.value);
+  };
+  slotDrafts.delete(fromInput!.id);
+  slotDrafts.delete(toInput!.id);
+  if (!from && !to) {
+    store.remove([...path, day]);
+    setStatus("Stundenplanzeit gelöscht");
+  } else if (!from || !to) {
+    keepTyped();
+    setStatus("Stundenplanzeit nicht gespeichert: Von und Bis müssen beide ausgefüllt oder beide leer sein.");
+    ctx.render();
+    return;
+  } else if (!isTime(from) || !isTime(to)) {
+    keepTyped();
+    setStatus("Stundenplanzeit nicht gespeichert: Uhrzeiten bitte als HH:MM eingeben.");
+    ctx.render();
+    return;
+  } else {
+    fromInput!.value = from;
+    toInput!.value = to;
+    const previous = periods()[p]!.children[c]![week]?.[day];
+    const pause = Math.max(0, Number(previous?.pauseMinutes) || 0);
+    if (!periods()[p]!.children[c]![week]) store.set(path, {});
+    store.set([...path, day], { from, to, pauseMinutes: pause });
+  }
+  mirrorFirstChild(p);
+  void saveState();
+  ctx.render();
+}
+
+function onLeadLag(period: Period, child: Child, key: "preLeadMinutes" | "postLeadMinutes", input: HTMLInputElement, ctx: ScheduleContext): void {
+  const minutes = engine().call<number>("normalizeLeadLagMinutes", [input.value.trim() === "" ? 0 : Number(input.value)]);
+  input.value = String(minutes);
+  const p = periodIndex(period.id);
+  const c = p < 0 ? -1 : childIndex(periods()[p]!, child.id);
+  if (c < 0) return;
+  store.set(["schedulePeriods", p, "children", c, key], minutes);
+  void saveState();
+  ctx.render();
+}
+
+function onPeriodField(period: Period, key: "label" | "validFrom" | "validTo", input: HTMLInputElement, ctx: ScheduleContext): void {
+  const p = periodIndex(period.id);
+  if (p < 0) return;
+  if (key === "label") {
+    store.set(["schedulePeriods", p, "label"], input.value);
+  } else {
+    const value = engine().call<boolean>("isValidIsoDateString", [input.value]) ? input.value : "";
+    store.set(["schedulePeriods", p, key], value);
+    if (key === "validFrom" && !value) setStatus("Warnung: Beim Stundenplan fehlt gültig von; Zeitraum bitte prüfen");
+  }
+  void saveState();
+  ctx.render();
+}
+
+async function removePeriod(period: Period, ctx: ScheduleContext): Promise<void> {
+  if (periods().length < 2) return;
+  if (!(await confirmDialog(`${period.label || "diesen Stundenplan"} wirklich entfernen?`, { confirm: "Entfernen" }))) return;
+  const p = periodIndex(period.id);
+  if (p < 0) return;
+  store.remove(["schedulePeriods", p]);
+  void saveState();
+  ctx.render();
+}
+
+function syncChildren(): void {
+  const students = (store.current!.profile as { students: unknown[] }).students;
+  store.set(["schedulePeriods"], engine().call("syncScheduleChildrenWithStudents", [periods(), students]) as unknown);
+}
+
+function addPeriod(ctx: ScheduleContext): void {
+  const existing = periods();
+  const year = store.current!.schoolYearStart;
+  const accountingEnd = store.call<string>("schoolYearAccountingEnd");
+  const start = engine().call<string>("nextDateAfterPeriods", [existing, `${year}-08-01`, accountingEnd]) || "";
+  const students = (store.current!.profile as { students: Array<{ id: string; name: string }> }).students;
+  const period: Period = {
+    id: crypto.randomUUID(),
+    label: `Stundenplan ${existing.length + 1}`,
+    validFrom: start,
+    validTo: start ? accountingEnd : "",
+    evenWeek: {},
+    oddWeek: {},
+    children: students.map((student, index) => ({
+      id: crypto.randomUUID(),
+      name: student.name || `Kind ${index + 1}`,
+      preLeadMinutes: 0,
+      postLeadMinutes: 0,
+      evenWeek: {},
+      oddWeek: {},
+      studentId: student.id,
+    })),
+  };
+  store.set(["schedulePeriods"], [period, ...existing]);
+  syncChildren();
+  void saveState();
+  ctx.render();
+  if (!start && periods().length > 1) {
+    setStatus("Neuer Stundenplan angelegt: Gültigkeitszeitraum bitte festlegen; eine überschneidungsfreie Fortsetzung war nicht eindeutig ableitbar");
+  }
+}
+
+function copyPrevious(ctx: ScheduleContext): void {
+  const result = store.call<{ copied: boolean; state: { schedulePeriods: unknown } }>("copyPreviousSchedule");
+  if (!result.copied) {
+    setStatus("Kein Stundenplan aus dem Vorjahr gespeichert");
+    return;
+  }
+  store.set(["schedulePeriods"], result.state.schedulePeriods);
+  void saveState();
+  setStatus("Stundenplan aus Vorjahr übernommen");
+  ctx.render();
+}
+
+function onCertificateTime(input: HTMLInputElement, ctx: ScheduleContext): void {
+  const value = isTime(input.value) ? input.value : "10:40";
+  store.set(["certificateEndTime"], value);
+  store.set(["certificateDays"], store.call("computeCertificateDays"));
+  void saveState();
+  ctx.render();
+}
+
+function slotRow(period: Period, child: Child, week: WeekKey, row: Row, ctx: ScheduleContext): TemplateResult {
+  const weekLabel = week === "evenWeek" ? "gerade Woche" : "ungerade Woche";
+  const base = `slot-${period.id}-${child.id}-${week}-${row.weekday}`;
+  // A pair is read together once the user is done with it: on leaving the row or on Enter.
+  const commit = (element: HTMLElement) => {
+    const rowElement = element.closest<HTMLElement>(".slot-row")!;
+    if (!editedRows.delete(rowElement)) return;
+    onSlot(period, child, week, row.weekday, rowElement, ctx);
+  };
+  const edited = (event: Event) => editedRows.add((event.target as HTMLElement).closest<HTMLElement>(".slot-row")!);
+  const left = (event: FocusEvent) => {
+    const rowElement = (event.currentTarget as HTMLElement);
+    if (event.relatedTarget instanceof Node && rowElement.contains(event.relatedTarget)) return;
+    commit(rowElement);
+  };
+  const enter = (event: KeyboardEvent) => {
+    if (event.key === "Enter") commit(event.target as HTMLElement);
+  };
+  const classes = ["slot-row", row.inherited ? "inherited" : "", row.conflictNote ? "conflict" : ""].filter(Boolean).join(" ");
+  return html`<div class=${classes} @focusout=${left} @input=${edited} @keydown=${enter}>
+    <span class="slot-day">${row.weekday}</span>
+    <input id=${`${base}-from`} type="text" inputmode="numeric" maxlength="5" aria-label=${`${row.weekday} ${weekLabel} von`}
+      placeholder=${row.placeholderFrom || "von"} .value=${live(shown(`${base}-from`, row.from))} />
+    <input id=${`${base}-to`} type="text" inputmode="numeric" maxlength="5" aria-label=${`${row.weekday} ${weekLabel} bis`}
+      placeholder=${row.placeholderTo || "bis"} .value=${live(shown(`${base}-to`, row.to))} />
+    <span class="slot-pause">${row.pauseMinutes === null ? "" : `Pause ${row.pauseMinutes} min`}</span>
+    <span class="slot-hours">${row.hoursText}</span>
+    <span class="slot-note">${row.inherited ? "wie andere Woche" : ""}${row.conflictNote
+      ? html`<span class="conflict-note">${row.conflictNote}</span>`
+      : nothing}</span>
+  </div>`;
+}
+
+function childBlock(period: Period, child: Child, figures: ChildFigures, ctx: ScheduleContext): TemplateResult {
+  const leadField = (key: "preLeadMinutes" | "postLeadMinutes", label: string) => {
+    const id = `${key}-${period.id}-${child.id}`;
+    return html`<label class="field narrow">
+      <span>${label}</span>
+      <input id=${id} type="number" min="0" max="15" step="1" .value=${live(shown(id, child[key] ?? 0))}
+        @change=${(event: Event) => onLeadLag(period, child, key, event.target as HTMLInputElement, ctx)} />
+    </label>`;
+  };
+  return html`<details class="child-block" open>
+    <summary>
+      <strong>${figures.name}</strong>
+      <span>gerade ${figures.evenWeek.hoursText}</span>
+      <span>ungerade ${figures.oddWeek.hoursText}</span>
+      <span class="muted">Schülerzeit ohne Vor-/Nachlauf</span>
+      ${figures.conflict ? html`<span class="conflict-mark">Konflikt</span>` : nothing}
+    </summary>
+    <div class="child-head">
+      <p class="child-name">Bezeichnung/Pseudonym aus Stammdaten: <strong>${figures.name}</strong></p>
+      ${leadField("preLeadMinutes", "Vorlauf")} ${leadField("postLeadMinutes", "Nachlauf")}
+      <span class="hint">max. 15 min je Richtung</span>
+    </div>
+    ${(["evenWeek", "oddWeek"] as WeekKey[]).map(
+      (week) => html`<details class="week-block" ?open=${week === "evenWeek"}>
+        <summary>${WEEK_TITLES[week]} · ${figures[week].hoursText}</summary>
+        ${figures[week].rows.map((row) => slotRow(period, child, week, row, ctx))}
+      </details>`,
+    )}
+  </details>`;
+}
+
+function periodSection(period: Period, count: number, ctx: ScheduleContext): TemplateResult {
+  const figures = engine().call<{ children: ChildFigures[] }>("scheduleEditorFigures", [period]);
+  const field = (key: "label" | "validFrom" | "validTo", label: string, type: string) => {
+    const id = `period-${period.id}-${key}`;
+    return html`<label class="field">
+      <span>${label}</span>
+      <input id=${id} type=${type} .value=${live(shown(id, period[key]))}
+        @change=${(event: Event) => onPeriodField(period, key, event.target as HTMLInputElement, ctx)} />
+    </label>`;
+  };
+  return html`<section class="panel schedule-period" aria-label=${period.label || "Stundenplan"}>
+    <div class="period-head">
+      ${field("label", "Bezeichnung", "text")} ${field("validFrom", "gültig von", "date")} ${field("validTo", "gültig bis", "date")}
+      ${count > 1 ? html`<button type="button" class="danger-link" @click=${() => void removePeriod(period, ctx)}>Entfernen</button>` : nothing}
+    </div>
+    ${period.validFrom ? nothing : html`<p class="row-note missing">Warnung: Gültig-von-Datum fehlt; Stundenplanzeitraum bitte prüfen.</p>`}
+    ${period.children.map((child, index) => childBlock(period, child, figures.children[index]!, ctx))}
+  </section>`;
+}
+
+export function renderSchedule(ctx: ScheduleContext): void {
+  if (!store.current) return;
+  // The certificate days follow the calendar; drawing keeps them current in memory.
+  store.set(["certificateDays"], store.call("computeCertificateDays"));
+  const certificateDays = store.current.certificateDays as CertificateDay[];
+  const list = periods();
+  render(
+    html`<section class="panel">
+        <div class="panel-head">
+          <h3>Stundenplan</h3>
+          <div class="button-row">
+            <button type="button" id="copyPreviousSchedule" @click=${() => copyPrevious(ctx)}>Vorjahr übernehmen</button>
+            <button type="button" id="addSchedulePeriod" @click=${() => addPeriod(ctx)}>Zeitraum hinzufügen</button>
+          </div>
+        </div>
+      </section>
+      <section class="panel" aria-labelledby="certificateTitle">
+        <h3 id="certificateTitle">Zeugnisausgabe</h3>
+        <label class="field narrow">
+          <span>Uhrzeit</span>
+          <input id="certificateEndTime" type="time" .value=${live(shown("certificateEndTime", store.current.certificateEndTime))}
+            @change=${(event: Event) => onCertificateTime(event.target as HTMLInputElement, ctx)} />
+        </label>
+        <ul class="certificate-list">
+          ${certificateDays.map(
+            (day) => html`<li>
+              <span>${day.label}</span><span>${engine().call<string>("formatDate", [day.date])}</span><span>${day.endTime}</span>
+              <span class="muted">berechnet</span>
+            </li>`,
+          )}
+        </ul>
+      </section>
+      ${list.map((period) => periodSection(period, list.length, ctx))}`,
+    byId("scheduleContent"),
+  );
+}
