@@ -5,6 +5,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { createInterface } from "node:readline";
 import { chromium } from "playwright-core";
+import { AxeBuilder } from "@axe-core/playwright";
 
 export const ARVELO_BIN = process.env.ARVELO_BIN ?? "build/arvelo";
 export const OUTPUT_DIR = process.env.ARVELO_TEST_OUTPUT ?? join(tmpdir(), "arvelo-test-output");
@@ -75,4 +76,27 @@ export function useServerAndBrowser(hooks) {
     await shared.server?.stop();
   });
   return shared;
+}
+
+// A fresh profile set up with `password`, its three notices confirmed: the page as a new user has it.
+export async function newUnlockedPage(shared, password) {
+  const page = await shared.browser.context.newPage();
+  await page.goto(new URL("/index.html", shared.server.address).href);
+  await page.evaluate(() => localStorage.clear());
+  await page.reload();
+  await page.waitForFunction(() => document.documentElement.dataset.engine === "ready");
+  await page.fill("#authPassword", password);
+  await page.fill("#authPasswordConfirm", password);
+  await page.click("#authSubmit");
+  await page.waitForSelector("#appShell:not([hidden])", { timeout: 20000 });
+  for (let i = 0; i < 3; i++) await page.click("#warningsContent button:has-text('Gesehen')");
+  return page;
+}
+
+// The serious and critical accessibility findings of axe-core inside `selector`, one line each.
+export async function seriousAxeViolations(page, selector) {
+  const results = await new AxeBuilder({ page }).include(selector).analyze();
+  return results.violations
+    .filter((violation) => ["serious", "critical"].includes(violation.impact))
+    .map((violation) => `${violation.id}: ${violation.nodes.map((node) => node.target).join(" ")}`);
 }

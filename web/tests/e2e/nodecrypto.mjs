@@ -59,3 +59,14 @@ export function versionTwoStorage(password, state, iterations, extra = {}) {
     dataKey,
   };
 }
+
+// The state record a page has stored, decrypted here with the password, once the save pipeline has written
+// what waited in it.
+export async function storedStateOf(page, password) {
+  await page.waitForTimeout(400);
+  const { auth, payload } = await page.evaluate(() => ({
+    auth: JSON.parse(localStorage.getItem("stundenwacht-auth-v1")),
+    payload: JSON.parse(localStorage.getItem("stundenwacht-encrypted-state-v1")),
+  }));
+  return decryptStoredState(auth, payload, password);
+}

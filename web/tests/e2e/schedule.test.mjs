@@ -2,24 +2,14 @@
 // overlap, an inherited slot, lead and lag, the half-filled refusal, periods and the certificate time.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { AxeBuilder } from "@axe-core/playwright";
-import { screenshot, useServerAndBrowser } from "./harness.mjs";
-import { decryptStoredState } from "./nodecrypto.mjs";
+import { newUnlockedPage, screenshot, seriousAxeViolations, useServerAndBrowser } from "./harness.mjs";
+import { storedStateOf } from "./nodecrypto.mjs";
 
 const PASSWORD = "Sommerferien26";
 const shared = useServerAndBrowser({ before, after });
 
 async function unlockedWithTwoChildren() {
-  const page = await shared.browser.context.newPage();
-  await page.goto(new URL("/index.html", shared.server.address).href);
-  await page.evaluate(() => localStorage.clear());
-  await page.reload();
-  await page.waitForFunction(() => document.documentElement.dataset.engine === "ready");
-  await page.fill("#authPassword", PASSWORD);
-  await page.fill("#authPasswordConfirm", PASSWORD);
-  await page.click("#authSubmit");
-  await page.waitForSelector("#appShell:not([hidden])", { timeout: 20000 });
-  for (let i = 0; i < 3; i++) await page.click("#warningsContent button:has-text('Gesehen')");
+  const page = await newUnlockedPage(shared, PASSWORD);
   await page.click(".nav-button[data-view=settings]");
   await page.getByLabel("Bezeichnung / Pseudonym für Kind 1").fill("AB");
   await page.click("#addStudent");
@@ -29,14 +19,7 @@ async function unlockedWithTwoChildren() {
   return page;
 }
 
-async function storedState(page) {
-  await page.waitForTimeout(400);
-  const { auth, payload } = await page.evaluate(() => ({
-    auth: JSON.parse(localStorage.getItem("stundenwacht-auth-v1")),
-    payload: JSON.parse(localStorage.getItem("stundenwacht-encrypted-state-v1")),
-  }));
-  return decryptStoredState(auth, payload, PASSWORD);
-}
+const storedState = (page) => storedStateOf(page, PASSWORD);
 
 const status = (page) => page.textContent("#saveState");
 const child = (page, name) => page.locator(".child-block", { has: page.locator("summary strong", { hasText: name }) });
@@ -86,9 +69,7 @@ test("two children, an overlap, an inherited slot, lead and lag, and what is sto
   await child(page, "CD").getByLabel("Di ungerade Woche bis").press("Tab");
   assert.equal(await status(page), "Stundenplanzeit nicht gespeichert: Von und Bis müssen beide ausgefüllt oder beide leer sein.");
 
-  const results = await new AxeBuilder({ page }).include("#scheduleView").analyze();
-  const serious = results.violations.filter((v) => ["serious", "critical"].includes(v.impact));
-  assert.deepEqual(serious.map((v) => `${v.id}: ${v.nodes.map((n) => n.target).join(" ")}`), []);
+  assert.deepEqual(await seriousAxeViolations(page, "#scheduleView"), []);
   await slotRow(page, "AB", "ungerade", "Di").scrollIntoViewIfNeeded();
   await screenshot(page, "schedule-conflict.png");
 

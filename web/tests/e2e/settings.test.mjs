@@ -2,38 +2,20 @@
 // contract periods, school years and the vacation iCal import. What the user entered must be what is stored.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { AxeBuilder } from "@axe-core/playwright";
-import { screenshot, useServerAndBrowser } from "./harness.mjs";
-import { decryptStoredState } from "./nodecrypto.mjs";
+import { newUnlockedPage, screenshot, seriousAxeViolations, useServerAndBrowser } from "./harness.mjs";
+import { storedStateOf } from "./nodecrypto.mjs";
 
 const PASSWORD = "Sommerferien26";
 const shared = useServerAndBrowser({ before, after });
 
 async function unlockedAtSettings() {
-  const page = await shared.browser.context.newPage();
-  await page.goto(new URL("/index.html", shared.server.address).href);
-  await page.evaluate(() => localStorage.clear());
-  await page.reload();
-  await page.waitForFunction(() => document.documentElement.dataset.engine === "ready");
-  await page.fill("#authPassword", PASSWORD);
-  await page.fill("#authPasswordConfirm", PASSWORD);
-  await page.click("#authSubmit");
-  await page.waitForSelector("#appShell:not([hidden])", { timeout: 20000 });
-  for (let i = 0; i < 3; i++) await page.click("#warningsContent button:has-text('Gesehen')");
+  const page = await newUnlockedPage(shared, PASSWORD);
   await page.click(".nav-button[data-view=settings]");
   await page.waitForSelector("#firstName");
   return page;
 }
 
-async function storedState(page) {
-  // Whatever waits in the save pipeline is written first.
-  await page.waitForTimeout(400);
-  const { auth, payload } = await page.evaluate(() => ({
-    auth: JSON.parse(localStorage.getItem("stundenwacht-auth-v1")),
-    payload: JSON.parse(localStorage.getItem("stundenwacht-encrypted-state-v1")),
-  }));
-  return decryptStoredState(auth, payload, PASSWORD);
-}
+const storedState = (page) => storedStateOf(page, PASSWORD);
 
 const status = (page) => page.textContent("#saveState");
 
@@ -117,9 +99,7 @@ test("profile, weekdays, children and contract periods are entered and stored", 
   await page.keyboard.press("Enter");
   await page.waitForFunction(() => document.querySelectorAll(".contract-row").length === 2);
 
-  const results = await new AxeBuilder({ page }).include("#settingsView").analyze();
-  const serious = results.violations.filter((v) => ["serious", "critical"].includes(v.impact));
-  assert.deepEqual(serious.map((v) => `${v.id}: ${v.nodes.map((n) => n.target).join(" ")}`), []);
+  assert.deepEqual(await seriousAxeViolations(page, "#settingsView"), []);
   await page.locator("#settingsView h2").scrollIntoViewIfNeeded();
   await screenshot(page, "settings.png");
   await page.locator("#addContractPeriod").scrollIntoViewIfNeeded();

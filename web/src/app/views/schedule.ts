@@ -7,6 +7,7 @@ import { live } from "../../vendor/lit-html/directives/live.js";
 import { byId } from "../dom.js";
 import { engine, saveState, setStatus, store } from "../session.js";
 import { confirmDialog } from "../ui/dialog.js";
+import { shownValue } from "../ui/fields.js";
 
 export interface ScheduleContext {
   render(): void;
@@ -79,11 +80,7 @@ const slotDrafts = new Map<string, string>();
 const editedRows = new WeakSet<HTMLElement>();
 
 function shown(id: string, stored: unknown): string {
-  const draft = slotDrafts.get(id);
-  if (draft !== undefined) return draft;
-  const active = document.activeElement as HTMLInputElement | null;
-  if (active && active.id === id) return active.value;
-  return stored === undefined || stored === null ? "" : String(stored);
+  return shownValue(id, stored, slotDrafts);
 }
 
 // "8:00", "8.00" and "0800" are read as 08:00; anything else stays as typed.

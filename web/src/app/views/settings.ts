@@ -7,6 +7,7 @@ import { live } from "../../vendor/lit-html/directives/live.js";
 import { byId } from "../dom.js";
 import { engine, saveState, setStatus, store } from "../session.js";
 import { confirmDialog } from "../ui/dialog.js";
+import { shownValue as shown, tickedWeekdaysKeepingOne } from "../ui/fields.js";
 
 // What the view needs from the frame, handed in so that it imports no other part of it.
 export interface SettingsContext {
@@ -73,13 +74,6 @@ function schoolYearLabel(year: number): string {
   return `${year}/${year + 1}`;
 }
 
-// A field being typed in keeps what the user typed; every other field shows the stored value.
-function shown(id: string, stored: unknown): string {
-  const active = document.activeElement as HTMLInputElement | null;
-  if (active && active.id === id) return active.value;
-  return stored === undefined || stored === null ? "" : String(stored);
-}
-
 // Empty counts as 0; German commas are read as decimal points.
 function numberOf(text: string): number {
   const value = Number(text.trim().replace(",", "."));
@@ -91,13 +85,6 @@ function storeNonNegative(path: (string | number)[], input: HTMLInputElement): v
   if (value < 0) input.value = "0";
   store.set(path, Math.max(0, value));
   void saveState();
-}
-
-function tickedWeekdays(group: HTMLElement): number[] {
-  return [...group.querySelectorAll<HTMLInputElement>("input[type=checkbox]")]
-    .filter((box) => box.checked)
-    .map((box) => Number(box.value))
-    .sort((a, b) => a - b);
 }
 
 function syncChildren(): void {
@@ -120,10 +107,8 @@ function weekdayHint(): { missing: boolean; text: string } {
 }
 
 function onWeekday(event: Event, ctx: SettingsContext): void {
-  const box = event.target as HTMLInputElement;
-  const days = tickedWeekdays(box.closest("fieldset")!);
-  if (days.length === 0) {
-    box.checked = true;
+  const days = tickedWeekdaysKeepingOne(event);
+  if (!days) {
     setStatus("Mindestens ein regelmäßiger Arbeitstag muss ausgewählt sein");
     return;
   }
@@ -265,10 +250,8 @@ function onContractField(period: ContractPeriod, field: keyof ContractPeriod, in
 }
 
 function onContractWeekday(period: ContractPeriod, event: Event): void {
-  const box = event.target as HTMLInputElement;
-  const days = tickedWeekdays(box.closest("fieldset")!);
-  if (days.length === 0) {
-    box.checked = true;
+  const days = tickedWeekdaysKeepingOne(event);
+  if (!days) {
     setStatus("Mindestens ein Arbeitstag für Sollzeit und Urlaub muss je Vertragszeitraum ausgewählt sein");
     return;
   }

@@ -1,0 +1,24 @@
+// Shared rules of the views' input fields.
+
+// A redraw never overwrites what the user is typing: the field with the focus (or one holding a refused
+// draft) keeps its text; every other field shows the stored value.
+export function shownValue(id: string, stored: unknown, drafts?: ReadonlyMap<string, string>): string {
+  const draft = drafts?.get(id);
+  if (draft !== undefined) return draft;
+  const active = document.activeElement as HTMLInputElement | null;
+  if (active && active.id === id) return active.value;
+  return stored === undefined || stored === null ? "" : String(stored);
+}
+
+// The ticked weekday boxes (values 1 to 5) of the box's group, ascending. When the change left none ticked,
+// the box is ticked again and nothing is returned: the caller shows its refusal.
+export function tickedWeekdaysKeepingOne(event: Event): number[] | null {
+  const box = event.target as HTMLInputElement;
+  const days = [...box.closest("fieldset")!.querySelectorAll<HTMLInputElement>("input[type=checkbox]")]
+    .filter((candidate) => candidate.checked)
+    .map((candidate) => Number(candidate.value))
+    .sort((a, b) => a - b);
+  if (days.length > 0) return days;
+  box.checked = true;
+  return null;
+}
