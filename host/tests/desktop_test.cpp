@@ -269,6 +269,25 @@ TEST_F(DesktopWindow, SetsUpAPasswordWithTheWebViewsCryptography) {
     EXPECT_EQ(runJs(view(), "return typeof JSON.parse(localStorage.getItem('stundenwacht-encrypted-state-v1')).iv").value,
               "\"string\"");
     EXPECT_EQ(runJs(view(), "return document.querySelectorAll('#warningsContent .warning-card').length").value, "3");
+
+    // The master data and timetable views draw and take input in WebKitGTK too (dialogs, lit, the store).
+    runJs(view(),
+          "for (let i = 0; i < 3; i++)"
+          "  [...document.querySelectorAll('#warningsContent button')].find(b => b.textContent === 'Gesehen')?.click();"
+          "document.querySelector('.nav-button[data-view=settings]').click(); return null");
+    EXPECT_TRUE(spinUntil([&] { return runJs(view(), "return !!document.getElementById('firstName')").value == "true"; }));
+    auto typed = runJs(view(), R"(
+        const field = document.getElementById('firstName');
+        field.value = 'Kim';
+        field.dispatchEvent(new Event('input', { bubbles: true }));
+        document.getElementById('addContractPeriod').click();
+        return [document.querySelectorAll('.contract-row').length,
+                document.querySelector('.contract-row input[type=date]').value];)");
+    EXPECT_EQ(typed.value, "[1,\"2026-08-13\"]");
+    captureScreen("desktop-settings.png");
+    runJs(view(), "document.querySelector('.nav-button[data-view=schedule]').click(); return null");
+    EXPECT_TRUE(spinUntil([&] { return runJs(view(), "return document.querySelectorAll('.slot-row').length").value == "10"; }));
+    captureScreen("desktop-schedule.png");
 }
 
 TEST_F(DesktopWindow, LocalStorageSurvivesARestart) {
