@@ -100,6 +100,18 @@ test("profile, weekdays, children and contract periods are entered and stored", 
   await page.waitForFunction(() => document.querySelectorAll(".contract-row").length === 2);
 
   assert.deepEqual(await seriousAxeViolations(page, "#settingsView"), []);
+  // The keyboard walks the form in the order it reads.
+  await page.focus("#firstName");
+  const order = [];
+  for (let i = 0; i < 12; i++) {
+    order.push(await page.evaluate(() => {
+      const element = document.activeElement;
+      return element.labels?.[0]?.textContent.trim() || element.getAttribute("aria-label") || element.textContent.trim();
+    }));
+    await page.keyboard.press("Tab");
+  }
+  assert.deepEqual(order, ["Vorname", "Nachname", "Standard-Vertragsstunden", "Arbeitstage/Woche", "Urlaubsanspruch/Tage",
+    "Startsaldo", "Mo", "Di", "Mi", "Do", "Fr", "Kind hinzufügen"]);
   await page.locator("#settingsView h2").scrollIntoViewIfNeeded();
   await screenshot(page, "settings.png");
   await page.locator("#addContractPeriod").scrollIntoViewIfNeeded();
@@ -126,6 +138,22 @@ test("profile, weekdays, children and contract periods are entered and stored", 
       ["Vertrag 2", "2027-02-01", "", 19.5, [5]],
     ],
   );
+
+  // Removing the child the observations had chosen makes the first remaining child theirs.
+  await page.evaluate(async () => {
+    const { store } = await import("/js/app/session.js");
+    store.set(["observations", "activeStudentId"], store.current.profile.students[1].id);
+  });
+  await page.locator("#settingsContent li.row", { has: page.getByLabel("Bezeichnung / Pseudonym für Kind 2") })
+    .getByRole("button", { name: "Entfernen" }).click();
+  assert.equal(await page.textContent("dialog .confirm-question"),
+    "CD wirklich entfernen? Zugehörige Stundenplanzeiten werden entfernt. Beobachtungen bleiben erhalten.");
+  await page.keyboard.press("Enter");
+  await page.waitForFunction(() => document.querySelectorAll("#settingsContent li.row").length === 1);
+  const afterRemoval = await storedState(page);
+  assert.deepEqual(afterRemoval.profile.students.map((s) => s.name), ["AB"]);
+  assert.equal(afterRemoval.observations.activeStudentId, afterRemoval.profile.students[0].id);
+  assert.deepEqual(afterRemoval.schedulePeriods[0].children.map((child) => child.name), ["AB"]);
   await page.close();
 });
 
