@@ -77,7 +77,12 @@ void registerCalendarOperations(OperationTable& table) {
         return toJson(vacationCompletenessForSchoolYear(arg(args, 0), dates, blocks));
     };
 
-    // Imported vacation calendars: the file's text, and the stored imports (any value; repairing is the point).
+    // Imported vacation calendars: the size limit, the file's text, and the stored imports (any value;
+    // repairing is the point).
+    table["MAX_ICAL_IMPORT_BYTES"] = [](const json& args, const RequestContext&) -> json {
+        expectArgs(args, 0, 0, "MAX_ICAL_IMPORT_BYTES");
+        return MAX_ICAL_IMPORT_BYTES;
+    };
     table["parseVacationICal"] = [](const json& args, const RequestContext&) -> json {
         expectArgs(args, 1, 1, "parseVacationICal");
         return toJson(parseVacationICal(stringArg(args, 0, "parseVacationICal")));

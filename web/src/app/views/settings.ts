@@ -53,7 +53,6 @@ const WEEKDAYS: Array<[number, string]> = [
   [4, "Do"],
   [5, "Fr"],
 ];
-export const MAX_ICAL_IMPORT_BYTES = 10 * 1024 * 1024;
 
 type Profile = Record<string, unknown> & {
   students: Student[];
@@ -389,7 +388,7 @@ function sameDates(a: string[], b: string[]): boolean {
 
 // The import of a chosen vacation calendar; every refusal leaves the stored state as it was.
 export async function importVacationICal(file: File, ctx: SettingsContext): Promise<void> {
-  if (file.size > MAX_ICAL_IMPORT_BYTES) {
+  if (file.size > engine().call<number>("MAX_ICAL_IMPORT_BYTES")) {
     setStatus("Die ausgewählte Kalenderdatei ist ungewöhnlich groß und wird aus Sicherheitsgründen nicht importiert. Maximalgröße: 10 MB.");
     return;
   }
