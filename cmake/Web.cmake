@@ -12,7 +12,7 @@ endif()
 
 file(GLOB_RECURSE TS_SOURCES CONFIGURE_DEPENDS ${WEB_DIR}/src/*.ts)
 set(JS_OUTPUTS)
-set(WEB_ASSETS "/index.html=${WEB_OUT}/index.html" "/styles.css=${WEB_DIR}/styles.css")
+set(WEB_ASSETS "/index.html=${WEB_DIR}/index.html" "/styles.css=${WEB_DIR}/styles.css")
 foreach(source IN LISTS TS_SOURCES)
   if(source MATCHES "\\.d\\.ts$")
     continue()
@@ -22,33 +22,6 @@ foreach(source IN LISTS TS_SOURCES)
   list(APPEND JS_OUTPUTS ${WEB_OUT}/js/${rel})
   list(APPEND WEB_ASSETS "/js/${rel}=${WEB_OUT}/js/${rel}")
 endforeach()
-
-# The page lists every module it will import, so the browser fetches them at once; written only when the
-# list or the page changes.
-set(MODULE_PRELOADS "")
-foreach(output IN LISTS JS_OUTPUTS)
-  file(RELATIVE_PATH rel ${WEB_OUT} ${output})
-  if(NOT rel MATCHES "^js/(boot|main)\\.js$")
-    string(APPEND MODULE_PRELOADS "  <link rel=\"modulepreload\" href=\"${rel}\">\n")
-  endif()
-endforeach()
-# The vendored modules the views import.
-foreach(rel IN ITEMS lit-html.js directive.js directive-helpers.js directives/live.js)
-  string(APPEND MODULE_PRELOADS "  <link rel=\"modulepreload\" href=\"js/vendor/lit-html/${rel}\">\n")
-endforeach()
-string(STRIP "${MODULE_PRELOADS}" MODULE_PRELOADS)
-string(PREPEND MODULE_PRELOADS "  ")
-configure_file(${WEB_DIR}/index.html ${WEB_OUT}/index.html @ONLY)
-
-add_custom_command(
-  OUTPUT ${WEB_OUT}/tsc.stamp
-  BYPRODUCTS ${JS_OUTPUTS}
-  COMMAND ${NODE} ${TSC} -p ${WEB_DIR}/tsconfig.json --outDir ${WEB_OUT}/js
-  COMMAND ${CMAKE_COMMAND} -E touch ${WEB_OUT}/tsc.stamp
-  DEPENDS ${TS_SOURCES} ${WEB_DIR}/tsconfig.json
-  WORKING_DIRECTORY ${WEB_DIR}
-  COMMENT "Compiling the page (tsc)"
-  VERBATIM)
 
 # lit-html ships as ES modules; they are served next to the page's own under js/vendor.
 set(LIT_DIR ${WEB_DIR}/node_modules/lit-html)
@@ -63,6 +36,21 @@ foreach(rel IN LISTS LIT_SOURCES)
   list(APPEND WEB_ASSETS "/js/vendor/lit-html/${rel}=${out}")
 endforeach()
 list(APPEND WEB_ASSETS "/js/vendor/lit-html/LICENSE.txt=${LIT_DIR}/LICENSE")
+
+# tsc compiles each source to a module (the unit tests and benchmarks load them one by one); the page loads
+# them as one bundle (tools/bundle_page.mjs), which takes lit-html in too.
+set(PAGE_BUNDLE ${WEB_OUT}/js/main.bundle.js)
+add_custom_command(
+  OUTPUT ${WEB_OUT}/tsc.stamp
+  BYPRODUCTS ${JS_OUTPUTS} ${PAGE_BUNDLE}
+  COMMAND ${NODE} ${TSC} -p ${WEB_DIR}/tsconfig.json --outDir ${WEB_OUT}/js
+  COMMAND ${NODE} ${CMAKE_SOURCE_DIR}/tools/bundle_page.mjs ${WEB_DIR} ${WEB_OUT}/js/main.js ${PAGE_BUNDLE}
+  COMMAND ${CMAKE_COMMAND} -E touch ${WEB_OUT}/tsc.stamp
+  DEPENDS ${TS_SOURCES} ${WEB_DIR}/tsconfig.json ${CMAKE_SOURCE_DIR}/tools/bundle_page.mjs ${LIT_OUTPUTS}
+  WORKING_DIRECTORY ${WEB_DIR}
+  COMMENT "Compiling the page (tsc, bundle)"
+  VERBATIM)
+list(APPEND WEB_ASSETS "/js/main.bundle.js=${PAGE_BUNDLE}")
 
 # The core once more, as WebAssembly, in its own incremental build folder. It runs only when a source it
 # compiles has changed, so a build without changes does not touch it.

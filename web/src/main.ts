@@ -5,7 +5,7 @@ import { Engine } from "./core/engine.js";
 import { engineModule } from "./boot.js";
 import { isHostRuntime, hostInvoke } from "./host/bridge.js";
 import { bindLockOverlay, engineArrived, initializeSecurity, showEngineFailure } from "./app/lock.js";
-import { session } from "./app/session.js";
+import { session, store } from "./app/session.js";
 import { unlockUi } from "./app/shell.js";
 
 async function init(): Promise<void> {
@@ -24,7 +24,7 @@ async function init(): Promise<void> {
 
 // For diagnostics and the automated tests; holds no data.
 Object.assign(globalThis, {
-  arvelo: { APP_VERSION, isHostRuntime, hostInvoke, engine: () => session.engine },
+  arvelo: { APP_VERSION, isHostRuntime, hostInvoke, engine: () => session.engine, store: () => store },
 });
 
 void init();

@@ -37,15 +37,15 @@ test("the skeleton has every view section, the navigation and the toolbar", asyn
     saveState: document.getElementById("saveState").textContent,
     stylesheet: document.querySelector("link[rel=stylesheet]").getAttribute("href"),
     scripts: [...document.querySelectorAll("script[type=module]")].map((script) => script.getAttribute("src")),
-    // Every module the page loaded was announced up front, and every announced one exists.
-    unannounced: performance
+    // The page's own code arrives as one bundle next to boot.js; the engine's files are preloaded.
+    scriptsLoaded: performance
       .getEntriesByType("resource")
       .map((entry) => new URL(entry.name).pathname)
-      .filter((path) => path.endsWith(".js") && !["/js/boot.js", "/js/main.js"].includes(path))
-      .filter((path) => !document.querySelector(`link[href="${path.slice(1)}"]`)),
+      .filter((path) => path.endsWith(".js"))
+      .sort(),
     preloadsFound: await Promise.all(
       [...document.querySelectorAll("link[rel=modulepreload], link[rel=preload]")].map(
-        async (link) => (await fetch(link.href)).status,
+        async (link) => [link.getAttribute("href"), (await fetch(link.href)).status],
       ),
     ),
     outside: ["studentViewHost", "printView"].map((id) => !document.getElementById(id).closest(".app-shell")),
@@ -75,10 +75,9 @@ test("the skeleton has every view section, the navigation and the toolbar", asyn
   assert.equal(skeleton.navLabel, "Ansichten");
   assert.equal(skeleton.saveState, "Automatisch gespeichert");
   assert.equal(skeleton.stylesheet, "styles.css?v=0.1.29");
-  assert.deepEqual(skeleton.scripts, ["js/boot.js", "js/main.js?v=0.1.29"]);
-  assert.deepEqual(skeleton.unannounced, []);
-  assert.ok(skeleton.preloadsFound.length > 10);
-  assert.ok(skeleton.preloadsFound.every((status) => status === 200), String(skeleton.preloadsFound));
+  assert.deepEqual(skeleton.scripts, ["js/boot.js", "js/main.bundle.js?v=0.1.29"]);
+  assert.deepEqual(skeleton.scriptsLoaded, ["/engine.js", "/js/boot.js", "/js/main.bundle.js"]);
+  assert.deepEqual(skeleton.preloadsFound, [["engine.wasm", 200], ["engine.js", 200]]);
   assert.deepEqual(skeleton.outside, [true, true]);
   assert.equal(skeleton.inlineStyles, 0);
   assert.equal(skeleton.inlineScripts, 0);

@@ -140,8 +140,8 @@ test("profile, weekdays, children and contract periods are entered and stored", 
   );
 
   // Removing the child the observations had chosen makes the first remaining child theirs.
-  await page.evaluate(async () => {
-    const { store } = await import("/js/app/session.js");
+  await page.evaluate(() => {
+    const store = globalThis.arvelo.store();
     store.set(["observations", "activeStudentId"], store.current.profile.students[1].id);
   });
   await page.locator("#settingsContent li.row", { has: page.getByLabel("Bezeichnung / Pseudonym für Kind 2") })
