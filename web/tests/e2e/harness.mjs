@@ -90,6 +90,7 @@ export async function newUnlockedPage(shared, password) {
   await page.click("#authSubmit");
   await page.waitForSelector("#appShell:not([hidden])", { timeout: 20000 });
   for (let i = 0; i < 3; i++) await page.click("#warningsContent button:has-text('Gesehen')");
+  await recordStatusLine(page);
   return page;
 }
 
@@ -99,4 +100,34 @@ export async function seriousAxeViolations(page, selector) {
   return results.violations
     .filter((violation) => ["serious", "critical"].includes(violation.impact))
     .map((violation) => `${violation.id}: ${violation.nodes.map((node) => node.target).join(" ")}`);
+}
+
+// Every text the status line shows from now on: a message counts as shown even when a save that finishes
+// a moment later replaces it with "Gespeichert …", as the status line does.
+export async function recordStatusLine(page) {
+  await page.evaluate(() => {
+    const line = document.getElementById("saveState");
+    globalThis.statusLog = [];
+    new MutationObserver(() => globalThis.statusLog.push(line.textContent)).observe(line, {
+      childList: true,
+      characterData: true,
+      subtree: true,
+    });
+  });
+}
+
+// Waits until the status line has shown `expected` (a text, or a pattern), then forgets what it showed.
+export async function expectStatus(page, expected) {
+  const wanted = expected instanceof RegExp ? { pattern: expected.source } : { text: expected };
+  try {
+    await page.waitForFunction(
+      ({ pattern, text }) => globalThis.statusLog.some((shown) => (pattern ? new RegExp(pattern).test(shown) : shown === text)),
+      wanted,
+      { timeout: 10000 },
+    );
+  } catch {
+    const shown = await page.evaluate(() => globalThis.statusLog);
+    throw new Error(`status line never showed ${expected}; it showed ${JSON.stringify(shown)}`);
+  }
+  await page.evaluate(() => (globalThis.statusLog = []));
 }

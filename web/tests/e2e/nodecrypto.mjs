@@ -61,9 +61,16 @@ export function versionTwoStorage(password, state, iterations, extra = {}) {
 }
 
 // The state record a page has stored, decrypted here with the password, once the save pipeline has written
-// what waited in it.
+// what waited in it (its delay is 180 ms): the stored text must stay the same for a quarter of a second.
 export async function storedStateOf(page, password) {
-  await page.waitForTimeout(400);
+  const read = () => page.evaluate(() => localStorage.getItem("stundenwacht-encrypted-state-v1"));
+  let previous = await read();
+  for (let i = 0; i < 40; i++) {
+    await page.waitForTimeout(250);
+    const current = await read();
+    if (current === previous && i > 0) break;
+    previous = current;
+  }
   const { auth, payload } = await page.evaluate(() => ({
     auth: JSON.parse(localStorage.getItem("stundenwacht-auth-v1")),
     payload: JSON.parse(localStorage.getItem("stundenwacht-encrypted-state-v1")),

@@ -2,7 +2,7 @@
 // overlap, an inherited slot, lead and lag, the half-filled refusal, periods and the certificate time.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { newUnlockedPage, screenshot, seriousAxeViolations, useServerAndBrowser } from "./harness.mjs";
+import { expectStatus, newUnlockedPage, screenshot, seriousAxeViolations, useServerAndBrowser } from "./harness.mjs";
 import { storedStateOf } from "./nodecrypto.mjs";
 
 const PASSWORD = "Sommerferien26";
@@ -21,7 +21,6 @@ async function unlockedWithTwoChildren() {
 
 const storedState = (page) => storedStateOf(page, PASSWORD);
 
-const status = (page) => page.textContent("#saveState");
 const child = (page, name) => page.locator(".child-block", { has: page.locator("summary strong", { hasText: name }) });
 const slotRow = (page, name, week, day) =>
   child(page, name).locator(".week-block").nth(week === "gerade" ? 0 : 1).locator(".slot-row", { hasText: day });
@@ -67,7 +66,7 @@ test("two children, an overlap, an inherited slot, lead and lag, and what is sto
   // A half-filled pair is refused and keeps the stored slot.
   await child(page, "CD").getByLabel("Di ungerade Woche bis").fill("");
   await child(page, "CD").getByLabel("Di ungerade Woche bis").press("Tab");
-  assert.equal(await status(page), "Stundenplanzeit nicht gespeichert: Von und Bis müssen beide ausgefüllt oder beide leer sein.");
+  await expectStatus(page, "Stundenplanzeit nicht gespeichert: Von und Bis müssen beide ausgefüllt oder beide leer sein.");
 
   assert.deepEqual(await seriousAxeViolations(page, "#scheduleView"), []);
   await slotRow(page, "AB", "ungerade", "Di").scrollIntoViewIfNeeded();
@@ -85,7 +84,7 @@ test("two children, an overlap, an inherited slot, lead and lag, and what is sto
 
   // Clearing both times removes the slot.
   await enterSlot(page, "CD", "ungerade", "Di", "", "");
-  assert.equal(await status(page), "Stundenplanzeit gelöscht");
+  await expectStatus(page, "Stundenplanzeit gelöscht");
   assert.equal((await storedState(page)).schedulePeriods[0].children[1].oddWeek.Di, undefined);
   await page.close();
 });
@@ -95,7 +94,7 @@ test("periods, their removal, and the certificate time", async () => {
   // The only period runs to the end of the school year: a new one gets no dates and a message.
   await page.click("#addSchedulePeriod");
   assert.equal(await page.locator(".schedule-period").count(), 2);
-  assert.match(await status(page), /^Neuer Stundenplan angelegt: Gültigkeitszeitraum bitte festlegen/);
+  await expectStatus(page, /^Neuer Stundenplan angelegt: Gültigkeitszeitraum bitte festlegen/);
   const first = page.locator(".schedule-period").first();
   assert.equal(await first.getByLabel("Bezeichnung").inputValue(), "Stundenplan 2");
   assert.match(await first.textContent(), /Warnung: Gültig-von-Datum fehlt; Stundenplanzeitraum bitte prüfen\./);
@@ -106,7 +105,7 @@ test("periods, their removal, and the certificate time", async () => {
   assert.equal(await page.locator(".schedule-period button:has-text('Entfernen')").count(), 0);
 
   await page.click("#copyPreviousSchedule");
-  assert.equal(await status(page), "Kein Stundenplan aus dem Vorjahr gespeichert");
+  await expectStatus(page, "Kein Stundenplan aus dem Vorjahr gespeichert");
 
   await page.fill("#certificateEndTime", "11:15");
   await page.press("#certificateEndTime", "Tab");

@@ -2,7 +2,7 @@
 // contract periods, school years and the vacation iCal import. What the user entered must be what is stored.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { newUnlockedPage, screenshot, seriousAxeViolations, useServerAndBrowser } from "./harness.mjs";
+import { expectStatus, newUnlockedPage, screenshot, seriousAxeViolations, useServerAndBrowser } from "./harness.mjs";
 import { storedStateOf } from "./nodecrypto.mjs";
 
 const PASSWORD = "Sommerferien26";
@@ -17,7 +17,6 @@ async function unlockedAtSettings() {
 
 const storedState = (page) => storedStateOf(page, PASSWORD);
 
-const status = (page) => page.textContent("#saveState");
 
 // A vacation calendar for the given school years, as publishers write it.
 function vacationCalendar(years, { withoutEaster = [] } = {}) {
@@ -56,7 +55,7 @@ test("profile, weekdays, children and contract periods are entered and stored", 
   assert.equal(await page.inputValue("#workDays"), "1");
   await page.click("#workWeekday5");
   assert.equal(await page.isChecked("#workWeekday5"), true);
-  assert.equal(await status(page), "Mindestens ein regelmäßiger Arbeitstag muss ausgewählt sein");
+  await expectStatus(page, "Mindestens ein regelmäßiger Arbeitstag muss ausgewählt sein");
   for (const day of [1, 2, 3, 4]) await page.check(`#workWeekday${day}`);
   assert.equal(await page.inputValue("#workDays"), "5");
 
@@ -84,11 +83,11 @@ test("profile, weekdays, children and contract periods are entered and stored", 
   for (const day of ["Mo", "Di", "Mi", "Do"]) await second.getByLabel(day, { exact: true }).uncheck();
   await second.getByLabel("Fr", { exact: true }).click();
   assert.equal(await second.getByLabel("Fr", { exact: true }).isChecked(), true);
-  assert.equal(await status(page), "Mindestens ein Arbeitstag für Sollzeit und Urlaub muss je Vertragszeitraum ausgewählt sein");
+  await expectStatus(page, "Mindestens ein Arbeitstag für Sollzeit und Urlaub muss je Vertragszeitraum ausgewählt sein");
   // After an open-ended period no start can be proposed.
   await page.click("#addContractPeriod");
   assert.equal(await page.locator(".contract-row").nth(2).getByLabel("gültig von").inputValue(), "");
-  assert.match(await status(page), /^Neuer Vertragszeitraum angelegt: Beginn bitte festlegen/);
+  await expectStatus(page, /^Neuer Vertragszeitraum angelegt: Beginn bitte festlegen/);
   // Removing asks first; Escape keeps the period, the confirming button removes it.
   await page.locator(".contract-row").nth(2).getByRole("button", { name: "Entfernen" }).click();
   await page.waitForSelector("dialog.confirm-dialog[open]");
@@ -164,7 +163,7 @@ test("school years and the vacation iCal import", async () => {
   // The last school year stays enabled.
   await cell(2026).getByRole("checkbox").click();
   assert.equal(await cell(2026).getByRole("checkbox").isChecked(), true);
-  assert.equal(await status(page), "Mindestens ein Schuljahr muss aktiv bleiben");
+  await expectStatus(page, "Mindestens ein Schuljahr muss aktiv bleiben");
 
   // An enabled year without a calendar is marked and named.
   await cell(2033).getByRole("checkbox").check();
@@ -174,8 +173,7 @@ test("school years and the vacation iCal import", async () => {
   // Refused imports leave the stored state as it was.
   const before = await storedState(page);
   await chooseCalendar(page, "ohne-ostern.ics", vacationCalendar([2031], { withoutEaster: [2031] }));
-  await page.waitForFunction(() => document.getElementById("saveState").textContent.startsWith("Der Ferien-iCal"));
-  assert.equal(await status(page), "Der Ferien-iCal ist unvollständig und wurde nicht übernommen. Fehlend: Osterferien.");
+  await expectStatus(page, "Der Ferien-iCal ist unvollständig und wurde nicht übernommen. Fehlend: Osterferien.");
   await page.evaluate(() => {
     const big = new File([new Uint8Array(10 * 1024 * 1024 + 1)], "riesig.ics", { type: "text/calendar" });
     const transfer = new DataTransfer();
@@ -184,16 +182,15 @@ test("school years and the vacation iCal import", async () => {
     input.files = transfer.files;
     input.dispatchEvent(new Event("change", { bubbles: true }));
   });
-  assert.equal(
-    await status(page),
+  await expectStatus(
+    page,
     "Die ausgewählte Kalenderdatei ist ungewöhnlich groß und wird aus Sicherheitsgründen nicht importiert. Maximalgröße: 10 MB.",
   );
   assert.deepEqual(await storedState(page), before);
 
   // A complete file for 2031/2032 enables the year and shows its days.
   await chooseCalendar(page, "ferien-2031.ics", vacationCalendar([2031]));
-  await page.waitForFunction(() => document.getElementById("saveState").textContent.startsWith("Ferien-iCal importiert"));
-  assert.equal(await status(page), "Ferien-iCal importiert: 2031/2032");
+  await expectStatus(page, "Ferien-iCal importiert: 2031/2032");
   assert.equal(await cell(2031).getByRole("checkbox").isChecked(), true);
   const days = await cell(2031).locator(".year-status").textContent();
   assert.match(days, /^iCal: \d+ Tage$/);
@@ -206,9 +203,8 @@ test("school years and the vacation iCal import", async () => {
   await screenshot(page, "settings-years.png");
 
   // The same calendar again asks nothing; a different one asks before it replaces, and No keeps the old one.
-  await page.evaluate(() => (document.getElementById("saveState").textContent = ""));
   await chooseCalendar(page, "ferien-2031.ics", vacationCalendar([2031]));
-  await page.waitForFunction(() => document.getElementById("saveState").textContent.startsWith("Ferien-iCal importiert"));
+  await expectStatus(page, "Ferien-iCal importiert: 2031/2032");
   assert.equal(await page.locator("dialog.confirm-dialog").count(), 0);
   await chooseCalendar(page, "ferien-neu.ics", vacationCalendar([2031]).replace("DTEND;VALUE=DATE:20311025", "DTEND;VALUE=DATE:20311026"));
   await page.waitForSelector("dialog.confirm-dialog[open]");
@@ -217,14 +213,14 @@ test("school years and the vacation iCal import", async () => {
     "Für 2031/2032 ist bereits ein Ferien-iCal gespeichert. Vorhandenen Import durch ferien-neu.ics ersetzen?",
   );
   await page.keyboard.press("Escape");
-  await page.waitForFunction(() => document.getElementById("saveState").textContent.startsWith("Ferien-iCal importiert"));
+  await expectStatus(page, "Ferien-iCal importiert: 2031/2032");
   assert.equal((await storedState(page)).vacationCalendarImports["2031"].fileName, "ferien-2031.ics");
 
   // "iCal löschen" asks, then removes the import; the year stays enabled and is marked.
   await cell(2031).getByRole("button", { name: "iCal löschen" }).click();
   assert.equal(await page.textContent("dialog .confirm-question"), "Importierten Ferien-iCal für 2031/2032 löschen?");
   await page.click("dialog .confirm-ok");
-  await page.waitForFunction(() => document.getElementById("saveState").textContent === "iCal gelöscht: 2031/2032");
+  await expectStatus(page, "iCal gelöscht: 2031/2032");
   assert.equal(await cell(2031).locator(".year-status").textContent(), "kein Kalender");
   const deleted = await storedState(page);
   assert.equal(deleted.vacationCalendarImports["2031"], undefined);
