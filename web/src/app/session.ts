@@ -70,3 +70,11 @@ export function saveState(options: { flush?: boolean } = {}): Promise<void> {
 export function flushPendingSave(): Promise<void> {
   return pipeline.flushPendingSave();
 }
+
+// The children of every timetable period follow the profile's students (the engine's rule); after any change
+// of the students or of the periods' list.
+export function syncTimetableChildren(): void {
+  const state = store.current!;
+  const students = (state.profile as { students: unknown[] }).students;
+  store.set(["schedulePeriods"], engine().call("syncScheduleChildrenWithStudents", [state.schedulePeriods, students]) as unknown);
+}

@@ -5,7 +5,7 @@
 import { html, render, nothing, type TemplateResult } from "../../vendor/lit-html/lit-html.js";
 import { live } from "../../vendor/lit-html/directives/live.js";
 import { byId } from "../dom.js";
-import { engine, saveState, setStatus, store } from "../session.js";
+import { engine, saveState, setStatus, store, syncTimetableChildren } from "../session.js";
 import { confirmDialog } from "../ui/dialog.js";
 import { shownValue } from "../ui/fields.js";
 
@@ -90,7 +90,7 @@ function timeText(text: string): string {
 }
 
 function isTime(text: string): boolean {
-  return /^([01]\d|2[0-3]):[0-5]\d$/.test(text);
+  return engine().call<number | null>("timeToMinutes", [text]) !== null;
 }
 
 // The period's own weeks follow its first child (records without children hold them on the period).
@@ -176,17 +176,12 @@ async function removePeriod(period: Period, ctx: ScheduleContext): Promise<void>
   ctx.render();
 }
 
-function syncChildren(): void {
-  const students = (store.current!.profile as { students: unknown[] }).students;
-  store.set(["schedulePeriods"], engine().call("syncScheduleChildrenWithStudents", [periods(), students]) as unknown);
-}
-
 function addPeriod(ctx: ScheduleContext): void {
   const existing = periods();
   const year = store.current!.schoolYearStart;
   const accountingEnd = store.call<string>("schoolYearAccountingEnd");
   const start = engine().call<string>("nextDateAfterPeriods", [existing, `${year}-08-01`, accountingEnd]) || "";
-  const students = (store.current!.profile as { students: Array<{ id: string; name: string }> }).students;
+  // The engine's alignment gives the new period one blank child per student.
   const period: Period = {
     id: crypto.randomUUID(),
     label: `Stundenplan ${existing.length + 1}`,
@@ -194,18 +189,10 @@ function addPeriod(ctx: ScheduleContext): void {
     validTo: start ? accountingEnd : "",
     evenWeek: {},
     oddWeek: {},
-    children: students.map((student, index) => ({
-      id: crypto.randomUUID(),
-      name: student.name || `Kind ${index + 1}`,
-      preLeadMinutes: 0,
-      postLeadMinutes: 0,
-      evenWeek: {},
-      oddWeek: {},
-      studentId: student.id,
-    })),
+    children: [],
   };
   store.set(["schedulePeriods"], [period, ...existing]);
-  syncChildren();
+  syncTimetableChildren();
   void saveState();
   ctx.render();
   if (!start && periods().length > 1) {
@@ -226,8 +213,7 @@ function copyPrevious(ctx: ScheduleContext): void {
 }
 
 function onCertificateTime(input: HTMLInputElement, ctx: ScheduleContext): void {
-  const value = isTime(input.value) ? input.value : "10:40";
-  store.set(["certificateEndTime"], value);
+  store.set(["certificateEndTime"], engine().call<string>("normalizeTimeOrDefault", [input.value, "10:40"]));
   store.set(["certificateDays"], store.call("computeCertificateDays"));
   void saveState();
   ctx.render();

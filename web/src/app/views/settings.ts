@@ -5,7 +5,7 @@
 import { html, render, nothing, type TemplateResult } from "../../vendor/lit-html/lit-html.js";
 import { live } from "../../vendor/lit-html/directives/live.js";
 import { byId } from "../dom.js";
-import { engine, saveState, setStatus, store } from "../session.js";
+import { engine, saveState, setStatus, store, syncTimetableChildren as syncChildren } from "../session.js";
 import { confirmDialog } from "../ui/dialog.js";
 import { shownValue as shown, tickedWeekdaysKeepingOne } from "../ui/fields.js";
 
@@ -84,11 +84,6 @@ function storeNonNegative(path: (string | number)[], input: HTMLInputElement): v
   if (value < 0) input.value = "0";
   store.set(path, Math.max(0, value));
   void saveState();
-}
-
-function syncChildren(): void {
-  const periods = store.current!.schedulePeriods;
-  store.set(["schedulePeriods"], engine().call("syncScheduleChildrenWithStudents", [periods, profile().students]) as unknown);
 }
 
 // --- profile -------------------------------------------------------------------------------------------
@@ -437,11 +432,27 @@ export async function importVacationICal(file: File, ctx: SettingsContext): Prom
   ctx.render();
 }
 
-function yearCell(year: number, ctx: SettingsContext): TemplateResult {
+interface YearFacts {
+  builtIn: boolean;
+  hasCalendar: boolean;
+}
+
+// What the grid needs of every configurable year, from the engine in one round trip.
+function yearFacts(years: number[]): Map<number, YearFacts> {
+  const answers = store.batch<boolean[]>(
+    years.flatMap((year) => [
+      { op: "hasBuiltInVacationCalendar", args: [year] },
+      { op: "hasVacationCalendarForSchoolYear", args: [year], withState: 1 },
+    ]),
+  );
+  return new Map(years.map((year, index) => [year, { builtIn: answers[2 * index]!, hasCalendar: answers[2 * index + 1]! }]));
+}
+
+function yearCell(year: number, facts: YearFacts, ctx: SettingsContext): TemplateResult {
   const enabled = store.current!.enabledSchoolYears.includes(year);
   const stored = usableImport(year);
-  const status = stored ? `iCal: ${stored.dates.length} Tage` : engine().call<boolean>("hasBuiltInVacationCalendar", [year]) ? "eingebaut" : "kein Kalender";
-  const missing = enabled && !store.call<boolean>("hasVacationCalendarForSchoolYear", [year], 1);
+  const status = stored ? `iCal: ${stored.dates.length} Tage` : facts.builtIn ? "eingebaut" : "kein Kalender";
+  const missing = enabled && !facts.hasCalendar;
   return html`<div class=${`year-cell${missing ? " missing" : ""}${enabled ? " enabled" : ""}`}>
     <label class="check">
       <input type="checkbox" value=${year} .checked=${live(enabled)} @change=${(event: Event) => void onYearToggle(event, ctx)} />
@@ -457,9 +468,8 @@ function yearCell(year: number, ctx: SettingsContext): TemplateResult {
 
 function yearsPanel(ctx: SettingsContext): TemplateResult {
   const years = engine().call<number[]>("configurableSchoolYears");
-  const lacking = store.current!.enabledSchoolYears
-    .filter((year) => !store.call<boolean>("hasVacationCalendarForSchoolYear", [year], 1))
-    .sort((a, b) => a - b);
+  const facts = yearFacts(years);
+  const lacking = years.filter((year) => store.current!.enabledSchoolYears.includes(year) && !facts.get(year)!.hasCalendar);
   return html`<section class="panel" aria-labelledby="yearsTitle">
     <div class="panel-head">
       <h3 id="yearsTitle">Schuljahre und Ferienkalender</h3>
@@ -477,7 +487,7 @@ function yearsPanel(ctx: SettingsContext): TemplateResult {
       </label>
     </div>
     <p class="hint">Aktive Schuljahre erscheinen oben in der Auswahl. Für Jahre ohne eingebauten Ferienkalender muss ein iCal-Ferienkalender importiert werden, sonst zeigt die App eine Warnung.</p>
-    <div class="year-grid">${years.map((year) => yearCell(year, ctx))}</div>
+    <div class="year-grid">${years.map((year) => yearCell(year, facts.get(year)!, ctx))}</div>
     <p id="schoolYearStatus" class="hint" role="status">${lacking.length === 0
       ? "Alle aktiven Schuljahre haben Ferieninformationen."
       : `Hinweis: Für ${lacking.map(schoolYearLabel).join(", ")} fehlt ein Ferien-iCal.`}</p>
