@@ -19,6 +19,7 @@ std::map<std::string, Handler> buildTable() {
     registerVacationOperations(table);
     registerWarningOperations(table);
     registerAccountingOperations(table);
+    registerMonthViewOperations(table);
     return table;
 }
 

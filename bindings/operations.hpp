@@ -37,5 +37,6 @@ void registerCreditOperations(OperationTable& table);    // entry and day credit
 void registerVacationOperations(OperationTable& table);  // vacation rules and suggested entries
 void registerWarningOperations(OperationTable& table);   // month warnings and their acknowledgement
 void registerAccountingOperations(OperationTable& table);  // month and year accounting, closing
+void registerMonthViewOperations(OperationTable& table);   // what the month view and its sheet draw
 
 }  // namespace arvelo::bindings

@@ -70,7 +70,7 @@ std::optional<EntrySlot> entrySlotForDate(const json& state, const std::string& 
 }
 
 json monthEditToJson(const MonthEdit& edit) {
-    return {{"accepted", edit.accepted}, {"refusal", edit.refusal}, {"entries", edit.entries}};
+    return {{"accepted", edit.accepted}, {"refusal", edit.refusal}, {"message", edit.message}, {"entries", edit.entries}};
 }
 
 }  // namespace

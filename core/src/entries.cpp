@@ -116,15 +116,27 @@ Json createEntry(std::string_view date, std::string_view assignment, const std::
     return entry;
 }
 
-bool schoolAssistanceAllowed(const Json& monthEntries, std::string_view date, std::string_view exceptId) {
-    if (!monthEntries.is_array()) return true;
+std::string_view exclusiveAssignmentOnDate(const Json& monthEntries, std::string_view date, std::string_view exceptId) {
+    if (!monthEntries.is_array()) return {};
     for (const auto& entry : monthEntries) {
         if (entryDate(entry) != date) continue;
         if (!exceptId.empty() && idOf(entry) == exceptId) continue;
-        if (isExclusiveTwelveHourAssignment(assignmentOf(entry))) return false;
+        if (isExclusiveTwelveHourAssignment(assignmentOf(entry))) return assignmentOf(entry);
     }
-    return true;
+    return {};
 }
+
+bool schoolAssistanceAllowed(const Json& monthEntries, std::string_view date, std::string_view exceptId) {
+    return exclusiveAssignmentOnDate(monthEntries, date, exceptId).empty();
+}
+
+namespace {
+MonthEdit schoolAssistanceExcluded(Json list, std::string_view blocking) {
+    return {false, "school-assistance-excluded",
+            "Schulassistenz kann an einem " + std::string(blocking) + "-Tag nicht zusätzlich eingetragen werden",
+            std::move(list)};
+}
+}  // namespace
 
 Json removeSchoolAssistanceOnDate(const Json& monthEntries, std::string_view date, std::string_view keepId) {
     Json result = Json::array();
@@ -193,28 +205,32 @@ MonthEdit addEntryToMonth(const Json& monthEntries, const Json& entry) {
     Json list = monthEntries.is_array() ? monthEntries : Json::array();
     std::string date(entryDate(entry));
     std::string_view assignment = assignmentOf(entry);
-    if (assignment == SCHOOL_ASSISTANCE && !schoolAssistanceAllowed(list, date)) {
-        return {false, "school-assistance-excluded", list};
+    if (assignment == SCHOOL_ASSISTANCE) {
+        if (auto blocking = exclusiveAssignmentOnDate(list, date); !blocking.empty()) {
+            return schoolAssistanceExcluded(std::move(list), blocking);
+        }
     }
     if (isExclusiveTwelveHourAssignment(assignment)) list = removeSchoolAssistanceOnDate(list, date);
     list.push_back(entry);
-    return {true, "", list};
+    return {true, "", "", list};
 }
 
 MonthEdit changeEntryAssignment(const Json& monthEntries, std::string_view entryId, std::string_view next) {
     Json list = monthEntries.is_array() ? monthEntries : Json::array();
     auto target = std::find_if(list.begin(), list.end(), [&](const Json& e) { return idOf(e) == entryId; });
-    if (target == list.end()) return {false, "entry-not-found", list};
+    if (target == list.end()) return {false, "entry-not-found", "", list};
     std::string date(entryDate(*target));
-    if (next == SCHOOL_ASSISTANCE && !schoolAssistanceAllowed(list, date, entryId)) {
-        return {false, "school-assistance-excluded", list};
+    if (next == SCHOOL_ASSISTANCE) {
+        if (auto blocking = exclusiveAssignmentOnDate(list, date, entryId); !blocking.empty()) {
+            return schoolAssistanceExcluded(std::move(list), blocking);
+        }
     }
     std::string previous(assignmentOf(*target));
     Json changed = normalizeEntryForAssignmentChange(*target, previous, next);
     changed["assignment"] = std::string(next);
     *target = std::move(changed);
     if (isExclusiveTwelveHourAssignment(next)) list = removeSchoolAssistanceOnDate(list, date, entryId);
-    return {true, "", list};
+    return {true, "", "", list};
 }
 
 }  // namespace arvelo

@@ -229,11 +229,14 @@ TEST(EntryEditing, ExclusivityInsideAMonth) {
     auto refused = addEntryToMonth(trip.entries, entry("sa3", "2026-10-05", "Schulassistenz"));
     EXPECT_FALSE(refused.accepted);
     EXPECT_EQ(refused.refusal, "school-assistance-excluded");
+    EXPECT_EQ(refused.message, "Schulassistenz kann an einem Klassenfahrt-Tag nicht zusätzlich eingetragen werden");
     EXPECT_EQ(refused.entries, trip.entries);
 
     Json withDb = trip.entries;
     withDb.push_back(entry("db", "2026-10-05", "DB"));
-    EXPECT_FALSE(changeEntryAssignment(withDb, "db", "Schulassistenz").accepted);
+    auto changed = changeEntryAssignment(withDb, "db", "Schulassistenz");
+    EXPECT_FALSE(changed.accepted);
+    EXPECT_EQ(changed.message, refused.message);
     // Turning the trip itself into school assistance is allowed: no other trip entry on the date.
     EXPECT_TRUE(changeEntryAssignment(withDb, "trip", "Schulassistenz").accepted);
 

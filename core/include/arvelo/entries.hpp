@@ -39,6 +39,8 @@ Json createEntry(std::string_view date, std::string_view assignment, const std::
 
 // Whether "Schulassistenz" may stand on the date: not when another entry of the month there has
 // "Klassenfahrt" or "Übernachtung". `exceptId` names the entry being changed.
+// The "Klassenfahrt"/"Übernachtung" of another entry of the month on that date; "" when there is none.
+std::string_view exclusiveAssignmentOnDate(const Json& monthEntries, std::string_view date, std::string_view exceptId = {});
 bool schoolAssistanceAllowed(const Json& monthEntries, std::string_view date, std::string_view exceptId = {});
 
 // Removes the "Schulassistenz" entries of the date except `keepId`; returns the new month list.
@@ -63,6 +65,7 @@ Json normalizeEntryForAssignmentChange(Json entry, std::string_view previousAssi
 struct MonthEdit {
     bool accepted = false;
     std::string refusal;  // "school-assistance-excluded" when refused
+    std::string message;  // the refusal in German, for the status line
     Json entries;         // the month list after the edit (unchanged when refused)
 };
 MonthEdit addEntryToMonth(const Json& monthEntries, const Json& entry);

@@ -1,0 +1,28 @@
+// What the month view and its month sheet draw, each in one call. "today" comes with the request.
+
+#include <string>
+
+#include "arvelo/month_view.hpp"
+#include "operations.hpp"
+
+namespace arvelo::bindings {
+
+void registerMonthViewOperations(OperationTable& table) {
+    table["monthViewFigures"] = [](const json& args, const RequestContext& context) -> json {
+        const std::string op = "monthViewFigures";
+        expectArgs(args, 2, 2, op);
+        return monthViewFigures(objectArg(args, 0, op), stringArg(args, 1, op), context.today);
+    };
+    table["compactWarning"] = [](const json& args, const RequestContext&) -> json {
+        const std::string op = "compactWarning";
+        expectArgs(args, 1, 1, op);
+        return compactWarning(stringArg(args, 0, op));
+    };
+    table["datesFromText"] = [](const json& args, const RequestContext&) -> json {
+        const std::string op = "datesFromText";
+        expectArgs(args, 1, 1, op);
+        return json(datesFromText(stringArg(args, 0, op)));
+    };
+}
+
+}  // namespace arvelo::bindings
