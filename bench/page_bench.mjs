@@ -7,7 +7,7 @@ import { performance } from "node:perf_hooks";
 
 const build = process.argv[2] ?? "build";
 process.env.ARVELO_BIN ??= join(build, "arvelo");
-const { startServe, launchBrowser } = await import("../web/tests/e2e/harness.mjs");
+const { startServe, launchBrowser, newPageWithState } = await import("../web/tests/e2e/harness.mjs");
 
 const heavyText = await readFile(join(build, "heavy-fixture.json"), "utf8");
 const icalText = await readFile(join(build, "heavy-vacations.ics"), "utf8");
@@ -71,6 +71,41 @@ try {
   const figures = await page.evaluate(measureInPage, { text: heavyText, ical: icalText });
   await page.close();
 
+  // The month view on the heavy record, unlocked as a user has it: a time pair stored through the view's own
+  // handler (the engine's check, the store, the redraw and the layout it forces), and the first draw of a
+  // month when the month selector changes.
+  const app = await newPageWithState({ browser, server }, "Benchmark-Passwort", JSON.parse(heavyText), {
+    at: new Date("2027-03-15T10:00:00"),
+  });
+  await app.click(".nav-button[data-view=month]");
+  await app.selectOption("#monthSelect", "oktober");
+  await app.waitForSelector("#monthContent tr[data-entry] input.entry-to:not([disabled])");
+  const monthView = await app.evaluate(() => {
+    const time = (runs, fn) => {
+      fn(-1);
+      const times = [];
+      for (let i = 0; i < runs; i++) {
+        const start = performance.now();
+        fn(i);
+        document.body.getBoundingClientRect();
+        times.push(performance.now() - start);
+      }
+      return times;
+    };
+    const edit = time(30, (i) => {
+      const input = document.querySelector("#monthContent tr[data-entry] input.entry-to");
+      input.value = i % 2 ? "14:45" : "14:30";
+      input.dispatchEvent(new Event("change", { bubbles: true }));
+    });
+    const select = document.getElementById("monthSelect");
+    const draw = time(20, (i) => {
+      select.value = i % 2 ? "november" : "oktober";
+      select.dispatchEvent(new Event("change", { bubbles: true }));
+    });
+    return { edit, draw, rows: document.querySelectorAll("#monthContent tr").length };
+  });
+  await app.close();
+
   // Page start on the page's own clock (navigation start to the engine being ready), and from the driver's
   // side, which adds opening a tab.
   const starts = [];
@@ -94,6 +129,8 @@ try {
   line("computeOverview", figures.overview, "BM_HeldComputeOverview");
   line("13 months (warnings collection)", figures.thirteen, "BM_HeldThirteenMonths");
   line(`iCal read (${(icalText.length / 1024).toFixed(0)} KB, 15 years)`, figures.ical, "BM_ParseVacationICal");
+  line(`month view: redraw after a time edit`, monthView.edit);
+  line(`month view: first draw of a month`, monthView.draw);
   line("page start (navigation to engine ready)", starts);
   line("page start with opening the tab", startsWithTab);
 } finally {

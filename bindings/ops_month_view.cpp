@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "arvelo/month_sheet.hpp"
 #include "arvelo/month_view.hpp"
 #include "operations.hpp"
 
@@ -12,6 +13,11 @@ void registerMonthViewOperations(OperationTable& table) {
         const std::string op = "monthViewFigures";
         expectArgs(args, 2, 2, op);
         return monthViewFigures(objectArg(args, 0, op), stringArg(args, 1, op), context.today);
+    };
+    table["monthSheetFigures"] = [](const json& args, const RequestContext& context) -> json {
+        const std::string op = "monthSheetFigures";
+        expectArgs(args, 2, 2, op);
+        return monthSheetFigures(objectArg(args, 0, op), stringArg(args, 1, op), context.today);
     };
     table["compactWarning"] = [](const json& args, const RequestContext&) -> json {
         const std::string op = "compactWarning";

@@ -7,6 +7,7 @@ import { collectWarningItems, renderWarningNavigation, renderWarningsPage } from
 import { lockApp } from "./lock.js";
 import { renderSettings, type SettingsContext } from "./views/settings.js";
 import { renderSchedule } from "./views/schedule.js";
+import { leaveMonth, renderMonth, type MonthContext } from "./views/month.js";
 
 export type ViewKey =
   | "dashboard"
@@ -21,9 +22,10 @@ export type ViewKey =
   | "info";
 
 // What the views may ask of the frame; handed in, so no view imports the frame's shell.
-const settingsContext: SettingsContext = {
+const viewContext: SettingsContext & MonthContext = {
   render: () => render(),
   populateSelectors: () => populateSelectors(),
+  activeMonth: () => shellState.activeMonth,
   setActiveMonth: (key) => {
     shellState.activeMonth = key;
   },
@@ -32,10 +34,10 @@ const settingsContext: SettingsContext = {
 // Render entries of the views; views still to come show their heading only.
 const VIEW_RENDERERS: Record<ViewKey, (() => void) | null> = {
   dashboard: () => {},
-  month: () => {},
+  month: () => renderMonth(viewContext),
   warnings: null,
-  schedule: () => renderSchedule(settingsContext),
-  settings: () => renderSettings(settingsContext),
+  schedule: () => renderSchedule(viewContext),
+  settings: () => renderSettings(viewContext),
   observations: () => {},
   selfReflection: () => {},
   export: () => {},
@@ -165,6 +167,7 @@ export function switchView(key: ViewKey): void {
   } else {
     shellState.activeView = key;
   }
+  if (shellState.activeView !== "month") leaveMonth();
   render();
 }
 

@@ -6,6 +6,7 @@ import { join } from "node:path";
 import { createInterface } from "node:readline";
 import { chromium } from "playwright-core";
 import { AxeBuilder } from "@axe-core/playwright";
+import { versionTwoStorage } from "./nodecrypto.mjs";
 
 export const ARVELO_BIN = process.env.ARVELO_BIN ?? "build/arvelo";
 export const OUTPUT_DIR = process.env.ARVELO_TEST_OUTPUT ?? join(tmpdir(), "arvelo-test-output");
@@ -88,10 +89,34 @@ export async function newUnlockedPage(shared, password) {
   await page.fill("#authPassword", password);
   await page.fill("#authPasswordConfirm", password);
   await page.click("#authSubmit");
+  return enteredApplication(page);
+}
+
+// After the first unlock of a profile: the three notices confirmed, the status line recorded.
+async function enteredApplication(page) {
   await page.waitForSelector("#appShell:not([hidden])", { timeout: 20000 });
   for (let i = 0; i < 3; i++) await page.click("#warningsContent button:has-text('Gesehen')");
   await recordStatusLine(page);
   return page;
+}
+
+// A page whose storage holds `state` encrypted under `password`, unlocked, its notices confirmed: a user
+// who has worked with the product for a while. `at` sets the page's clock (a Date) before it starts.
+export async function newPageWithState(shared, password, state, { at } = {}) {
+  const page = await shared.browser.context.newPage();
+  if (at) await page.clock.setFixedTime(at);
+  await page.goto(new URL("/index.html", shared.server.address).href);
+  const stored = versionTwoStorage(password, state, 250000);
+  await page.evaluate(({ auth, payload }) => {
+    localStorage.clear();
+    localStorage.setItem("stundenwacht-auth-v1", auth);
+    localStorage.setItem("stundenwacht-encrypted-state-v1", payload);
+  }, { auth: JSON.stringify(stored.auth), payload: JSON.stringify(stored.payload) });
+  await page.reload();
+  await page.waitForFunction(() => document.documentElement.dataset.engine === "ready");
+  await page.fill("#authPassword", password);
+  await page.click("#authSubmit");
+  return enteredApplication(page);
 }
 
 // The serious and critical accessibility findings of axe-core inside `selector`, one line each.

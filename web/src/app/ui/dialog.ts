@@ -36,3 +36,34 @@ export function confirmDialog(
     dialog.querySelector<HTMLButtonElement>(".confirm-ok")?.focus();
   });
 }
+
+// The page's own message box: one button, Enter or Escape closes it. Lines of the text stay lines.
+export function alertDialog(text: string): Promise<void> {
+  const dialog = document.createElement("dialog");
+  dialog.className = "confirm-dialog alert-dialog";
+  dialog.setAttribute("role", "alertdialog");
+  dialog.setAttribute("aria-label", text.split("\n")[0] ?? text);
+  document.body.append(dialog);
+  const previousFocus = document.activeElement as HTMLElement | null;
+  return new Promise<void>((resolve) => {
+    const close = () => {
+      dialog.close();
+      dialog.remove();
+      previousFocus?.focus();
+      resolve();
+    };
+    render(
+      html`<p class="confirm-question alert-text">${text}</p>
+        <div class="confirm-actions">
+          <button type="button" class="primary confirm-ok" @click=${close}>OK</button>
+        </div>`,
+      dialog,
+    );
+    dialog.addEventListener("cancel", (event) => {
+      event.preventDefault();
+      close();
+    });
+    dialog.showModal();
+    dialog.querySelector<HTMLButtonElement>(".confirm-ok")?.focus();
+  });
+}

@@ -8,6 +8,7 @@ import { byId } from "../dom.js";
 import { engine, saveState, setStatus, store, syncTimetableChildren } from "../session.js";
 import { confirmDialog } from "../ui/dialog.js";
 import { shownValue } from "../ui/fields.js";
+import { normalizeTimeText } from "../ui/time.js";
 
 export interface ScheduleContext {
   render(): void;
@@ -83,11 +84,6 @@ function shown(id: string, stored: unknown): string {
   return shownValue(id, stored, slotDrafts);
 }
 
-// "8:00", "8.00" and "0800" are read as 08:00; anything else stays as typed.
-function timeText(text: string): string {
-  const match = /^(\d{1,2})[:.]?(\d{2})$/.exec(text.trim());
-  return match ? `${match[1]!.padStart(2, "0")}:${match[2]}` : text.trim();
-}
 
 function isTime(text: string): boolean {
   return engine().call<number | null>("timeToMinutes", [text]) !== null;
@@ -103,8 +99,8 @@ function mirrorFirstChild(index: number): void {
 
 function onSlot(period: Period, child: Child, week: WeekKey, day: string, row: HTMLElement, ctx: ScheduleContext): void {
   const [fromInput, toInput] = [...row.querySelectorAll<HTMLInputElement>("input")];
-  const from = timeText(fromInput!.value);
-  const to = timeText(toInput!.value);
+  const from = normalizeTimeText(fromInput!.value);
+  const to = normalizeTimeText(toInput!.value);
   const p = periodIndex(period.id);
   const c = p < 0 ? -1 : childIndex(periods()[p]!, child.id);
   if (c < 0) return;

@@ -1,0 +1,28 @@
+#pragma once
+
+// The month sheet ("Monatsblatt"): every text of the printed time sheet of one month, ready to lay out.
+//
+// Shape of the result:
+//   title      the framed title line
+//   header     {name, studentNames, monthName, year, contractHoursLabel, workDaysLabel}
+//   days       per date of the month, ascending:
+//              {date, dateText, weekday, weekend, holiday, vacation, actualText, deviationText, deviationSign,
+//               rows}, where rows holds at least six rows of six texts
+//              (von, bis, Pause, Dauer, Tätigkeit, Zuordnung): the plan row, one row per entry, empty rows
+//   cover      [{label, value}]        "Deckblatt" table
+//   account    [{label, value, sign}]  "Monatsrechnung" table; sign "negative", "positive" or ""
+//   absences   [{label, value}]        "Abwesenheiten und Prüfwerte" table
+// Signs are "negative", "positive" or "" (no styling). Nothing here throws on bad data.
+
+#include <string_view>
+
+#include "arvelo/values.hpp"
+
+namespace arvelo {
+
+inline constexpr std::string_view MONTH_SHEET_TITLE = "Stundennachweis Reriza Varirizerovidizo";
+
+// Computes the month itself (a closed month with a complete snapshot reads the snapshot).
+Json monthSheetFigures(const Json& state, std::string_view monthKey, std::string_view today);
+
+}  // namespace arvelo

@@ -1,0 +1,602 @@
+// The month view ("Monatsnachweis"): one block per calendar day with the day's plan and entries, quick
+// buttons to add entries, the month's figures and warnings, closing and reopening, and the month sheet.
+// Every figure, text of a computed cell and rule comes from the engine; this module draws and stores.
+
+import { html, nothing, render, type TemplateResult } from "../../vendor/lit-html/lit-html.js";
+import { live } from "../../vendor/lit-html/directives/live.js";
+import { byId } from "../dom.js";
+import { currentState, engine, saveState, setStatus, store } from "../session.js";
+import { alertDialog, confirmDialog } from "../ui/dialog.js";
+import { shownValue } from "../ui/fields.js";
+import { closeMenu, menuButton } from "../ui/menu.js";
+import { timeField } from "../ui/time.js";
+import { renderMonthSheet, type MonthSheetFigures } from "../ui/month-sheet.js";
+
+export interface MonthContext {
+  render(): void;
+  populateSelectors(): void;
+  activeMonth(): string;
+  setActiveMonth(key: string): void;
+}
+
+interface Entry {
+  id: string;
+  date: string;
+  from?: string;
+  to?: string;
+  pauseMinutes?: number | string;
+  scheduleDerived?: boolean;
+  scheduleHours?: number;
+  activity?: string;
+  assignment?: string;
+  note?: string;
+}
+interface Line {
+  text: string;
+  strong?: boolean;
+  highlight?: boolean;
+}
+interface Cells {
+  hoursText: string;
+  pause: Line[];
+  duration: Line[];
+  scheduleBadge: boolean;
+}
+interface Day {
+  date: string;
+  dateText: string;
+  weekday: string;
+  weekend: boolean;
+  holiday: boolean;
+  vacation: boolean;
+  planLabel: string;
+  actualText: string;
+  deviationText: string;
+  deviationSign: string;
+  warned: boolean;
+  relevant: boolean;
+}
+interface Warning {
+  text: string;
+  shown: string;
+  bv: boolean;
+  notice: boolean;
+  date: string;
+  bvVacation: boolean;
+  acknowledgementKey: string;
+}
+interface Figures {
+  key: string;
+  label: string;
+  closed: boolean;
+  chainLocked: boolean;
+  readOnly: boolean;
+  closedAt: string;
+  versionNote: string;
+  paidPlusHours: number;
+  summary: { label: string; text: string; sign: string }[];
+  warnings: Warning[];
+  days: Day[];
+  entries: Entry[];
+  cells: Record<string, Cells>;
+}
+interface MonthEdit {
+  accepted: boolean;
+  message: string;
+  entries: Entry[];
+}
+interface Generated {
+  state: Record<string, unknown>;
+  created: number;
+  dates: string[];
+}
+interface ClosingChange {
+  accepted: boolean;
+  refusal: string;
+  errors: string[];
+  settings: Record<string, unknown>;
+}
+
+const ABSENCE_MENU = ["Urlaub", "Urlaub flexibel", "Regenerationstag", "Sonderurlaub", "Krank", "eigenes Kind krank",
+  "Kind krank", "Schüler krank", "SbA"];
+const FURTHER_MENU = ["Fahrzeiten", "DB", "Fortbildung", "Vertretung", "Verfügungsstd./Transferz.",
+  "Schulveranstaltung", "HPG", "Klassenfahrt", "Klassenfahrt Abreise", "Übernachtung", "Abw. Schul-Schülerbedingt",
+  "Abweichung IA-bedingt", "Sonstiges"];
+const COLUMNS = ["Datum", "Tag", "Stundenplan", "Zuordnung", "Von", "Bis", "Pause abgezogen", "Dauer", "Tätigkeit", "Notiz"];
+const HIGHLIGHT_MS = 1200;
+
+// View state: memory only, starts afresh with the page.
+export const monthViewState = {
+  tab: "edit" as "edit" | "sheet",
+  compact: false,
+  relevantOnly: false,
+};
+// Per entry id the last typed pair of "Von" and "Bis" that is not stored.
+const timeDrafts = new Map<string, { from: string; to: string }>();
+
+export function resetMonthViewState(): void {
+  monthViewState.tab = "edit";
+  monthViewState.compact = false;
+  monthViewState.relevantOnly = false;
+  timeDrafts.clear();
+}
+
+let catalogue: string[] | null = null;
+function assignmentNames(): string[] {
+  catalogue ??= engine().call<{ name: string }[]>("assignmentCatalogue").map((row) => row.name);
+  return catalogue;
+}
+function menuItems(list: readonly string[]): string[] {
+  const known = new Set(assignmentNames());
+  return list.filter((name) => known.has(name));
+}
+
+let monthRows: { key: string; month: number; yearOffset: number }[] | null = null;
+function monthKeyForDate(date: string): string | null {
+  monthRows ??= engine().call<{ key: string; month: number; yearOffset: number }[]>("monthSequence");
+  const rows = monthRows;
+  const [year, month] = date.split("-").map(Number);
+  const start = currentState().schoolYearStart;
+  return rows.find((row) => row.month === month && start + row.yearOffset === year)?.key ?? null;
+}
+
+function monthEntries(key: string): Entry[] {
+  const entries = currentState().entries as Record<string, Entry[] | undefined> | undefined;
+  return entries?.[key] ?? [];
+}
+
+function figuresFor(key: string): Figures {
+  return store.call<Figures>("monthViewFigures", [key]);
+}
+
+// The last drawn figures: handlers check the read-only rule against them, then again against the engine.
+let lastFigures: Figures | null = null;
+let context: MonthContext | null = null;
+
+export function isActiveMonthReadOnly(): boolean {
+  if (!context) return false;
+  return store.call<boolean>("isMonthReadOnly", [context.activeMonth()]);
+}
+
+function saveAndRender(full: boolean): void {
+  void saveState();
+  if (full) context?.render();
+  else if (context) renderMonth(context);
+}
+
+// ---------------------------------------------------------------- entries
+
+export function addEntry(date: string, assignment: string): void {
+  if (!context || isActiveMonthReadOnly()) return;
+  const key = context.activeMonth();
+  const entry = store.call<Entry>("createEntry", [date, assignment]);
+  const edit = engine().call<MonthEdit>("addEntryToMonth", [monthEntries(key), entry]);
+  if (!edit.accepted) {
+    setStatus(edit.message);
+    return;
+  }
+  store.set(["entries", key], edit.entries);
+  saveAndRender(true);
+}
+
+function removeEntry(id: string): void {
+  if (!context || isActiveMonthReadOnly()) return;
+  const key = context.activeMonth();
+  const index = monthEntries(key).findIndex((entry) => entry.id === id);
+  if (index < 0) return;
+  store.remove(["entries", key, index]);
+  timeDrafts.delete(id);
+  saveAndRender(true);
+}
+
+function entryIndex(id: string): number {
+  return context ? monthEntries(context.activeMonth()).findIndex((entry) => entry.id === id) : -1;
+}
+
+function changeAssignment(id: string, select: HTMLSelectElement): void {
+  if (!context || isActiveMonthReadOnly()) return;
+  const key = context.activeMonth();
+  const previous = monthEntries(key)[entryIndex(id)];
+  if (!previous) return;
+  const edit = engine().call<MonthEdit>("changeEntryAssignment", [monthEntries(key), id, select.value]);
+  if (!edit.accepted) {
+    select.value = previous.assignment ?? "";
+    if (edit.message) setStatus(edit.message);
+    return;
+  }
+  store.set(["entries", key], edit.entries);
+  saveAndRender(false);
+}
+
+function changeTimes(id: string, row: HTMLElement): void {
+  if (!context || isActiveMonthReadOnly()) return;
+  const index = entryIndex(id);
+  const entry = monthEntries(context.activeMonth())[index];
+  if (!entry) return;
+  const from = row.querySelector<HTMLInputElement>("input.entry-from")!.value;
+  const to = row.querySelector<HTMLInputElement>("input.entry-to")!.value;
+  const result = engine().call<{ outcome: string; entry: Entry }>("applyEntryTimePair", [entry, from, to]);
+  if (result.outcome !== "stored") {
+    timeDrafts.set(id, { from, to });
+    setStatus(
+      result.outcome === "incomplete"
+        ? "Zeitpaar wird gespeichert, sobald Von und Bis vollständig ausgefüllt sind"
+        : "Zeitpaar ist ungültig; Ende muss nach Beginn liegen",
+    );
+    return;
+  }
+  timeDrafts.delete(id);
+  store.set(["entries", context.activeMonth(), index], result.entry);
+  saveAndRender(false);
+}
+
+// "Tätigkeit" and "Notiz" are stored as typed, without a redraw.
+function changeText(id: string, field: "activity" | "note", value: string): void {
+  if (!context || lastFigures?.readOnly) return;
+  const index = entryIndex(id);
+  if (index < 0) return;
+  store.set(["entries", context.activeMonth(), index, field], value);
+  void saveState();
+}
+
+function changePaidPlusHours(input: HTMLInputElement): void {
+  if (!context || lastFigures?.readOnly) return;
+  let value = input.value.trim() === "" ? 0 : Number(input.value);
+  if (!Number.isFinite(value)) return;
+  if (value < 0) {
+    value = 0;
+    input.value = "0";
+  }
+  store.set(["monthSettings", context.activeMonth(), "paidPlusHours"], value);
+  void saveState();
+}
+
+// ---------------------------------------------------------------- fill-in commands
+
+// The earliest created date's month becomes the active month when it lies in the school year.
+export function jumpToFirstCreatedMonth(dates: readonly string[], ctx: MonthContext): void {
+  if (dates.length === 0) return;
+  const earliest = [...dates].sort()[0]!;
+  const key = monthKeyForDate(earliest);
+  if (!key) return;
+  ctx.setActiveMonth(key);
+  ctx.populateSelectors();
+}
+
+function adoptGenerated(result: Generated): void {
+  const normalized = engine().call<unknown>("normalizeEntriesForSchoolYear", [result.state]);
+  result.state.entries = engine().call<unknown>("normalizePersistedEntries", [normalized]);
+  store.replace(result.state as never);
+}
+
+function fillIn(ctx: MonthContext, includeVacation: boolean, status: (created: number) => string): void {
+  if (isActiveMonthReadOnly()) return;
+  const result = store.call<Generated>("generateSuggestedEntries", [{ includeVacation, includeSchoolAssistance: true }]);
+  adoptGenerated(result);
+  void saveState();
+  jumpToFirstCreatedMonth(result.dates, ctx);
+  setStatus(status(result.created));
+  ctx.render();
+}
+
+export function applyMissingBvVacation(ctx: MonthContext): void {
+  const result = store.call<Generated>("applyMissingBvVacationEntries");
+  store.replace(result.state as never);
+  void saveState();
+  jumpToFirstCreatedMonth(result.dates, ctx);
+  setStatus(`${result.created} Urlaubstage nach Betriebsvereinbarung eingetragen`);
+  ctx.render();
+}
+
+// ---------------------------------------------------------------- closing
+
+async function toggleMonthClosed(ctx: MonthContext): Promise<void> {
+  const key = ctx.activeMonth();
+  const closed = (currentState().monthSettings as Record<string, { closed?: boolean }> | undefined)?.[key]?.closed === true;
+  if (!closed) {
+    const change = store.call<ClosingChange>("closeMonth", [key]);
+    if (!change.accepted) {
+      setStatus(change.refusal);
+      const listed = change.errors.slice(0, 5);
+      const more = change.errors.length > 5 ? ["…"] : [];
+      await alertDialog(listed.length ? [change.refusal, "", ...listed, ...more].join("\n") : change.refusal);
+      return;
+    }
+    store.set(["monthSettings", key], change.settings);
+  } else {
+    const change = store.call<ClosingChange>("reopenMonth", [key]);
+    if (!change.accepted) {
+      setStatus(change.refusal);
+      await alertDialog(change.refusal);
+      return;
+    }
+    const confirmed = await confirmDialog(
+      "Monat wirklich entsperren? Danach können Einträge, Stammdaten und Berechnungsgrundlagen wieder auf diesen Monat wirken.",
+    );
+    if (!confirmed) return;
+    store.set(["monthSettings", key], change.settings);
+  }
+  void saveState();
+  ctx.render();
+}
+
+export function acknowledgeWarning(key: string, ctx: { render(): void }): void {
+  if (!key) return;
+  store.set(["warningAcknowledgements", key], new Date().toISOString());
+  void saveState();
+  ctx.render();
+}
+
+// ---------------------------------------------------------------- scrolling
+
+const highlightTimers = new WeakMap<Element, ReturnType<typeof setTimeout>>();
+
+export function scrollToDate(date: string): void {
+  const target = document.querySelector<HTMLElement>(`#monthContent [data-day="${CSS.escape(date)}"]`);
+  if (!target) return;
+  target.scrollIntoView({ behavior: "smooth", block: "center" });
+  target.classList.add("day-highlight");
+  const previous = highlightTimers.get(target);
+  if (previous !== undefined) clearTimeout(previous);
+  highlightTimers.set(target, setTimeout(() => target.classList.remove("day-highlight"), HIGHLIGHT_MS));
+}
+
+// ---------------------------------------------------------------- drawing
+
+function dayClasses(day: Day, empty: boolean): string {
+  const marks = [day.weekend && "day-weekend", day.holiday && "day-holiday", day.vacation && "day-vacation", empty && "day-empty"];
+  return marks.filter(Boolean).join(" ");
+}
+
+function lines(list: Line[]): TemplateResult[] {
+  return list.map(
+    (line) => html`<span class=${["cell-line", line.strong ? "strong" : "", line.highlight ? "highlight" : ""].join(" ").trim()}>${line.text}</span>`,
+  );
+}
+
+function quickAdd(day: Day, hasEntries: boolean, readOnly: boolean, ctx: MonthContext): TemplateResult {
+  const redraw = () => renderMonth(ctx);
+  return html`<div class="quick-add-row">
+    <button type="button" class="quick-add" ?disabled=${readOnly} @click=${() => addEntry(day.date, "Schulassistenz")}>${hasEntries ? "+ weiterer Assistenz" : "+ Assistenz"}</button>
+    ${menuButton({ id: `absence-${day.date}`, label: "+ Abwesenheit", items: menuItems(ABSENCE_MENU), disabled: readOnly,
+      choose: (item) => addEntry(day.date, item), redraw })}
+    ${menuButton({ id: `further-${day.date}`, label: "+ Weitere Tätigkeit", items: menuItems(FURTHER_MENU), disabled: readOnly,
+      choose: (item) => addEntry(day.date, item), redraw })}
+  </div>`;
+}
+
+function entryRow(entry: Entry, day: Day, figures: Figures, first: TemplateResult | typeof nothing): TemplateResult {
+  const cells = figures.cells[entry.id];
+  const readOnly = figures.readOnly;
+  const draft = timeDrafts.get(entry.id);
+  const names = assignmentNames();
+  const known = names.includes(entry.assignment ?? "");
+  const where = `am ${day.dateText}`;
+  return html`<tr class=${dayClasses(day, false)} data-entry=${entry.id}>
+    ${first}
+    <td><select class="entry-assignment" aria-label=${`Zuordnung ${where}`} ?disabled=${readOnly}
+      @change=${(event: Event) => changeAssignment(entry.id, event.target as HTMLSelectElement)}>
+      <option value="" ?selected=${!known}></option>
+      ${names.map((name) => html`<option ?selected=${name === entry.assignment}>${name}</option>`)}
+    </select></td>
+    <td>${timeField({ className: "entry-from", label: `Von ${where}`, disabled: readOnly,
+      value: draft ? draft.from : (entry.from ?? ""), change: (input) => changeTimes(entry.id, input.closest("tr")!) })}</td>
+    <td>${timeField({ className: "entry-to", label: `Bis ${where}`, disabled: readOnly,
+      value: draft ? draft.to : (entry.to ?? ""), change: (input) => changeTimes(entry.id, input.closest("tr")!) })}</td>
+    <td class="pause-cell">${cells ? lines(cells.pause) : "-"}</td>
+    <td class="duration-cell"><span class="cell-line strong">${cells?.hoursText ?? "0,00 h"}</span>${cells ? lines(cells.duration) : nothing}</td>
+    <td><input type="text" class="entry-activity" aria-label=${`Tätigkeit ${where}`} ?disabled=${readOnly}
+      .value=${live(shownValue(`activity-${entry.id}`, entry.activity))} id=${`activity-${entry.id}`}
+      @input=${(event: Event) => changeText(entry.id, "activity", (event.target as HTMLInputElement).value)}></td>
+    <td class="note-cell">${cells?.scheduleBadge ? html`<span class="badge">aus Stundenplan</span>` : nothing}
+      <input type="text" class="entry-note" aria-label=${`Notiz ${where}`} ?disabled=${readOnly}
+      .value=${live(shownValue(`note-${entry.id}`, entry.note))} id=${`note-${entry.id}`}
+      @input=${(event: Event) => changeText(entry.id, "note", (event.target as HTMLInputElement).value)}></td>
+    <td><button type="button" class="entry-remove" aria-label=${`Eintrag ${where} entfernen`} ?disabled=${readOnly}
+      @click=${() => removeEntry(entry.id)}>×</button></td>
+  </tr>`;
+}
+
+function dayBlock(day: Day, entries: Entry[], figures: Figures, ctx: MonthContext): TemplateResult {
+  const empty = entries.length === 0;
+  if (empty) {
+    return html`<tbody class="day-block" data-day=${day.date}>
+      <tr class=${dayClasses(day, true)}>
+        <th scope="row" class="day-date">${day.dateText}</th>
+        <td>${day.weekday}</td>
+        <td class="plan-cell">${day.planLabel}</td>
+        <td colspan="8">${quickAdd(day, false, figures.readOnly, ctx)}</td>
+      </tr>
+    </tbody>`;
+  }
+  const span = entries.length + 1;
+  const head = html`<th scope="row" rowspan=${span} class="day-date">
+      <strong>${day.dateText}</strong>
+      <span class="cell-line">Ist ${day.actualText}</span>
+      <span class=${`cell-line ${day.deviationSign}`}>Abw. Plan ${day.deviationText}</span>
+    </th>
+    <td rowspan=${span}>${day.weekday}</td>
+    <td rowspan=${span} class="plan-cell">${day.planLabel}</td>`;
+  return html`<tbody class="day-block" data-day=${day.date}>
+    ${entries.map((entry, index) => entryRow(entry, day, figures, index === 0 ? head : nothing))}
+    <tr class=${dayClasses(day, false)}><td colspan="8">${quickAdd(day, true, figures.readOnly, ctx)}</td></tr>
+  </tbody>`;
+}
+
+function fullTable(days: Day[], byDate: Map<string, Entry[]>, figures: Figures, ctx: MonthContext): TemplateResult {
+  return html`<div class="table-wrap"><table class="day-table">
+    <thead><tr>${COLUMNS.map((label) => html`<th scope="col">${label}</th>`)}<th scope="col"><span class="visually-hidden">Entfernen</span></th></tr></thead>
+    ${days.map((day) => dayBlock(day, byDate.get(day.date) ?? [], figures, ctx))}
+  </table></div>`;
+}
+
+function openDetails(date: string, ctx: MonthContext): void {
+  monthViewState.compact = false;
+  renderMonth(ctx);
+  scrollToDate(date);
+}
+
+function compactList(days: Day[], byDate: Map<string, Entry[]>, figures: Figures, ctx: MonthContext): TemplateResult {
+  return html`<table class="day-cards"><tbody>
+    ${days.map((day) => {
+      const entries = byDate.get(day.date) ?? [];
+      const tags = [day.weekend && "Wochenende", day.holiday && "Feiertag", day.vacation && "Ferien", day.warned && "Warnung"].filter(
+        (tag): tag is string => typeof tag === "string",
+      );
+      return html`<tr><td class=${`day-card ${dayClasses(day, entries.length === 0)}`} data-day=${day.date}>
+        <div class="card-head">
+          <strong>${day.dateText}</strong>
+          <span>${day.weekday} · Plan ${day.planLabel}</span>
+          <span>Ist ${day.actualText}</span>
+          <strong class=${day.deviationSign}>Abw. Plan ${day.deviationText}</strong>
+          ${tags.map((tag) => html`<span class=${`tag tag-${tag === "Warnung" ? "warning" : "day"}`}>${tag}</span>`)}
+        </div>
+        <div class="chips">
+          ${entries.length === 0
+            ? html`<span class="chip muted">keine Einträge</span>`
+            : entries.map((entry) => {
+                const timed = Boolean(entry.from && entry.to);
+                return html`<span class="chip"><strong>${entry.assignment || "ohne Zuordnung"}</strong>
+                  ${timed ? `${entry.from}-${entry.to}` : "ganzer Tag"} · ${figures.cells[entry.id]?.hoursText ?? "0,00 h"}</span>`;
+              })}
+        </div>
+        <div class="card-actions">
+          ${quickAdd(day, entries.length > 0, figures.readOnly, ctx)}
+          <button type="button" ?disabled=${figures.readOnly} @click=${() => openDetails(day.date, ctx)}>Details bearbeiten</button>
+        </div>
+      </td></tr>`;
+    })}
+  </tbody></table>`;
+}
+
+function closureNote(figures: Figures): string {
+  if (figures.closed) {
+    const at = figures.closedAt ? ` · ${new Date(figures.closedAt).toLocaleString("de-DE")}` : "";
+    return `Monat abgeschlossen${at}. Berechnungswerte und Planungsgrundlagen sind eingefroren.`;
+  }
+  if (figures.chainLocked) {
+    return "Monat ist vorübergehend schreibgeschützt, weil ein späterer Monat bereits abgeschlossen ist. Zum Ändern zuerst die späteren Monate rückwärts entsperren.";
+  }
+  return "";
+}
+
+function warningRow(warning: Warning, ctx: MonthContext): TemplateResult {
+  return html`<li class=${`warning-row ${warning.notice ? "notice" : ""}`}>
+    <p>${warning.notice ? html`<strong>Hinweis:</strong> ` : nothing}${warning.shown}</p>
+    <div class="warning-actions">
+      ${warning.date ? html`<button type="button" @click=${() => scrollToDate(warning.date)}>zum Tag</button>` : nothing}
+      ${warning.bvVacation ? html`<button type="button" @click=${() => applyMissingBvVacation(ctx)}>eintragen</button>` : nothing}
+      ${warning.notice ? html`<button type="button" @click=${() => acknowledgeWarning(warning.acknowledgementKey, ctx)}>gesehen</button>` : nothing}
+    </div>
+  </li>`;
+}
+
+// The warnings area: closure and version notes, the warnings, and the collapsed works-agreement group.
+export function renderWarnings(figures: Figures, ctx: MonthContext): TemplateResult {
+  const note = closureNote(figures);
+  const plain = figures.warnings.filter((warning) => !warning.bv);
+  const bv = figures.warnings.filter((warning) => warning.bv);
+  return html`<div class="month-warnings">
+    ${note ? html`<p class=${`closure-note ${figures.closed ? "closed" : "chain-locked"}`}>${note}</p>` : nothing}
+    ${figures.versionNote ? html`<p class="version-note">${figures.versionNote}</p>` : nothing}
+    ${plain.length
+      ? html`<ul class="warning-rows" tabindex="0" aria-label=${`Warnungen des Monats: ${plain.length}`}>${plain.map((warning) => warningRow(warning, ctx))}</ul>`
+      : nothing}
+    ${bv.length
+      ? html`<details class="bv-group"><summary>Hinweise Betriebsvereinbarung: ${bv.length}</summary>
+          <ul class="warning-rows">${bv.map((warning) => warningRow(warning, ctx))}</ul></details>`
+      : nothing}
+  </div>`;
+}
+
+function sheetPane(key: string): TemplateResult {
+  return renderMonthSheet(store.call<MonthSheetFigures>("monthSheetFigures", [key]));
+}
+
+export function renderMonth(ctx: MonthContext): void {
+  context = ctx;
+  const key = ctx.activeMonth();
+  const figures = figuresFor(key);
+  lastFigures = figures;
+  const byDate = new Map<string, Entry[]>();
+  for (const entry of figures.entries) {
+    const list = byDate.get(entry.date);
+    if (list) list.push(entry);
+    else byDate.set(entry.date, [entry]);
+  }
+  const days = monthViewState.relevantOnly ? figures.days.filter((day) => day.relevant) : figures.days;
+  const readOnly = figures.readOnly;
+  const setTab = (tab: "edit" | "sheet") => {
+    monthViewState.tab = tab;
+    renderMonth(ctx);
+  };
+  const onTabKey = (event: KeyboardEvent) => {
+    if (event.key !== "ArrowLeft" && event.key !== "ArrowRight") return;
+    event.preventDefault();
+    setTab(monthViewState.tab === "edit" ? "sheet" : "edit");
+    byId(monthViewState.tab === "edit" ? "monthTabEdit" : "monthTabSheet").focus();
+  };
+  const tab = monthViewState.tab;
+
+  render(
+    html`<div class="month-head">
+        <button type="button" id="monthClosed" class=${figures.closed ? "month-lock locked" : "month-lock"}
+          aria-pressed=${figures.closed ? "true" : "false"} @click=${() => void toggleMonthClosed(ctx)}
+          >${figures.closed ? "Monat entsperren" : "Monat sperren"}</button>
+        <button type="button" id="applyBvVacationMonth" ?disabled=${readOnly} @click=${() => {
+          if (!isActiveMonthReadOnly()) applyMissingBvVacation(ctx);
+        }}>Urlaub nach Betriebsvereinbarung eintragen</button>
+        <button type="button" id="generateSchoolAssistance" ?disabled=${readOnly}
+          @click=${() => fillIn(ctx, false, (n) => `${n} Schulassistenz-Einträge ergänzt`)}>Schulassistenz vorschlagen</button>
+        <button type="button" id="generateSuggestions" ?disabled=${readOnly}
+          @click=${() => fillIn(ctx, true, (n) => `${n} Einträge ergänzt`)}>Alles ergänzen</button>
+      </div>
+      <div class="month-controls">
+        <label class="field narrow-field"><span>ausbezahlte Plusstunden</span>
+          <input type="number" id="paidPlusHours" min="0" step="0.01" ?disabled=${readOnly}
+            .value=${live(shownValue("paidPlusHours", figures.paidPlusHours))}
+            @input=${(event: Event) => changePaidPlusHours(event.target as HTMLInputElement)}></label>
+        <label class="check"><input type="checkbox" id="monthRelevantOnly" .checked=${live(monthViewState.relevantOnly)}
+          @change=${(event: Event) => {
+            monthViewState.relevantOnly = (event.target as HTMLInputElement).checked;
+            renderMonth(ctx);
+          }}> nur Einträge/Abweichungen</label>
+        <label class="check"><input type="checkbox" id="monthCompactMode" .checked=${live(monthViewState.compact)}
+          @change=${(event: Event) => {
+            monthViewState.compact = (event.target as HTMLInputElement).checked;
+            renderMonth(ctx);
+          }}> kompakte Tagesansicht</label>
+      </div>
+      <div class="tabs" role="tablist" aria-label="Monatsansicht" @keydown=${onTabKey}>
+        <button type="button" role="tab" id="monthTabEdit" aria-controls="monthPaneEdit" aria-selected=${tab === "edit" ? "true" : "false"}
+          tabindex=${tab === "edit" ? "0" : "-1"} class=${tab === "edit" ? "tab active" : "tab"} @click=${() => setTab("edit")}>Bearbeiten</button>
+        <button type="button" role="tab" id="monthTabSheet" aria-controls="monthPaneSheet" aria-selected=${tab === "sheet" ? "true" : "false"}
+          tabindex=${tab === "sheet" ? "0" : "-1"} class=${tab === "sheet" ? "tab active" : "tab"} @click=${() => setTab("sheet")}>Monatsblatt</button>
+      </div>
+      <dl class="month-summary">
+        ${figures.summary.map((figure) => html`<div><dt>${figure.label}</dt><dd class=${figure.sign}>${figure.text}</dd></div>`)}
+      </dl>
+      <ul class="legend" aria-label="Farblegende">
+        <li><span class="swatch day-weekend" aria-hidden="true"></span>Wochenende</li>
+        <li><span class="swatch day-holiday" aria-hidden="true"></span>Feiertag</li>
+        <li><span class="swatch day-vacation" aria-hidden="true"></span>Ferien</li>
+      </ul>
+      ${renderWarnings(figures, ctx)}
+      <div id="monthPaneEdit" role="tabpanel" aria-labelledby="monthTabEdit" ?hidden=${tab !== "edit"}>
+        ${tab === "edit"
+          ? monthViewState.compact
+            ? compactList(days, byDate, figures, ctx)
+            : fullTable(days, byDate, figures, ctx)
+          : nothing}
+      </div>
+      <div id="monthPaneSheet" role="tabpanel" aria-labelledby="monthTabSheet" ?hidden=${tab !== "sheet"}>
+        ${tab === "sheet" ? sheetPane(key) : nothing}
+      </div>`,
+    byId("monthContent"),
+  );
+}
+
+// Leaving the view closes an open menu.
+export function leaveMonth(): void {
+  closeMenu();
+}
