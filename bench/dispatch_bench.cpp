@@ -63,6 +63,23 @@ void BM_HeldComputeMonth(benchmark::State& state) {
 }
 BENCHMARK(BM_HeldComputeMonth)->Unit(benchmark::kMillisecond);
 
+// What one draw of the month view asks for.
+void BM_HeldMonthViewFigures(benchmark::State& state) {
+    auto& held = heldHeavy();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(held.handle(R"({"op":"monthViewFigures","withState":true,"args":["oktober"]})", clock));
+    }
+}
+BENCHMARK(BM_HeldMonthViewFigures)->Unit(benchmark::kMillisecond);
+
+void BM_HeldMonthSheetFigures(benchmark::State& state) {
+    auto& held = heldHeavy();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(held.handle(R"({"op":"monthSheetFigures","withState":true,"args":["oktober"]})", clock));
+    }
+}
+BENCHMARK(BM_HeldMonthSheetFigures)->Unit(benchmark::kMillisecond);
+
 void BM_HeldComputeOverview(benchmark::State& state) {
     auto& held = heldHeavy();
     for (auto _ : state) {

@@ -74,9 +74,8 @@ try {
   // The month view on the heavy record, unlocked as a user has it: a time pair stored through the view's own
   // handler (the engine's check, the store, the redraw and the layout it forces), and the first draw of a
   // month when the month selector changes.
-  const app = await newPageWithState({ browser, server }, "Benchmark-Passwort", JSON.parse(heavyText), {
-    at: new Date("2027-03-15T10:00:00"),
-  });
+  // The page's real clock: a fake one (Playwright's) would also coarsen performance.now for every page.
+  const app = await newPageWithState({ browser, server }, "Benchmark-Passwort", JSON.parse(heavyText));
   await app.click(".nav-button[data-view=month]");
   await app.selectOption("#monthSelect", "oktober");
   await app.waitForSelector("#monthContent tr[data-entry] input.entry-to:not([disabled])");
@@ -92,19 +91,27 @@ try {
       }
       return times;
     };
+    // An entry with both times; its end moves by a quarter of an hour each run, so every run stores a pair.
+    const row = () =>
+      [...document.querySelectorAll("#monthContent tr[data-entry]")].find(
+        (tr) => tr.querySelector("input.entry-from").value && tr.querySelector("input.entry-to").value,
+      );
+    const id = row().dataset.entry;
     const edit = time(30, (i) => {
-      const input = document.querySelector("#monthContent tr[data-entry] input.entry-to");
-      input.value = i % 2 ? "14:45" : "14:30";
+      const input = document.querySelector(`#monthContent tr[data-entry="${id}"] input.entry-to`);
+      input.value = i % 2 ? "15:45" : "15:30";
       input.dispatchEvent(new Event("change", { bubbles: true }));
     });
+    const stored = globalThis.arvelo.store().current.entries.oktober.find((entry) => entry.id === id).to;
     const select = document.getElementById("monthSelect");
     const draw = time(20, (i) => {
       select.value = i % 2 ? "november" : "oktober";
       select.dispatchEvent(new Event("change", { bubbles: true }));
     });
-    return { edit, draw, rows: document.querySelectorAll("#monthContent tr").length };
+    return { edit, draw, stored };
   });
   await app.close();
+  if (monthView.stored !== "15:45") throw new Error(`the time edit was not stored (${monthView.stored})`);
 
   // Page start on the page's own clock (navigation start to the engine being ready), and from the driver's
   // side, which adds opening a tab.

@@ -247,8 +247,9 @@ Json monthViewFigures(const Json& state, std::string_view monthKey, std::string_
         const double deviation = actual - planned;
         const bool warned = warnedDates.count(date) > 0;
         const bool hasEntries = entryDates.count(date) > 0;
-        const bool relevant =
-            warned || hasEntries || std::fabs(actual - scheduleHoursForDate(state, date)) >= SAME_HOURS;
+        // An open month's plan is the current timetable's; a closed one's is frozen, so ask the timetable.
+        const double currentPlan = closed ? scheduleHoursForDate(state, date) : planned;
+        const bool relevant = warned || hasEntries || std::fabs(actual - currentPlan) >= SAME_HOURS;
         days.push_back(makeRecord({{"date", date},
                                    {"dateText", formatDate(date)},
                                    {"weekday", weekdayLabel(date)},

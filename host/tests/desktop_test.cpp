@@ -288,6 +288,17 @@ TEST_F(DesktopWindow, SetsUpAPasswordWithTheWebViewsCryptography) {
     runJs(view(), "document.querySelector('.nav-button[data-view=schedule]').click(); return null");
     EXPECT_TRUE(spinUntil([&] { return runJs(view(), "return document.querySelectorAll('.slot-row').length").value == "10"; }));
     captureScreen("desktop-schedule.png");
+
+    // The month view: 31 day blocks of August, a quick-add button and its menu.
+    runJs(view(), "document.querySelector('.nav-button[data-view=month]').click(); return null");
+    EXPECT_TRUE(spinUntil([&] { return runJs(view(), "return document.querySelectorAll('#monthContent tbody.day-block').length").value == "31"; }));
+    auto added = runJs(view(), R"(
+        const day = document.querySelector('[data-day="2026-08-17"]');
+        [...day.querySelectorAll('button')].find(b => b.textContent === '+ Abwesenheit').click();
+        [...document.querySelectorAll('[data-day="2026-08-17"] [role=menuitem]')].find(b => b.textContent === 'Krank').click();
+        return document.querySelector('[data-day="2026-08-17"] tr[data-entry] select').value;)");
+    EXPECT_EQ(added.value, "\"Krank\"");
+    captureScreen("desktop-month.png");
 }
 
 TEST_F(DesktopWindow, LocalStorageSurvivesARestart) {

@@ -103,6 +103,9 @@ const FURTHER_MENU = ["Fahrzeiten", "DB", "Fortbildung", "Vertretung", "Verfügu
   "Schulveranstaltung", "HPG", "Klassenfahrt", "Klassenfahrt Abreise", "Übernachtung", "Abw. Schul-Schülerbedingt",
   "Abweichung IA-bedingt", "Sonstiges"];
 const COLUMNS = ["Datum", "Tag", "Stundenplan", "Zuordnung", "Von", "Bis", "Pause abgezogen", "Dauer", "Tätigkeit", "Notiz"];
+// Fixed column widths: the table's layout need not measure every cell on each redraw.
+const COLUMN_CLASSES = ["col-date", "col-day", "col-plan", "col-assignment", "col-time", "col-time", "col-pause",
+  "col-duration", "col-text", "col-text", "col-remove"];
 const HIGHLIGHT_MS = 1200;
 
 // View state: memory only, starts afresh with the page.
@@ -121,14 +124,39 @@ export function resetMonthViewState(): void {
   timeDrafts.clear();
 }
 
-let catalogue: string[] | null = null;
-function assignmentNames(): string[] {
-  catalogue ??= engine().call<{ name: string }[]>("assignmentCatalogue").map((row) => row.name);
-  return catalogue;
+// The catalogue, the two quick-add lists and the select's choices are fixed: built once.
+interface Choices {
+  names: string[];
+  absence: string[];
+  further: string[];
+  // The select's choices with one of them selected, per selected name ("" for none).
+  options: Map<string, TemplateResult[]>;
 }
-function menuItems(list: readonly string[]): string[] {
-  const known = new Set(assignmentNames());
-  return list.filter((name) => known.has(name));
+let choices: Choices | null = null;
+function assignmentChoices(): Choices {
+  if (!choices) {
+    const names = engine().call<{ name: string }[]>("assignmentCatalogue").map((row) => row.name);
+    const known = new Set(names);
+    choices = {
+      names,
+      absence: ABSENCE_MENU.filter((name) => known.has(name)),
+      further: FURTHER_MENU.filter((name) => known.has(name)),
+      options: new Map(),
+    };
+  }
+  return choices;
+}
+function optionsSelecting(selected: string): TemplateResult[] {
+  const { names, options } = assignmentChoices();
+  let list = options.get(selected);
+  if (!list) {
+    list = [
+      html`<option value="" ?selected=${selected === ""}></option>`,
+      ...names.map((name) => html`<option value=${name} ?selected=${name === selected}>${name}</option>`),
+    ];
+    options.set(selected, list);
+  }
+  return list;
 }
 
 let monthRows: { key: string; month: number; yearOffset: number }[] | null = null;
@@ -358,9 +386,9 @@ function quickAdd(day: Day, hasEntries: boolean, readOnly: boolean, ctx: MonthCo
   const redraw = () => renderMonth(ctx);
   return html`<div class="quick-add-row">
     <button type="button" class="quick-add" ?disabled=${readOnly} @click=${() => addEntry(day.date, "Schulassistenz")}>${hasEntries ? "+ weiterer Assistenz" : "+ Assistenz"}</button>
-    ${menuButton({ id: `absence-${day.date}`, label: "+ Abwesenheit", items: menuItems(ABSENCE_MENU), disabled: readOnly,
+    ${menuButton({ id: `absence-${day.date}`, label: "+ Abwesenheit", items: assignmentChoices().absence, disabled: readOnly,
       choose: (item) => addEntry(day.date, item), redraw })}
-    ${menuButton({ id: `further-${day.date}`, label: "+ Weitere Tätigkeit", items: menuItems(FURTHER_MENU), disabled: readOnly,
+    ${menuButton({ id: `further-${day.date}`, label: "+ Weitere Tätigkeit", items: assignmentChoices().further, disabled: readOnly,
       choose: (item) => addEntry(day.date, item), redraw })}
   </div>`;
 }
@@ -369,15 +397,13 @@ function entryRow(entry: Entry, day: Day, figures: Figures, first: TemplateResul
   const cells = figures.cells[entry.id];
   const readOnly = figures.readOnly;
   const draft = timeDrafts.get(entry.id);
-  const names = assignmentNames();
-  const known = names.includes(entry.assignment ?? "");
+  const known = assignmentChoices().names.includes(entry.assignment ?? "");
   const where = `am ${day.dateText}`;
   return html`<tr class=${dayClasses(day, false)} data-entry=${entry.id}>
     ${first}
     <td><select class="entry-assignment" aria-label=${`Zuordnung ${where}`} ?disabled=${readOnly}
       @change=${(event: Event) => changeAssignment(entry.id, event.target as HTMLSelectElement)}>
-      <option value="" ?selected=${!known}></option>
-      ${names.map((name) => html`<option ?selected=${name === entry.assignment}>${name}</option>`)}
+      ${optionsSelecting(known ? entry.assignment! : "")}
     </select></td>
     <td>${timeField({ className: "entry-from", label: `Von ${where}`, disabled: readOnly,
       value: draft ? draft.from : (entry.from ?? ""), change: (input) => changeTimes(entry.id, input.closest("tr")!) })}</td>
@@ -425,6 +451,7 @@ function dayBlock(day: Day, entries: Entry[], figures: Figures, ctx: MonthContex
 
 function fullTable(days: Day[], byDate: Map<string, Entry[]>, figures: Figures, ctx: MonthContext): TemplateResult {
   return html`<div class="table-wrap"><table class="day-table">
+    <colgroup>${COLUMN_CLASSES.map((name) => html`<col class=${name} />`)}</colgroup>
     <thead><tr>${COLUMNS.map((label) => html`<th scope="col">${label}</th>`)}<th scope="col"><span class="visually-hidden">Entfernen</span></th></tr></thead>
     ${days.map((day) => dayBlock(day, byDate.get(day.date) ?? [], figures, ctx))}
   </table></div>`;
