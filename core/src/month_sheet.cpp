@@ -197,8 +197,8 @@ Json dayFigures(const Json& state, const Json& month, const Json& listed, bool c
             {"weekend", isWeekend(date)},
             {"holiday", holidays.count(date) > 0},
             {"vacation", vacations.count(date) > 0},
-            {"actualText", "Ist " + formatHours(Json(actual))},
-            {"deviationText", "Abw. Plan " + formatHours(Json(deviation))},
+            {"actualText", formatHours(Json(actual))},
+            {"deviationText", formatHours(Json(deviation))},
             {"deviationSign", deviationSign(deviation)},
             {"rows", std::move(rows)},
         }));

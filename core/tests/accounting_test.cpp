@@ -9,19 +9,18 @@
 #include "arvelo/assignments.hpp"
 #include "arvelo/ids.hpp"
 #include "arvelo/state.hpp"
+#include "fixtures.hpp"
 
 namespace arvelo {
 namespace {
+
+using fixtures::oneChildTimetable;
+using fixtures::weekMoFr;
 
 using Keys = std::vector<std::string>;
 
 constexpr const char* TODAY = "2026-10-05";
 
-Json weekMoFr(const char* from, const char* to) {
-    Json week = Json::object();
-    for (const char* day : {"Mo", "Di", "Mi", "Do", "Fr"}) week[day] = {{"from", from}, {"to", to}, {"pauseMinutes", 0}};
-    return week;
-}
 
 // 2026/2027, built-in calendar, 27 h over Monday to Friday from `validFrom` on; optionally a plan of
 // 08:00-13:40 on every school day.
@@ -33,15 +32,7 @@ Json makeState(const char* validFrom = "2026-08-01", bool withPlan = false) {
          {{{"validFrom", validFrom}, {"validTo", ""}, {"hoursPerWeek", 27}, {"workWeekdays", {1, 2, 3, 4, 5}}}}},
     };
     if (withPlan) {
-        record["schedulePeriods"] = {{{"id", "p1"},
-                                      {"label", "Stundenplan 1"},
-                                      {"validFrom", "2026-08-01"},
-                                      {"validTo", "2027-08-31"},
-                                      {"children",
-                                       {{{"id", "k1"},
-                                         {"name", "A"},
-                                         {"evenWeek", weekMoFr("08:00", "13:40")},
-                                         {"oddWeek", weekMoFr("08:00", "13:40")}}}}}};
+        record["schedulePeriods"] = oneChildTimetable("A", "08:00", "13:40");
     }
     SequentialIdSource ids;
     return normalizeState(record, ids);
@@ -49,22 +40,14 @@ Json makeState(const char* validFrom = "2026-08-01", bool withPlan = false) {
 
 Json entry(const std::string& date, const std::string& assignment, const std::string& from = "",
            const std::string& to = "") {
-    return {{"id", "e-" + date + assignment + from}, {"date", date}, {"assignment", assignment},
-            {"from", from}, {"to", to}, {"pauseMinutes", ""}, {"activity", ""}, {"note", ""}};
+    return fixtures::timeEntry(date, assignment, from, to);
 }
 
 void addEntry(Json& state, const char* monthKey, Json item) { state["entries"][monthKey].push_back(std::move(item)); }
 
 double number(const Json& record, const char* key) { return record.at(key).get<double>(); }
 
-// Closes the months in order through the closing rule, storing each accepted settings record.
-void closeMonths(Json& state, const Keys& keys) {
-    for (const auto& key : keys) {
-        MonthSettingsChange change = closeMonth(state, key, TODAY, "2026-10-05T08:00:00.000Z");
-        ASSERT_TRUE(change.accepted) << key << ": " << change.refusal;
-        state["monthSettings"][key] = change.settings;
-    }
-}
+void closeMonths(Json& state, const Keys& keys) { fixtures::closeMonthsInOrder(state, keys, TODAY, "2026-10-05T08:00:00.000Z"); }
 
 // ---------------------------------------------------------------- month result
 

@@ -10,19 +10,17 @@
 #include "arvelo/dates.hpp"
 #include "arvelo/ids.hpp"
 #include "arvelo/state.hpp"
+#include "fixtures.hpp"
 
 namespace arvelo {
 namespace {
+
+using fixtures::oneChildTimetable;
 
 using Texts = std::vector<std::string>;
 
 constexpr const char* TODAY = "2026-11-05";
 
-Json weekMoFr(const char* from, const char* to) {
-    Json week = Json::object();
-    for (const char* day : {"Mo", "Di", "Mi", "Do", "Fr"}) week[day] = {{"from", from}, {"to", to}, {"pauseMinutes", 0}};
-    return week;
-}
 
 Json contract(const char* from, const char* to, double hours, Json weekdays = {1, 2, 3, 4, 5}) {
     return {{"validFrom", from}, {"validTo", to}, {"hoursPerWeek", hours}, {"workWeekdays", std::move(weekdays)}};
@@ -41,15 +39,7 @@ Json makeState(bool withPlan = false, Json contracts = Json()) {
         {"contractPeriods", contracts.is_array() ? contracts : Json::array({contract("2026-08-01", "", 27)})},
     };
     if (withPlan) {
-        record["schedulePeriods"] = {{{"id", "p1"},
-                                      {"label", "Stundenplan 1"},
-                                      {"validFrom", "2026-08-01"},
-                                      {"validTo", "2027-08-31"},
-                                      {"children",
-                                       {{{"id", "k1"},
-                                         {"name", "Mia"},
-                                         {"evenWeek", weekMoFr("08:00", "13:40")},
-                                         {"oddWeek", weekMoFr("08:00", "13:40")}}}}}};
+        record["schedulePeriods"] = oneChildTimetable("Mia", "08:00", "13:40");
     }
     SequentialIdSource ids;
     return normalizeState(record, ids);
@@ -57,19 +47,12 @@ Json makeState(bool withPlan = false, Json contracts = Json()) {
 
 Json entry(const std::string& date, const std::string& assignment, const std::string& from = "",
            const std::string& to = "") {
-    return {{"id", "e-" + date + assignment + from}, {"date", date}, {"assignment", assignment},
-            {"from", from}, {"to", to}, {"pauseMinutes", ""}, {"activity", ""}, {"note", ""}};
+    return fixtures::timeEntry(date, assignment, from, to);
 }
 
 void addEntry(Json& state, const char* monthKey, Json item) { state["entries"][monthKey].push_back(std::move(item)); }
 
-void closeMonths(Json& state, const Texts& keys) {
-    for (const auto& key : keys) {
-        MonthSettingsChange change = closeMonth(state, key, TODAY, "2026-11-05T08:00:00.000Z");
-        ASSERT_TRUE(change.accepted) << key << ": " << change.refusal;
-        state["monthSettings"][key] = change.settings;
-    }
-}
+void closeMonths(Json& state, const Texts& keys) { fixtures::closeMonthsInOrder(state, keys, TODAY, "2026-11-05T08:00:00.000Z"); }
 
 const Json& dayOf(const Json& figures, const std::string& date) {
     for (const auto& day : figures["days"]) {
@@ -273,8 +256,8 @@ TEST(MonthSheetDays, PlanAndEntryRows) {
     for (const auto& credit : month["dailyCredits"]) {
         if (credit["date"] == "2026-10-07") credited = credit["creditedHours"].get<double>();
     }
-    EXPECT_EQ(day["actualText"], "Ist " + formatHours(Json(credited)));
-    EXPECT_EQ(day["deviationText"], "Abw. Plan " + formatHours(Json(credited - plan["hours"].get<double>())));
+    EXPECT_EQ(day["actualText"], formatHours(Json(credited)));
+    EXPECT_EQ(day["deviationText"], formatHours(Json(credited - plan["hours"].get<double>())));
     EXPECT_EQ(day["deviationSign"], "positive");
 
     // A school day without entries owes its plan; a vacation day has none.

@@ -8,6 +8,7 @@
 #include "arvelo/accounting.hpp"
 #include "arvelo/ids.hpp"
 #include "arvelo/state.hpp"
+#include "fixtures.hpp"
 
 namespace arvelo {
 namespace {
@@ -16,11 +17,6 @@ using Texts = std::vector<std::string>;
 
 constexpr const char* TODAY = "2026-11-20";
 
-Json weekMoFr(const char* from, const char* to) {
-    Json week = Json::object();
-    for (const char* day : {"Mo", "Di", "Mi", "Do", "Fr"}) week[day] = {{"from", from}, {"to", to}, {"pauseMinutes", 0}};
-    return week;
-}
 
 // 2026/2027 with the built-in calendar, 27 h Monday to Friday, a plan of 08:00-13:00 on every school day.
 Json makeState() {
@@ -29,13 +25,7 @@ Json makeState() {
         {"profile", {{"workWeekdays", {1, 2, 3, 4, 5}}, {"firstName", "Anna"}, {"lastName", "Berg"}}},
         {"contractPeriods",
          {{{"validFrom", "2026-08-01"}, {"validTo", ""}, {"hoursPerWeek", 27}, {"workWeekdays", {1, 2, 3, 4, 5}}}}},
-        {"schedulePeriods",
-         {{{"id", "p1"},
-           {"label", "Stundenplan 1"},
-           {"validFrom", "2026-08-01"},
-           {"validTo", "2027-08-31"},
-           {"children",
-            {{{"id", "k1"}, {"name", "A"}, {"evenWeek", weekMoFr("08:00", "13:00")}, {"oddWeek", weekMoFr("08:00", "13:00")}}}}}}},
+        {"schedulePeriods", fixtures::oneChildTimetable("A", "08:00", "13:00")},
     };
     SequentialIdSource ids;
     return normalizeState(record, ids);
@@ -43,8 +33,7 @@ Json makeState() {
 
 Json entry(const std::string& id, const std::string& date, const std::string& assignment, const std::string& from = "",
            const std::string& to = "") {
-    return {{"id", id},     {"date", date}, {"assignment", assignment}, {"from", from},
-            {"to", to},     {"pauseMinutes", ""}, {"activity", ""},     {"note", ""}};
+    return fixtures::timeEntry(date, assignment, from, to, id);
 }
 
 const Json& dayOf(const Json& figures, const std::string& date) {
@@ -150,11 +139,7 @@ TEST(MonthViewFigures, EntryCellsFollowTimesAndAssignment) {
 TEST(MonthViewFigures, ClosedAndChainLockedMonths) {
     Json state = makeState();
     state["entries"]["september"] = {entry("s", "2026-09-01", "Schulassistenz", "08:00", "13:00")};
-    for (const char* key : {"august", "september", "oktober"}) {
-        MonthSettingsChange change = closeMonth(state, key, TODAY, "2026-11-02T08:00:00.000Z");
-        ASSERT_TRUE(change.accepted) << key << ": " << change.refusal;
-        state["monthSettings"][key] = change.settings;
-    }
+    fixtures::closeMonthsInOrder(state, {"august", "september", "oktober"}, TODAY, "2026-11-02T08:00:00.000Z");
     // Reopening September is refused by the rules; forcing it open makes it chain-locked.
     state["monthSettings"]["september"]["closed"] = false;
     const Json september = monthViewFigures(state, "september", TODAY);

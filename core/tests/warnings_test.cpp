@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "fixtures.hpp"
+
 #include "arvelo/calendar.hpp"
 #include "arvelo/dates.hpp"
 #include "arvelo/months.hpp"
@@ -13,15 +15,12 @@
 namespace arvelo {
 namespace {
 
+using fixtures::weekMoFr;
+
 using Messages = std::vector<std::string>;
 
 // ---- Fixtures ----
 
-Json weekMoFr(const char* from, const char* to) {
-    Json week = Json::object();
-    for (const char* day : {"Mo", "Di", "Mi", "Do", "Fr"}) week[day] = {{"from", from}, {"to", to}, {"pauseMinutes", 0}};
-    return week;
-}
 
 // School year 2026/2027 with the built-in calendar, 27 h over Monday to Friday from 2026-08-14, one child
 // planned 08:00-13:40 every school day. No vacation entitlement, so no vacation rows unless a test sets one.
@@ -34,13 +33,7 @@ Json baseState() {
          {{{"id", "c1"}, {"label", "Vertrag 1"}, {"validFrom", "2026-08-14"}, {"validTo", ""}, {"hoursPerWeek", 27},
            {"workWeekdays", {1, 2, 3, 4, 5}}}}},
         {"monthSettings", Json::object()},
-        {"schedulePeriods",
-         {{{"id", "p1"},
-           {"label", "Stundenplan 1"},
-           {"validFrom", "2026-08-01"},
-           {"validTo", "2027-08-31"},
-           {"children",
-            {{{"id", "k1"}, {"name", "A"}, {"evenWeek", weekMoFr("08:00", "13:40")}, {"oddWeek", weekMoFr("08:00", "13:40")}}}}}}},
+        {"schedulePeriods", fixtures::oneChildTimetable("A", "08:00", "13:40")},
         {"entries", Json::object()},
     };
     state["vacations"] = niedersachsenVacationsForSchoolYear(Json(2026), state);

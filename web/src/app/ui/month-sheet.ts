@@ -18,7 +18,8 @@ export interface MonthSheetHeader {
 /** Cells of a day row: von, bis, Pause, Dauer, Tätigkeit, Zuordnung. */
 export type MonthSheetRow = [string, string, string, string, string, string];
 
-export interface MonthSheetDay {
+// A calendar day as the engine describes it for the month view and the sheet alike.
+export interface MonthDay {
   date: string;
   dateText: string;
   weekday: string;
@@ -28,6 +29,9 @@ export interface MonthSheetDay {
   actualText: string;
   deviationText: string;
   deviationSign: MonthSheetSign;
+}
+
+export interface MonthSheetDay extends MonthDay {
   /** The plan row, one row per entry, then empty rows: at least six. */
   rows: MonthSheetRow[];
 }
@@ -58,7 +62,8 @@ function signClass(sign: MonthSheetSign): string {
   return sign ? ` ${sign}` : "";
 }
 
-function dayClasses(day: MonthSheetDay): string {
+// The weekend, holiday and vacation marks as classes; the stylesheet ranks vacation over holiday over weekend.
+export function dayMarkClasses(day: MonthDay): string {
   const marks = [day.weekend && "day-weekend", day.holiday && "day-holiday", day.vacation && "day-vacation"];
   return marks.filter(Boolean).join(" ");
 }
@@ -81,7 +86,7 @@ function headerBlock(header: MonthSheetHeader): TemplateResult {
 }
 
 function dayBlock(day: MonthSheetDay): TemplateResult {
-  const marks = dayClasses(day);
+  const marks = dayMarkClasses(day);
   const span = day.rows.length;
   return html`<tbody class="month-sheet-day" data-sheet-day=${day.date}>
     ${day.rows.map(
@@ -89,8 +94,8 @@ function dayBlock(day: MonthSheetDay): TemplateResult {
         ${index === 0
           ? html`<th scope="rowgroup" rowspan=${span} class="month-sheet-date">
                 <strong>${day.dateText}</strong>
-                <span class="month-sheet-day-line">${day.actualText}</span>
-                <span class="month-sheet-day-line${signClass(day.deviationSign)}">${day.deviationText}</span>
+                <span class="month-sheet-day-line">Ist ${day.actualText}</span>
+                <span class="month-sheet-day-line${signClass(day.deviationSign)}">Abw. Plan ${day.deviationText}</span>
               </th>
               <td rowspan=${span} class="month-sheet-weekday">${day.weekday}</td>`
           : nothing}

@@ -10,7 +10,7 @@ import { alertDialog, confirmDialog } from "../ui/dialog.js";
 import { shownValue } from "../ui/fields.js";
 import { closeMenu, menuButton } from "../ui/menu.js";
 import { timeField } from "../ui/time.js";
-import { renderMonthSheet, type MonthSheetFigures } from "../ui/month-sheet.js";
+import { dayMarkClasses, renderMonthSheet, type MonthDay, type MonthSheetFigures } from "../ui/month-sheet.js";
 
 export interface MonthContext {
   render(): void;
@@ -42,17 +42,8 @@ interface Cells {
   duration: Line[];
   scheduleBadge: boolean;
 }
-interface Day {
-  date: string;
-  dateText: string;
-  weekday: string;
-  weekend: boolean;
-  holiday: boolean;
-  vacation: boolean;
+interface Day extends MonthDay {
   planLabel: string;
-  actualText: string;
-  deviationText: string;
-  deviationSign: string;
   warned: boolean;
   relevant: boolean;
 }
@@ -372,8 +363,7 @@ export function scrollToDate(date: string): void {
 // ---------------------------------------------------------------- drawing
 
 function dayClasses(day: Day, empty: boolean): string {
-  const marks = [day.weekend && "day-weekend", day.holiday && "day-holiday", day.vacation && "day-vacation", empty && "day-empty"];
-  return marks.filter(Boolean).join(" ");
+  return empty ? `${dayMarkClasses(day)} day-empty` : dayMarkClasses(day);
 }
 
 function lines(list: Line[]): TemplateResult[] {

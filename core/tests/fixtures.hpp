@@ -1,0 +1,54 @@
+#pragma once
+
+// Building blocks of the state records the tests start from.
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "arvelo/accounting.hpp"
+#include "arvelo/values.hpp"
+
+namespace arvelo::fixtures {
+
+// The same times on Monday to Friday, as a week template of the timetable.
+inline Json weekMoFr(const char* from, const char* to) {
+    Json week = Json::object();
+    for (const char* day : {"Mo", "Di", "Mi", "Do", "Fr"}) week[day] = {{"from", from}, {"to", to}, {"pauseMinutes", 0}};
+    return week;
+}
+
+// A timetable period over the whole school year 2026/2027 with one child planned `from`-`to` every school day.
+inline Json oneChildTimetable(const char* child, const char* from, const char* to) {
+    return Json::array({{{"id", "p1"},
+                         {"label", "Stundenplan 1"},
+                         {"validFrom", "2026-08-01"},
+                         {"validTo", "2027-08-31"},
+                         {"children",
+                          {{{"id", "k1"}, {"name", child}, {"evenWeek", weekMoFr(from, to)}, {"oddWeek", weekMoFr(from, to)}}}}}});
+}
+
+// An entry with the fields the month view writes; its id is derived from what it holds unless given.
+inline Json timeEntry(const std::string& date, const std::string& assignment, const std::string& from = "",
+                      const std::string& to = "", const std::string& id = "") {
+    return {{"id", id.empty() ? "e-" + date + assignment + from : id},
+            {"date", date},
+            {"assignment", assignment},
+            {"from", from},
+            {"to", to},
+            {"pauseMinutes", ""},
+            {"activity", ""},
+            {"note", ""}};
+}
+
+// Closes the months in order through the closing rule, storing each accepted settings record.
+inline void closeMonthsInOrder(Json& state, const std::vector<std::string>& keys, const char* today, const char* now) {
+    for (const auto& key : keys) {
+        MonthSettingsChange change = closeMonth(state, key, today, now);
+        ASSERT_TRUE(change.accepted) << key << ": " << change.refusal;
+        state["monthSettings"][key] = change.settings;
+    }
+}
+
+}  // namespace arvelo::fixtures
