@@ -1,9 +1,10 @@
-// What the month view and its month sheet draw, each in one call. "today" comes with the request.
+// What the month view, its month sheet, the dashboard and the warnings page draw, each in one call. "today" comes with the request.
 
 #include <string>
 
 #include "arvelo/month_sheet.hpp"
 #include "arvelo/month_view.hpp"
+#include "arvelo/year_view.hpp"
 #include "operations.hpp"
 
 namespace arvelo::bindings {
@@ -18,6 +19,16 @@ void registerMonthViewOperations(OperationTable& table) {
         const std::string op = "monthSheetFigures";
         expectArgs(args, 2, 2, op);
         return monthSheetFigures(objectArg(args, 0, op), stringArg(args, 1, op), context.today);
+    };
+    table["schoolYearWarningItems"] = [](const json& args, const RequestContext& context) -> json {
+        const std::string op = "schoolYearWarningItems";
+        expectArgs(args, 1, 1, op);
+        return schoolYearWarningItems(objectArg(args, 0, op), context.today);
+    };
+    table["dashboardFigures"] = [](const json& args, const RequestContext& context) -> json {
+        const std::string op = "dashboardFigures";
+        expectArgs(args, 2, 2, op);
+        return dashboardFigures(objectArg(args, 0, op), stringArg(args, 1, op), context.today);
     };
     table["compactWarning"] = [](const json& args, const RequestContext&) -> json {
         const std::string op = "compactWarning";

@@ -27,7 +27,6 @@ bool isExcluded(const Json& entry) {
     return flag.is_boolean() && flag.get<bool>();
 }
 
-bool isTrue(const Json& value) { return value.is_boolean() && value.get<bool>(); }
 
 std::optional<std::size_t> monthIndex(std::string_view key) {
     for (std::size_t i = 0; i < MONTH_SEQUENCE.size(); ++i) {

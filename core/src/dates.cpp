@@ -306,6 +306,38 @@ std::string formatHours(const Json& value) {
     return (negative ? "-" : "") + grouped + "," + text.substr(point + 1) + " h";
 }
 
+std::string formatPlainNumber(double value) {
+    double rounded = round2(value);
+    if (!std::isfinite(rounded)) rounded = 0;
+    char digits[64];
+    std::snprintf(digits, sizeof digits, "%.2f", rounded);
+    std::string text = digits;
+    while (text.back() == '0') text.pop_back();
+    if (text.back() == '.') text.pop_back();
+    if (text == "-0") text = "0";
+    for (char& c : text) {
+        if (c == '.') c = ',';
+    }
+    return text;
+}
+
+namespace {
+template <typename Dates>
+std::string joinFormattedDates(const Dates& dates) {
+    std::string joined;
+    for (const auto& date : dates) joined += (joined.empty() ? "" : ", ") + formatDate(date);
+    return joined.empty() ? "-" : joined;
+}
+}  // namespace
+
+std::string formatDateList(const std::vector<std::string>& dates) { return joinFormattedDates(dates); }
+std::string formatDateList(const std::set<std::string>& dates) { return joinFormattedDates(dates); }
+
+std::string hoursSign(double hours) {
+    if (std::fabs(hours) < 0.005) return "";
+    return hours < 0 ? "negative" : "positive";
+}
+
 std::string formatDate(std::string_view date) {
     auto day = parseIsoDate(date);
     if (!day) return "";

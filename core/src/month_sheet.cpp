@@ -13,6 +13,7 @@
 #include "arvelo/credit.hpp"
 #include "arvelo/dates.hpp"
 #include "arvelo/entries.hpp"
+#include "arvelo/month_view.hpp"
 #include "arvelo/schedule.hpp"
 #include "record_facts.hpp"
 
@@ -23,36 +24,13 @@ constexpr std::size_t DAY_BLOCK_ROWS = 6;
 
 std::string textOf(const Json& value) { return value.is_string() ? value.get<std::string>() : std::string(); }
 
-// German notation with at most two decimals and no trailing zeros: "27", "19,5", "19,25".
-std::string plainNumber(double value) {
-    double rounded = round2(value);
-    if (!std::isfinite(rounded)) rounded = 0;
-    char digits[64];
-    std::snprintf(digits, sizeof digits, "%.2f", rounded);
-    std::string text = digits;
-    while (text.back() == '0') text.pop_back();
-    if (text.back() == '.') text.pop_back();
-    if (text == "-0") text = "0";
-    for (char& c : text) {
-        if (c == '.') c = ',';
-    }
-    return text;
-}
-
+std::string plainNumber(double value) { return formatPlainNumber(value); }
 std::string plainNumber(const Json& value) { return plainNumber(finiteNumber(value)); }
 
-std::string dateList(const std::set<std::string>& dates) {
-    std::string joined;
-    for (const auto& date : dates) joined += (joined.empty() ? "" : ", ") + formatDate(date);
-    return joined.empty() ? "-" : joined;
-}
+std::string dateList(const std::set<std::string>& dates) { return formatDateList(dates); }
 
 std::string pauseText(double minutes) { return minutes == 0 ? "0" : plainNumber(minutes) + " min"; }
 
-std::string deviationSign(double value) {
-    if (std::fabs(value) < 0.005) return "";
-    return value < 0 ? "negative" : "positive";
-}
 
 std::string joinNames(const Json& header) {
     std::string first = trimmedText(member(header, "firstName"));
@@ -199,7 +177,7 @@ Json dayFigures(const Json& state, const Json& month, const Json& listed, bool c
             {"vacation", vacations.count(date) > 0},
             {"actualText", formatHours(Json(actual))},
             {"deviationText", formatHours(Json(deviation))},
-            {"deviationSign", deviationSign(deviation)},
+            {"deviationSign", hoursSign(deviation)},
             {"rows", std::move(rows)},
         }));
     }
@@ -357,13 +335,19 @@ Json monthSheetFigures(const Json& state, std::string_view monthKey, std::string
                                 : listOf(member(member(state, "entries"), textOf(member(month, "key"))));
 
     Json figures = Json::object();
-    reserveFields(figures, 6);
+    reserveFields(figures, 7);
     appendField(figures, "title", MONTH_SHEET_TITLE);
     appendField(figures, "header", headerFigures(state, month, firstDate));
     appendField(figures, "days", dayFigures(state, month, listed, closed));
     appendField(figures, "cover", coverFigures(month));
     appendField(figures, "account", accountFigures(state, month, today));
     appendField(figures, "absences", absenceFigures(state, month, closed));
+    // The printed sheet lists every warning of the month, acknowledged or not, each compacted.
+    Json warnings = Json::array();
+    for (const auto& warning : listOf(member(month, "warnings"))) {
+        if (warning.is_string()) warnings.push_back(compactWarning(warning.get<std::string>()));
+    }
+    appendField(figures, "warnings", std::move(warnings));
     return figures;
 }
 

@@ -20,15 +20,8 @@ namespace {
 constexpr std::string_view BV_EXPECTED = ": nach Betriebsvereinbarung erwartet ";
 constexpr double SAME_HOURS = 0.005;
 
-bool isTrueValue(const Json& value) { return value.is_boolean() && value.get<bool>(); }
-
 std::string textOf(const Json& value) { return value.is_string() ? value.get<std::string>() : std::string(); }
 
-// "negative" below 0, "positive" above, "" within half a hundredth of an hour.
-std::string deviationSign(double hours) {
-    if (std::fabs(hours) < SAME_HOURS) return "";
-    return hours < 0 ? "negative" : "positive";
-}
 
 std::string minutesText(double minutes) {
     return std::to_string(std::lround(std::max(0.0, minutes))) + " min";
@@ -56,7 +49,7 @@ bool withoutAutomaticBreak(std::string_view assignment) {
 bool isAutomaticScheduleEntry(const Json& entry) {
     if (assignmentOf(entry) != SCHOOL_ASSISTANCE) return false;
     const Json& hours = member(entry, "scheduleHours");
-    return isTrueValue(member(entry, "scheduleDerived")) || (hours.is_number() && std::isfinite(hours.get<double>()));
+    return isTrue(member(entry, "scheduleDerived")) || (hours.is_number() && std::isfinite(hours.get<double>()));
 }
 
 // The pause and duration cells of one shown entry, from its computed counterpart.
@@ -178,7 +171,7 @@ Json monthViewFigures(const Json& state, std::string_view monthKey, std::string_
     const int year = schoolYearStartOf(state);
     const Json month = computeMonth(state, meta.key, today);
     const Json& settings = member(member(state, "monthSettings"), meta.key);
-    const bool closed = isTrueValue(member(settings, "closed"));
+    const bool closed = isTrue(member(settings, "closed"));
     const std::vector<std::string> later = laterClosedMonthKeys(state, meta.key);
     const bool chainLocked = !closed && !later.empty();
 
@@ -259,7 +252,7 @@ Json monthViewFigures(const Json& state, std::string_view monthKey, std::string_
                                    {"planLabel", formatHours(Json(planned)) + (special.empty() ? "" : " · " + special)},
                                    {"actualText", formatHours(Json(actual))},
                                    {"deviationText", formatHours(Json(deviation))},
-                                   {"deviationSign", deviationSign(deviation)},
+                                   {"deviationSign", hoursSign(deviation)},
                                    {"warned", warned},
                                    {"relevant", relevant}}));
     }

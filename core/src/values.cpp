@@ -93,6 +93,8 @@ std::optional<double> toNumber(const Json& value) {
     }
 }
 
+bool isTrue(const Json& value) { return value.is_boolean() && value.get<bool>(); }
+
 bool isNotSet(const Json& value) {
     return value.is_null() || value.is_discarded() || (value.is_string() && value.get_ref<const std::string&>().empty());
 }

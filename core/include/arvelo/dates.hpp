@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -71,6 +72,13 @@ double round2(const Json& value);
 double round2(double value);
 std::string formatHours(const Json& value);
 std::string formatDate(std::string_view date);
+// German notation with at most two decimals and no trailing zeros: "27", "19,5", "19,25".
+std::string formatPlainNumber(double value);
+// The formatted dates joined by ", ", or "-" when there are none.
+std::string formatDateList(const std::vector<std::string>& dates);
+std::string formatDateList(const std::set<std::string>& dates);
+// How a difference of hours is styled: "negative" below 0, "positive" above, "" within half a hundredth.
+std::string hoursSign(double hours);
 
 // Dates cut into blocks: a gap of up to 3 days (a weekend) keeps a block together.
 std::vector<std::vector<std::string>> groupContiguousDates(std::vector<std::string> dates);

@@ -12,6 +12,7 @@
 //   cover      [{label, value}]        "Deckblatt" table
 //   account    [{label, value, sign}]  "Monatsrechnung" table; sign "negative", "positive" or ""
 //   absences   [{label, value}]        "Abwesenheiten und Prüfwerte" table
+//   warnings   every warning of the month, acknowledged ones included, compacted (for the printout)
 // Signs are "negative", "positive" or "" (no styling). Nothing here throws on bad data.
 
 #include <string_view>

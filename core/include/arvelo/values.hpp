@@ -21,6 +21,8 @@ std::optional<double> toNumber(const Json& value);
 
 // null, "" and a discarded/missing value.
 bool isNotSet(const Json& value);
+// Only the boolean true.
+bool isTrue(const Json& value);
 
 // Not set gives the fallback; otherwise the numeric value if finite, else the fallback.
 double finiteNumber(const Json& value, double fallback = 0);

@@ -3,11 +3,13 @@
 import { byId } from "./dom.js";
 import { hasOpenSystemNotices, recordNoticeSeen } from "./notices.js";
 import { currentState, engine, saveState, session, setSaveRequestedHandler, setStatus, store } from "./session.js";
-import { collectWarningItems, renderWarningNavigation, renderWarningsPage } from "./views/warnings.js";
+import { collectWarningItems, renderWarningNavigation, renderWarningsPage, type WarningItem } from "./views/warnings.js";
 import { lockApp } from "./lock.js";
 import { renderSettings, type SettingsContext } from "./views/settings.js";
 import { renderSchedule } from "./views/schedule.js";
-import { leaveMonth, renderMonth, type MonthContext } from "./views/month.js";
+import { acknowledgeWarning, applyMissingBvVacation, leaveMonth, renderMonth, scrollToDate, type MonthContext } from "./views/month.js";
+import { renderDashboard, type DashboardContext } from "./views/dashboard.js";
+import { renderExportPage, type ExportContext } from "./views/export.js";
 
 export type ViewKey =
   | "dashboard"
@@ -22,25 +24,30 @@ export type ViewKey =
   | "info";
 
 // What the views may ask of the frame; handed in, so no view imports the frame's shell.
-const viewContext: SettingsContext & MonthContext = {
+const viewContext: SettingsContext & MonthContext & DashboardContext & ExportContext = {
   render: () => render(),
   populateSelectors: () => populateSelectors(),
   activeMonth: () => shellState.activeMonth,
   setActiveMonth: (key) => {
     shellState.activeMonth = key;
   },
+  showView: (key) => {
+    if (isViewKey(key)) switchView(key);
+  },
+  monthLabel: (key) => monthDisplayLabel(key),
+  dataRevision: () => shellState.dataRevision,
 };
 
 // Render entries of the views; views still to come show their heading only.
 const VIEW_RENDERERS: Record<ViewKey, (() => void) | null> = {
-  dashboard: () => {},
+  dashboard: () => renderDashboard(viewContext),
   month: () => renderMonth(viewContext),
   warnings: null,
   schedule: () => renderSchedule(viewContext),
   settings: () => renderSettings(viewContext),
   observations: () => {},
   selfReflection: () => {},
-  export: () => {},
+  export: () => renderExportPage(viewContext),
   help: () => {},
   info: () => {},
 };
@@ -150,13 +157,28 @@ export function render(): void {
         shellState.systemNoticeCompletionPending = false;
         switchView("dashboard");
       },
-      open: (view) => switchView(view as ViewKey),
+      open: (item) => openWarningItem(item),
+      enterVacation: () => applyMissingBvVacation(viewContext),
+      acknowledgeWarning: (key) => acknowledgeWarning(key, viewContext),
     });
   } else {
     const cached = collectWarningItems.cached(shellState.dataRevision);
     if (cached) renderWarningNavigation(cached);
     else scheduleWarningRefresh(250);
   }
+}
+
+// "öffnen": a configuration item leads to its view, a month item to its month and day.
+function openWarningItem(item: WarningItem): void {
+  if (item.targetView) {
+    viewContext.showView(item.targetView);
+    return;
+  }
+  if (!item.monthKey) return;
+  shellState.activeMonth = item.monthKey;
+  populateSelectors();
+  switchView("month");
+  if (item.date && shellState.activeView === "month") scrollToDate(item.date);
 }
 
 export function switchView(key: ViewKey): void {

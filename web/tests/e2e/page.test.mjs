@@ -53,7 +53,7 @@ test("the skeleton has every view section, the navigation and the toolbar", asyn
     inlineScripts: [...document.scripts].filter((s) => !s.src).length,
   }));
   assert.deepEqual(skeleton.sections, [
-    ["dashboardView", "Urlaub nach Betriebsvereinbarung"],
+    ["dashboardView", "Übersicht"],
     ["monthView", "Monatsnachweis"],
     ["warningsView", "Hinweise, Warnungen und Fehler"],
     ["scheduleView", "Stundenplan"],

@@ -52,6 +52,8 @@ export interface MonthSheetFigures {
   cover: MonthSheetLine[];
   account: MonthSheetAccountLine[];
   absences: MonthSheetLine[];
+  /** Every warning of the month, compacted; the printout lists them below the sheet. */
+  warnings: string[];
 }
 
 const DAY_COLUMNS = ["Datum", "Tag", "von", "bis", "Pause", "Dauer", "Tätigkeit", "Zuordnung"];

@@ -1,23 +1,38 @@
-// The warnings page and the warnings entry of the navigation.
+// The warnings page, the collection of the school year's open points and the warnings entry of the navigation.
 
 import { html, render, nothing, type TemplateResult } from "../../vendor/lit-html/lit-html.js";
 import { byId } from "../dom.js";
 import { openSystemNotices, readSystemNoticeState } from "../notices.js";
-import { session } from "../session.js";
+import { saveState, session, store } from "../session.js";
 
 export type Severity = "error" | "warning" | "notice";
 export type WarningFilter = "all" | Severity | "config";
 
+// One open point of the school year: an important notice of the application, or an item of the engine
+// (a period without start date, or a month's warning that is not acknowledged).
 export interface WarningItem {
-  severity: Severity;
-  title?: string;
-  text: string;
-  paragraphs?: string[];
+  id: string;
+  monthKey: string;
   monthLabel: string;
-  date?: string;
-  noticeId?: string;
-  config?: boolean;
-  targetView?: string;
+  warning: string;
+  date: string;
+  dateText: string;
+  severity: Severity;
+  compact: string;
+  isBv: boolean;
+  acknowledgementKey: string;
+  targetView: string;
+  configuration: boolean;
+  areas: string[];
+  systemNoticeId?: string;
+  systemNoticeTitle?: string;
+  systemNoticeText?: string[];
+}
+
+export interface EngineWarningItems {
+  items: WarningItem[];
+  acknowledgements: Record<string, unknown>;
+  acknowledgementsChanged: boolean;
 }
 
 interface Cache {
@@ -28,58 +43,69 @@ interface Cache {
 let cache: Cache | null = null;
 let filter: WarningFilter = "all";
 
+export function resetWarningsViewState(): void {
+  filter = "all";
+}
+
 function noticeStamp(): string {
   return JSON.stringify(readSystemNoticeState());
 }
 
-function textOr(value: unknown, fallback: string): string {
-  return typeof value === "string" && value.trim() !== "" ? value : fallback;
-}
-
-// A period without a start date takes part in nothing: one item per such period of either list.
-function missingStartItems(periods: unknown, fallbackLabel: string, kind: string, monthLabel: string, targetView: string): WarningItem[] {
-  if (!Array.isArray(periods)) return [];
-  return periods
-    .filter((period) => !period || typeof period !== "object" || !(period as { validFrom?: unknown }).validFrom)
-    .map((period) => ({
-      severity: "warning" as const,
-      text: `${textOr((period as { label?: unknown } | null)?.label, fallbackLabel)}: Gültig-von-Datum fehlt; ${kind} bitte prüfen.`,
-      monthLabel,
-      config: true,
-      targetView,
-    }));
-}
-
-function configurationItems(): WarningItem[] {
-  const state = session.state;
-  if (!state) return [];
-  return [
-    ...missingStartItems(state.contractPeriods, "Vertragszeitraum", "Vertragszeitraum", "Stammdaten", "settings"),
-    ...missingStartItems(state.schedulePeriods, "Stundenplan", "Stundenplanzeitraum", "Stundenplan", "schedule"),
-  ];
-}
-
-// System items first, then configuration items; the months' items join with the engine's warnings.
-export function collectWarningItems(revision: number): WarningItem[] {
-  const stamp = noticeStamp();
-  if (cache && cache.revision === revision && cache.noticeStamp === stamp) return cache.items;
-  const systemItems: WarningItem[] = openSystemNotices().map((notice) => ({
+function systemItems(): WarningItem[] {
+  return openSystemNotices().map((notice) => ({
+    id: `system-${notice.id}`,
+    monthKey: "",
+    monthLabel: "Wichtige Hinweise",
+    warning: notice.title,
+    date: "",
+    dateText: "",
     severity: "notice",
-    title: notice.title,
-    text: notice.paragraphs.join(" "),
-    paragraphs: notice.paragraphs,
-    monthLabel: "",
-    noticeId: notice.id,
+    compact: notice.paragraphs.join(" "),
+    isBv: false,
+    acknowledgementKey: "",
+    targetView: "",
+    configuration: false,
+    areas: [],
+    systemNoticeId: notice.id,
+    systemNoticeTitle: notice.title,
+    systemNoticeText: notice.paragraphs,
   }));
-  const items = [...systemItems, ...configurationItems()];
-  cache = { revision, noticeStamp: stamp, items };
+}
+
+// The engine's items for the current record; stale acknowledgements are dropped from the record on the way.
+function takeEngineItems(result: EngineWarningItems): WarningItem[] {
+  if (result.acknowledgementsChanged) {
+    store.set(["warningAcknowledgements"], result.acknowledgements);
+    void saveState();
+  }
+  return result.items;
+}
+
+function remember(revision: number, engineItems: WarningItem[]): WarningItem[] {
+  const items = [...systemItems(), ...engineItems];
+  cache = { revision, noticeStamp: noticeStamp(), items };
   return items;
+}
+
+// System items, then configuration items, then the months' items; cached per data revision and notice stamp.
+export function collectWarningItems(revision: number): WarningItem[] {
+  const cached = collectWarningItems.cached(revision);
+  if (cached) return cached;
+  if (!session.state) return [];
+  return remember(revision, takeEngineItems(store.call<EngineWarningItems>("schoolYearWarningItems")));
 }
 collectWarningItems.cached = (revision: number): WarningItem[] | null =>
   cache && cache.revision === revision && cache.noticeStamp === noticeStamp() ? cache.items : null;
 collectWarningItems.invalidate = (): void => {
   cache = null;
 };
+// A view that computed the school year's items anyway (the dashboard) hands them over.
+collectWarningItems.adopt = (revision: number, result: EngineWarningItems): WarningItem[] =>
+  remember(revision, takeEngineItems(result));
+
+export function isConfigurationWarningItem(item: WarningItem): boolean {
+  return item.configuration;
+}
 
 function count(items: WarningItem[], severity: Severity): number {
   return items.filter((item) => item.severity === severity).length;
@@ -105,32 +131,40 @@ export function warningsPageSummary(items: WarningItem[]): string {
   return `${count(items, "error")} Fehler · ${count(items, "warning")} Warnungen · ${count(items, "notice")} Hinweise`;
 }
 
-interface PageActions {
+export interface PageActions {
   completionPending: boolean;
   acknowledge(id: string): void;
   finishNotices(): void;
-  open(view: string): void;
+  open(item: WarningItem): void;
+  enterVacation(): void;
+  acknowledgeWarning(key: string): void;
 }
 
 function itemTitle(item: WarningItem): string {
-  if (item.title) return item.title;
+  if (item.systemNoticeTitle) return item.systemNoticeTitle;
   if (item.severity === "error") return "Fehler";
-  if (item.severity === "notice") return "Hinweis";
-  return "Warnung";
+  if (item.severity === "notice") return item.isBv ? "Hinweis · Betriebsvereinbarung" : "Hinweis";
+  return item.isBv ? "Betriebsvereinbarung" : "Warnung";
 }
 
 function itemCard(item: WarningItem, actions: PageActions): TemplateResult {
-  const place = [item.monthLabel, item.date].filter((part) => part).join(" · ");
+  const place = [item.monthLabel, item.dateText].filter((part) => part).join(" · ");
   return html`<article class="warning-card severity-${item.severity}">
     <header>
       <h3>${itemTitle(item)}</h3>
       ${place ? html`<span class="warning-place">${place}</span>` : nothing}
     </header>
-    ${item.paragraphs ? item.paragraphs.map((text) => html`<p>${text}</p>`) : html`<p>${item.text}</p>`}
+    ${item.systemNoticeText ? item.systemNoticeText.map((text) => html`<p>${text}</p>`) : html`<p>${item.compact}</p>`}
     <div class="warning-actions">
-      ${item.noticeId
-        ? html`<button type="button" class="primary" @click=${() => actions.acknowledge(item.noticeId!)}>Gesehen</button>`
-        : html`<button type="button" @click=${() => actions.open(item.targetView ?? "month")}>öffnen</button>`}
+      ${item.systemNoticeId
+        ? html`<button type="button" class="primary" @click=${() => actions.acknowledge(item.systemNoticeId!)}>Gesehen</button>`
+        : html`<button type="button" @click=${() => actions.open(item)}>öffnen</button>`}
+      ${item.warning.includes("nach Betriebsvereinbarung erwartet")
+        ? html`<button type="button" @click=${actions.enterVacation}>eintragen</button>`
+        : nothing}
+      ${item.acknowledgementKey
+        ? html`<button type="button" @click=${() => actions.acknowledgeWarning(item.acknowledgementKey)}>gesehen</button>`
+        : nothing}
     </div>
   </article>`;
 }
@@ -151,12 +185,12 @@ const FILTERS: Array<[WarningFilter, string]> = [
 
 function filtered(items: WarningItem[]): WarningItem[] {
   if (filter === "all") return items;
-  if (filter === "config") return items.filter((item) => item.config);
+  if (filter === "config") return items.filter(isConfigurationWarningItem);
   return items.filter((item) => item.severity === filter);
 }
 
 export function renderWarningsPage(items: WarningItem[], actions: PageActions): void {
-  const openNotices = items.filter((item) => item.noticeId).length;
+  const openNotices = items.filter((item) => item.systemNoticeId).length;
   const banner = actions.completionPending
     ? html`<div class="completion-banner" role="status">
         <p>✓ Alle wichtigen Anwendungshinweise wurden als gesehen markiert.</p>

@@ -1,0 +1,30 @@
+#pragma once
+
+// What the dashboard, the warnings page and the year's printouts show, from one pass over the school year.
+//
+// schoolYearWarningItems: {items, acknowledgements, acknowledgementsChanged}
+//   items: configuration items (periods without a start date), then every month's warnings that are not
+//   acknowledged, in school-year and engine order. Each item:
+//     {id, monthKey, monthLabel, warning, date, dateText, severity, compact, isBv, acknowledgementKey,
+//      targetView, configuration, areas}
+//   where areas lists "contract", "schedule", "calendar" as the item's text falls under them.
+//   acknowledgements: the stored map pruned to the notices that still occur; acknowledgementsChanged tells
+//   whether pruning removed anything.
+//
+// dashboardFigures: {tiles, yearSummary, rows, bv, setup, profile, warnings}
+//   tiles: [{id, label, text, sign}] for the month; rows: one per month, {key, label, closed, future, cells,
+//   signs}, cells by column heading; bv: the vacation check as texts; setup: the five data items of the
+//   setup strip as booleans; profile: the profile's figures the year printout shows; warnings: as
+//   schoolYearWarningItems.
+
+#include <string_view>
+
+#include "arvelo/values.hpp"
+
+namespace arvelo {
+
+Json schoolYearWarningItems(const Json& state, std::string_view today);
+
+Json dashboardFigures(const Json& state, std::string_view monthKey, std::string_view today);
+
+}  // namespace arvelo

@@ -1,0 +1,229 @@
+// The export page ("Export") and the time-sheet printouts: the month sheet with and without its day grid,
+// the year, the works agreement's vacation check and the timetable. Each is drawn into the print area and
+// handed to the web view's print dialog (print or save as PDF).
+
+import { html, nothing, render, type TemplateResult } from "../../vendor/lit-html/lit-html.js";
+import { byId } from "../dom.js";
+import { currentState, engine, store } from "../session.js";
+import { renderMonthSheet, type MonthSheetFigures } from "../ui/month-sheet.js";
+import { printExport, printTiles, registerPrintDocument, renderPrintHeader, type PrintPerson } from "../ui/print.js";
+import { dashboardFigures, type DashboardContext } from "./dashboard.js";
+import { collectWarningItems } from "./warnings.js";
+
+export interface ExportContext extends DashboardContext {
+  monthLabel(key: string): string;
+}
+
+interface ExportOption {
+  key: string;
+  title: string;
+  description: string;
+  context: string;
+  // Until its workspace exists, a card says so and its button stays disabled.
+  pending?: string;
+}
+
+export const EXPORT_OPTIONS: readonly ExportOption[] = [
+  { key: "month", title: "Monatsnachweis", description: "Excel-nahes Monatsblatt mit Tagesraster, Monatsabschluss und Signaturbereich.", context: "Aktueller Monat" },
+  { key: "monthCompact", title: "Monatsnachweis kompakt", description: "Nur Kopf- und Monatsabschlussdaten ohne einzelne Tageszeilen.", context: "Aktueller Monat" },
+  { key: "year", title: "Jahresauswertung", description: "Übersicht über Soll, Plan, Ist, Auszahlung und Saldo je Monat.", context: "Aktuelles Schuljahr" },
+  { key: "bv", title: "Urlaub Betriebsvereinbarung", description: "Prüfung der Urlaubstage am Ferienanfang mit Soll/Ist-Abgleich.", context: "Aktuelles Schuljahr" },
+  { key: "schedule", title: "Stundenplan", description: "Stundenplan mit Zeugnistagen und allen hinterlegten Betreuungszeiträumen.", context: "Aktuelles Schuljahr" },
+  { key: "observations", title: "Verlaufsdokumentation", description: "Neutrale Verlaufsansicht der gespeicherten Beobachtungsbogen, Schülerperspektiven und Umfeldanalysen.", context: "Aktuelles Schuljahr", pending: "Folgt mit den pädagogischen Erhebungen." },
+  { key: "selfReflection", title: "Mitarbeiter-Reflexion", description: "Private PDF-Übersicht der gespeicherten Fachkräfte- und Resilienz-Reflexionen.", context: "Nicht schuljahresgebunden", pending: "Folgt mit der Selbstreflexion." },
+  { key: "help", title: "Berechnungsgrundlage", description: "Anleitung, Quellen, Rechenlogik und bewusste Unterschiede zur Excel.", context: "Allgemein", pending: "Folgt mit der Hilfe." },
+];
+
+const YEAR_COLUMNS = ["Vertrag-Soll", "Planzeit", "Ist", "ausbezahlt", "Saldo Monat", "Saldo gesamt", "Urlaub", "Krank",
+  "SK/SbA", "Vertretung", "DB", "Fahrzeit", "Sonstiges"];
+
+let context: ExportContext | null = null;
+
+function schoolYearText(): string {
+  const year = currentState().schoolYearStart;
+  return `${year}/${year + 1}`;
+}
+
+function localIsoDate(date: Date): string {
+  const pad = (value: number) => String(value).padStart(2, "0");
+  return `${date.getFullYear()}-${pad(date.getMonth() + 1)}-${pad(date.getDate())}`;
+}
+
+// Always the current profile, and the day of printing.
+function printPerson(): PrintPerson {
+  const profile = (currentState().profile ?? {}) as { firstName?: string; lastName?: string; students?: { name?: string }[] };
+  const name = [profile.firstName, profile.lastName].map((part) => (part ?? "").trim()).filter(Boolean).join(" ");
+  const students = (profile.students ?? []).map((student) => (student.name ?? "").trim()).filter(Boolean).join(", ");
+  return { name, studentNames: students, today: engine().call<string>("formatDate", [localIsoDate(new Date())]) };
+}
+
+function warningsBox(warnings: string[]): TemplateResult | typeof nothing {
+  if (warnings.length === 0) return nothing;
+  return html`<section class="print-warnings">${warnings.map((text) => html`<p>${text}</p>`)}</section>`;
+}
+
+function monthDocument(includeDays: boolean): TemplateResult {
+  const figures = store.call<MonthSheetFigures>("monthSheetFigures", [context!.activeMonth()]);
+  return html`${renderMonthSheet(figures, { includeDays })}${warningsBox(figures.warnings)}`;
+}
+
+function yearDocument(): TemplateResult {
+  const figures = dashboardFigures(context!.activeMonth());
+  return html`${renderPrintHeader("Jahresauswertung", `Schuljahr ${schoolYearText()}`, printPerson())}
+    ${printTiles([
+      { label: "Saldo gesamt", value: figures.profile.totalSaldo },
+      { label: "Urlaubsanspruch", value: figures.profile.vacationDays },
+      { label: "Standard-Vertragsstunden", value: figures.profile.contractHours },
+      { label: "Standard-Arbeitstage", value: figures.profile.workDays },
+    ])}
+    <table class="print-table">
+      <thead><tr><th scope="col">Monat</th>${YEAR_COLUMNS.map((column) => html`<th scope="col">${column}</th>`)}</tr></thead>
+      <tbody>${figures.rows.map(
+        (row) => html`<tr><th scope="row">${row.label}</th>${YEAR_COLUMNS.map(
+          (column) => html`<td class=${row.signs[column] ?? ""}>${row.cells[column]}</td>`,
+        )}</tr>`,
+      )}</tbody>
+    </table>`;
+}
+
+function bvDocument(): TemplateResult {
+  const bv = dashboardFigures(context!.activeMonth()).bv;
+  return html`${renderPrintHeader("Urlaubsprüfung nach Betriebsvereinbarung", `Schuljahr ${schoolYearText()}`, printPerson())}
+    ${printTiles(bv.tiles)}
+    <table class="print-table">
+      <thead><tr><th scope="col">Ferienblock</th><th scope="col">Status</th><th scope="col">Soll</th><th scope="col">Ist</th></tr></thead>
+      <tbody>${bv.rules.map(
+        (rule) => html`<tr><th scope="row">${rule.label}</th><td>${rule.statusText}</td><td>${rule.expected}</td><td>${rule.actual}</td></tr>`,
+      )}</tbody>
+    </table>`;
+}
+
+interface ScheduleRow {
+  weekday: string;
+  from: string;
+  to: string;
+  inherited: boolean;
+  placeholderFrom: string;
+  placeholderTo: string;
+  pauseMinutes: number | null;
+  hoursText: string;
+}
+interface ScheduleWeek {
+  hoursText: string;
+  rows: ScheduleRow[];
+}
+interface ScheduleChild {
+  id: string;
+  name: string;
+  evenWeek: ScheduleWeek;
+  oddWeek: ScheduleWeek;
+}
+interface Period {
+  id: string;
+  label?: string;
+  validFrom?: string;
+  validTo?: string;
+  children?: { id: string; preLeadMinutes?: number; postLeadMinutes?: number }[];
+}
+
+function weekTable(title: string, week: ScheduleWeek): TemplateResult {
+  return html`<table class="print-table week-table">
+    <thead>
+      <tr><th colspan="6" scope="colgroup">${title} · ${week.hoursText}</th></tr>
+      <tr>${["Tag", "Von", "Bis", "Pause", "Dauer", "Hinweis"].map((column) => html`<th scope="col">${column}</th>`)}</tr>
+    </thead>
+    <tbody>${week.rows.map((row) => {
+      const from = row.inherited ? row.placeholderFrom : row.from;
+      const to = row.inherited ? row.placeholderTo : row.to;
+      return html`<tr><th scope="row">${row.weekday}</th><td>${from}</td><td>${to}</td>
+        <td>${row.pauseMinutes === null ? "" : `${row.pauseMinutes} min`}</td><td>${from && to ? row.hoursText : ""}</td>
+        <td>${row.inherited ? "wie andere Woche" : ""}</td></tr>`;
+    })}</tbody>
+  </table>`;
+}
+
+function scheduleDocument(): TemplateResult {
+  const state = currentState();
+  const periods = (state.schedulePeriods as Period[] | undefined) ?? [];
+  const [certificates, ...figures] = store.batch<[{ date: string }[], ...{ children: ScheduleChild[] }[]]>([
+    { op: "computeCertificateDays", withState: true },
+    ...periods.map((period) => ({ op: "scheduleEditorFigures", args: [period] })),
+  ]);
+  const dates = engine().batch<string[]>([
+    ...certificates.slice(0, 2).map((day) => ({ op: "formatDate", args: [day.date] })),
+    ...periods.flatMap((period) => [
+      { op: "formatDate", args: [period.validFrom ?? ""] },
+      { op: "formatDate", args: [period.validTo ?? ""] },
+    ]),
+  ]);
+  const certificateDates = dates.slice(0, Math.min(2, certificates.length));
+  const periodDates = dates.slice(certificateDates.length);
+  const endTime = typeof state.certificateEndTime === "string" && state.certificateEndTime ? state.certificateEndTime : "10:40";
+  return html`${renderPrintHeader("Stundenplan", `Schuljahr ${schoolYearText()}`, printPerson())}
+    ${printTiles([
+      { label: "Zeugnistag Halbjahr", value: certificateDates[0] ?? "" },
+      { label: "Zeugnistag Sommer", value: certificateDates[1] ?? "" },
+      { label: "Ende Zeugnistag", value: endTime },
+      { label: "Zeiträume", value: String(periods.length) },
+    ])}
+    ${periods.map((period, index) => {
+      const children = figures[index]?.children ?? [];
+      return html`<section class="print-period">
+        <h2>${period.label || "Stundenplan"}</h2>
+        <p>${periodDates[index * 2]} - ${periodDates[index * 2 + 1]}</p>
+        ${children.map((child) => {
+          const stored = period.children?.find((candidate) => candidate.id === child.id);
+          return html`<div class="print-child">
+            <h3>${child.name || "Kind"}</h3>
+            <p>Vorlauf ${stored?.preLeadMinutes ?? 0} min · Nachlauf ${stored?.postLeadMinutes ?? 0} min</p>
+            <div class="print-weeks">${weekTable("Gerade Woche", child.evenWeek)}${weekTable("Ungerade Woche", child.oddWeek)}</div>
+          </div>`;
+        })}
+      </section>`;
+    })}`;
+}
+
+registerPrintDocument("month", () => monthDocument(true));
+registerPrintDocument("monthCompact", () => monthDocument(false));
+registerPrintDocument("year", yearDocument);
+registerPrintDocument("bv", bvDocument);
+registerPrintDocument("schedule", scheduleDocument);
+
+function contextLabel(option: ExportOption, ctx: ExportContext): string {
+  if (option.key === "month" || option.key === "monthCompact") return `${option.context}: ${ctx.monthLabel(ctx.activeMonth())}`;
+  if (option.context === "Aktuelles Schuljahr") return `${option.context}: ${schoolYearText()}`;
+  return option.context;
+}
+
+export function renderExportPage(ctx: ExportContext): void {
+  context = ctx;
+  const key = ctx.activeMonth();
+  const items = collectWarningItems(ctx.dataRevision());
+  const monthOpen = items.filter((item) => item.monthKey === key).length;
+  const closed = (currentState().monthSettings as Record<string, { closed?: boolean }> | undefined)?.[key]?.closed === true;
+  const markers: [boolean, string][] = [
+    [monthOpen === 0, monthOpen === 0 ? "Monat ohne offene Hinweise" : `${monthOpen} offene Punkte im Monat`],
+    [closed, closed ? "Monat abgeschlossen" : "Monat noch offen"],
+    [items.length === 0, items.length === 0 ? "Schuljahr ohne offene Warnungen" : `${items.length} offene Punkte im Schuljahr`],
+  ];
+  render(
+    html`<ul class="readiness-strip" aria-label="Bereitschaft">
+        ${markers.map(([ok, text]) => html`<li class=${ok ? "ok" : "warn"}>${text}</li>`)}
+      </ul>
+      ${items.length > 0
+        ? html`<p class="hint">Vor dem Export empfiehlt sich ein Blick in die Warnungsseite. Der PDF-Export bleibt trotzdem für die private Kontrolle möglich.</p>`
+        : nothing}
+      <div class="export-cards">
+        ${EXPORT_OPTIONS.map(
+          (option) => html`<article class="export-card" data-export=${option.key}>
+            <h3>${option.title}</h3>
+            <p class="export-context">${contextLabel(option, ctx)}</p>
+            <p>${option.description}</p>
+            ${option.pending ? html`<p class="hint">${option.pending}</p>` : nothing}
+            <button type="button" class="primary" ?disabled=${Boolean(option.pending)} @click=${() => printExport(option.key)}>PDF erstellen</button>
+          </article>`,
+        )}
+      </div>`,
+    byId("exportContent"),
+  );
+}
