@@ -108,7 +108,26 @@ try {
       select.value = i % 2 ? "november" : "oktober";
       select.dispatchEvent(new Event("change", { bubbles: true }));
     });
-    return { edit, draw, stored };
+    // The dashboard after a change (its figures and the school year's items in one engine pass), and the
+    // warnings page drawn from freshly collected items: a stored change first (untimed), then the switch.
+    const nav = (view) => document.querySelector(`.nav-button[data-view=${view}]`);
+    const afterChange = (runs, view) => {
+      const times = [];
+      for (let i = -1; i < runs; i++) {
+        nav("month").click();
+        const paid = document.getElementById("paidPlusHours");
+        paid.value = String(i + 2);
+        paid.dispatchEvent(new Event("input", { bubbles: true }));
+        const start = performance.now();
+        nav(view).click();
+        document.body.getBoundingClientRect();
+        if (i >= 0) times.push(performance.now() - start);
+      }
+      return times;
+    };
+    const dashboard = afterChange(10, "dashboard");
+    const warnings = afterChange(10, "warnings");
+    return { edit, draw, stored, dashboard, warnings };
   });
   await app.close();
   if (monthView.stored !== "15:45") throw new Error(`the time edit was not stored (${monthView.stored})`);
@@ -138,6 +157,8 @@ try {
   line(`iCal read (${(icalText.length / 1024).toFixed(0)} KB, 15 years)`, figures.ical, "BM_ParseVacationICal");
   line(`month view: redraw after a time edit`, monthView.edit);
   line(`month view: first draw of a month`, monthView.draw);
+  line("dashboard draw (month view to dashboard)", monthView.dashboard);
+  line("warnings page draw (fresh items)", monthView.warnings);
   line("page start (navigation to engine ready)", starts);
   line("page start with opening the tab", startsWithTab);
 } finally {

@@ -301,6 +301,65 @@ TEST_F(DesktopWindow, SetsUpAPasswordWithTheWebViewsCryptography) {
     captureScreen("desktop-month.png");
 }
 
+// The page's print request reaches the host as the web view's print signal; printed without the dialog to a
+// PDF file, the print area (not the application) is what comes out.
+struct PrintRun {
+    std::string uri;
+    bool requested = false;
+    bool finished = false;
+};
+
+gboolean printToFile(WebKitWebView*, WebKitPrintOperation* operation, gpointer data) {
+    auto* run = static_cast<PrintRun*>(data);
+    run->requested = true;
+    GtkPrintSettings* settings = gtk_print_settings_new();
+    gtk_print_settings_set_printer(settings, "Print to File");
+    gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_URI, run->uri.c_str());
+    gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
+    GtkPageSetup* setup = gtk_page_setup_new();
+    gtk_page_setup_set_orientation(setup, GTK_PAGE_ORIENTATION_LANDSCAPE);
+    webkit_print_operation_set_print_settings(operation, settings);
+    webkit_print_operation_set_page_setup(operation, setup);
+    g_object_ref(operation);
+    g_signal_connect(operation, "finished", G_CALLBACK(+[](WebKitPrintOperation* op, gpointer out) {
+                         static_cast<PrintRun*>(out)->finished = true;
+                         g_object_unref(op);
+                     }),
+                     run);
+    webkit_print_operation_print(operation);
+    g_object_unref(settings);
+    g_object_unref(setup);
+    return TRUE;
+}
+
+std::string commandOutput(const std::string& command) {
+    std::string output;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        while (std::size_t n = fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
+        pclose(pipe);
+    }
+    return output;
+}
+
+TEST_F(DesktopWindow, PrintsThePrintAreaToAPdfFile) {
+    ASSERT_TRUE(shell);
+    const fs::path pdf = fs::absolute(outputDir() / "desktop-print.pdf");
+    fs::remove(pdf);
+    PrintRun run{"file://" + pdf.string()};
+    const gulong handler = g_signal_connect(view(), "print", G_CALLBACK(printToFile), &run);
+    runJs(view(), "document.querySelector('.nav-button[data-view=export]').click();"
+                  "document.querySelector('[data-export=schedule] button').click(); return null");
+    EXPECT_TRUE(spinUntil([&] { return run.finished; }, 30s)) << "requested: " << run.requested;
+    g_signal_handler_disconnect(view(), handler);
+    ASSERT_TRUE(fs::exists(pdf));
+    EXPECT_GT(fs::file_size(pdf), 1000u);
+    const std::string text = commandOutput("pdftotext -layout '" + pdf.string() + "' -");
+    EXPECT_NE(text.find("Stundenplan"), std::string::npos) << text;
+    EXPECT_NE(text.find("Zeugnistag Halbjahr"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Backup exportieren"), std::string::npos) << "the application was printed, not the print area";
+}
+
 TEST_F(DesktopWindow, LocalStorageSurvivesARestart) {
     ASSERT_TRUE(shell);
     EXPECT_EQ(runJs(view(), "localStorage.setItem('arvelo-test', 'bleibt'); return localStorage.getItem('arvelo-test')")

@@ -4,42 +4,10 @@ import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { expectStatus, newPageWithState, screenshot, seriousAxeViolations, useServerAndBrowser } from "./harness.mjs";
 import { storedStateOf } from "./nodecrypto.mjs";
+import { entry, record } from "./fixtures.mjs";
 
 const PASSWORD = "Sommerferien26";
 const shared = useServerAndBrowser({ before, after });
-
-const week = (from, to) => Object.fromEntries(["Mo", "Di", "Mi", "Do", "Fr"].map((day) => [day, { from, to, pauseMinutes: 0 }]));
-
-function record({ contracts, entries = {} } = {}) {
-  return {
-    schoolYearStart: 2026,
-    enabledSchoolYears: [2026],
-    profile: {
-      firstName: "Anna",
-      lastName: "Berg",
-      students: [{ id: "s1", name: "AB" }],
-      workWeekdays: [1, 2, 3, 4, 5],
-      vacationDays: 30,
-    },
-    contractPeriods: contracts ?? [{ validFrom: "2026-08-01", validTo: "", hoursPerWeek: 27, workWeekdays: [1, 2, 3, 4, 5] }],
-    schedulePeriods: [
-      {
-        id: "p1",
-        label: "Stundenplan 1",
-        validFrom: "2026-08-01",
-        validTo: "2027-08-31",
-        children: [{ id: "k1", name: "AB", studentId: "s1", evenWeek: week("08:00", "13:00"), oddWeek: week("08:00", "13:00") }],
-      },
-    ],
-    entries,
-  };
-}
-
-let nextId = 1;
-function entry(date, assignment, from = "", to = "") {
-  const id = `00000000-0000-4000-8000-${String(nextId++).padStart(12, "0")}`;
-  return { id, date, assignment, from, to, pauseMinutes: "", activity: "", note: "" };
-}
 
 async function openMonth(page, key) {
   await page.click(".nav-button[data-view=month]");
