@@ -150,11 +150,13 @@ function itemTitle(item: WarningItem): string {
 function itemCard(item: WarningItem, actions: PageActions): TemplateResult {
   const place = [item.monthLabel, item.dateText].filter((part) => part).join(" · ");
   return html`<article class="warning-card severity-${item.severity}">
-    <header>
-      <h3>${itemTitle(item)}</h3>
-      ${place ? html`<span class="warning-place">${place}</span>` : nothing}
-    </header>
-    ${item.systemNoticeText ? item.systemNoticeText.map((text) => html`<p>${text}</p>`) : html`<p>${item.compact}</p>`}
+    <div class="warning-body">
+      <header>
+        <h3>${itemTitle(item)}</h3>
+        ${place ? html`<span class="warning-place">${place}</span>` : nothing}
+      </header>
+      ${item.systemNoticeText ? item.systemNoticeText.map((text) => html`<p>${text}</p>`) : html`<p>${item.compact}</p>`}
+    </div>
     <div class="warning-actions">
       ${item.systemNoticeId
         ? html`<button type="button" class="primary" @click=${() => actions.acknowledge(item.systemNoticeId!)}>Gesehen</button>`
