@@ -6,7 +6,7 @@ import { execFileSync } from "node:child_process";
 import { mkdir, writeFile } from "node:fs/promises";
 import { join } from "node:path";
 import { OUTPUT_DIR, newPageWithState, screenshot, seriousAxeViolations, useServerAndBrowser } from "./harness.mjs";
-import { entry, record } from "./fixtures.mjs";
+import { entry, octoberSample, record } from "./fixtures.mjs";
 
 const PASSWORD = "Sommerferien26";
 const shared = useServerAndBrowser({ before, after });
@@ -33,12 +33,7 @@ test("the export page and the five time-sheet printouts", async () => {
     PASSWORD,
     record({
       entries: {
-        oktober: [
-          entry("2026-10-01", "Schulassistenz", "08:00", "13:00"),
-          entry("2026-10-02", "Krank"),
-          entry("2026-10-06", "Fortbildung", "14:00", "16:30"),
-          entry("2026-10-12", "Urlaub"),
-        ],
+        oktober: octoberSample(),
       },
     }),
     { at: new Date("2026-11-02T10:00:00") },

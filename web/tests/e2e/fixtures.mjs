@@ -34,3 +34,13 @@ export function entry(date, assignment, from = "", to = "") {
   const id = `00000000-0000-4000-8000-${String(nextId++).padStart(12, "0")}`;
   return { id, date, assignment, from, to, pauseMinutes: "", activity: "", note: "" };
 }
+
+// A few days of October: school assistance, a sick day, an afternoon of training, a vacation day.
+export function octoberSample() {
+  return [
+    entry("2026-10-01", "Schulassistenz", "08:00", "13:00"),
+    entry("2026-10-02", "Krank"),
+    entry("2026-10-06", "Fortbildung", "14:00", "16:30"),
+    entry("2026-10-12", "Urlaub"),
+  ];
+}

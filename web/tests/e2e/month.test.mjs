@@ -4,7 +4,7 @@ import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { expectStatus, newPageWithState, screenshot, seriousAxeViolations, useServerAndBrowser } from "./harness.mjs";
 import { storedStateOf } from "./nodecrypto.mjs";
-import { entry, record } from "./fixtures.mjs";
+import { entry, octoberSample, record } from "./fixtures.mjs";
 
 const PASSWORD = "Sommerferien26";
 const shared = useServerAndBrowser({ before, after });
@@ -279,12 +279,7 @@ test("a month sheet's header, day blocks and footer against the engine's month",
         { validFrom: "2026-10-16", validTo: "", hoursPerWeek: 19.5, workWeekdays: [1, 2, 3, 4, 5] },
       ],
       entries: {
-        oktober: [
-          entry("2026-10-01", "Schulassistenz", "08:00", "13:00"),
-          entry("2026-10-02", "Krank"),
-          entry("2026-10-06", "Fortbildung", "14:00", "16:30"),
-          entry("2026-10-12", "Urlaub"),
-        ],
+        oktober: octoberSample(),
       },
     }),
     { at: new Date("2026-11-02T10:00:00") },

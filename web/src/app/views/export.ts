@@ -8,6 +8,7 @@ import { currentState, engine, store } from "../session.js";
 import { renderMonthSheet, type MonthSheetFigures } from "../ui/month-sheet.js";
 import { printExport, printTiles, registerPrintDocument, renderPrintHeader, type PrintPerson } from "../ui/print.js";
 import { dashboardFigures, type DashboardContext } from "./dashboard.js";
+import type { ScheduleChildFigures, ScheduleWeekFigures } from "./schedule.js";
 import { collectWarningItems } from "./warnings.js";
 
 export interface ExportContext extends DashboardContext {
@@ -98,26 +99,6 @@ function bvDocument(): TemplateResult {
     </table>`;
 }
 
-interface ScheduleRow {
-  weekday: string;
-  from: string;
-  to: string;
-  inherited: boolean;
-  placeholderFrom: string;
-  placeholderTo: string;
-  pauseMinutes: number | null;
-  hoursText: string;
-}
-interface ScheduleWeek {
-  hoursText: string;
-  rows: ScheduleRow[];
-}
-interface ScheduleChild {
-  id: string;
-  name: string;
-  evenWeek: ScheduleWeek;
-  oddWeek: ScheduleWeek;
-}
 interface Period {
   id: string;
   label?: string;
@@ -126,7 +107,7 @@ interface Period {
   children?: { id: string; preLeadMinutes?: number; postLeadMinutes?: number }[];
 }
 
-function weekTable(title: string, week: ScheduleWeek): TemplateResult {
+function weekTable(title: string, week: ScheduleWeekFigures): TemplateResult {
   return html`<table class="print-table week-table">
     <thead>
       <tr><th colspan="6" scope="colgroup">${title} · ${week.hoursText}</th></tr>
@@ -145,7 +126,7 @@ function weekTable(title: string, week: ScheduleWeek): TemplateResult {
 function scheduleDocument(): TemplateResult {
   const state = currentState();
   const periods = (state.schedulePeriods as Period[] | undefined) ?? [];
-  const [certificates, ...figures] = store.batch<[{ date: string }[], ...{ children: ScheduleChild[] }[]]>([
+  const [certificates, ...figures] = store.batch<[{ date: string }[], ...{ children: ScheduleChildFigures[] }[]]>([
     { op: "computeCertificateDays", withState: true },
     ...periods.map((period) => ({ op: "scheduleEditorFigures", args: [period] })),
   ]);

@@ -35,7 +35,8 @@ interface Period {
   oddWeek: Week;
   children: Child[];
 }
-interface Row {
+// One weekday of a child's week as the engine figures it for the editor and the printout.
+export interface ScheduleRowFigures {
   weekday: string;
   from: string;
   to: string;
@@ -46,16 +47,16 @@ interface Row {
   hoursText: string;
   conflictNote: string;
 }
-interface WeekFigures {
+export interface ScheduleWeekFigures {
   hoursText: string;
-  rows: Row[];
+  rows: ScheduleRowFigures[];
 }
-interface ChildFigures {
+export interface ScheduleChildFigures {
   id: string;
   name: string;
   conflict: boolean;
-  evenWeek: WeekFigures;
-  oddWeek: WeekFigures;
+  evenWeek: ScheduleWeekFigures;
+  oddWeek: ScheduleWeekFigures;
 }
 interface CertificateDay {
   label: string;
@@ -215,7 +216,7 @@ function onCertificateTime(input: HTMLInputElement, ctx: ScheduleContext): void 
   ctx.render();
 }
 
-function slotRow(period: Period, child: Child, week: WeekKey, row: Row, ctx: ScheduleContext): TemplateResult {
+function slotRow(period: Period, child: Child, week: WeekKey, row: ScheduleRowFigures, ctx: ScheduleContext): TemplateResult {
   const weekLabel = week === "evenWeek" ? "gerade Woche" : "ungerade Woche";
   const base = `slot-${period.id}-${child.id}-${week}-${row.weekday}`;
   // A pair is read together once the user is done with it: on leaving the row or on Enter.
@@ -248,7 +249,7 @@ function slotRow(period: Period, child: Child, week: WeekKey, row: Row, ctx: Sch
   </div>`;
 }
 
-function childBlock(period: Period, child: Child, figures: ChildFigures, ctx: ScheduleContext): TemplateResult {
+function childBlock(period: Period, child: Child, figures: ScheduleChildFigures, ctx: ScheduleContext): TemplateResult {
   const leadField = (key: "preLeadMinutes" | "postLeadMinutes", label: string) => {
     const id = `${key}-${period.id}-${child.id}`;
     return html`<label class="field narrow">
@@ -280,7 +281,7 @@ function childBlock(period: Period, child: Child, figures: ChildFigures, ctx: Sc
 }
 
 function periodSection(period: Period, count: number, ctx: ScheduleContext): TemplateResult {
-  const figures = engine().call<{ children: ChildFigures[] }>("scheduleEditorFigures", [period]);
+  const figures = engine().call<{ children: ScheduleChildFigures[] }>("scheduleEditorFigures", [period]);
   const field = (key: "label" | "validFrom" | "validTo", label: string, type: string) => {
     const id = `period-${period.id}-${key}`;
     return html`<label class="field">
