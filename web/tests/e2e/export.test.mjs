@@ -97,7 +97,11 @@ test("the export page and the five time-sheet printouts", async () => {
   const bv = await printToPdf(page, "bv");
   assert.ok(bv.sizes.every(isA4Landscape));
   assert.match(bv.text, /Urlaubsprüfung nach Betriebsvereinbarung/);
-  assert.match(bv.text, /\n\s*Anspruch\s+Ferienurlaub erwartet[^\n]*\n\s*30 Tage\s+30 Tage\s+1 Tage\s+29 Tage/);
+  const tiles = await page.locator("#printView .print-tile").evaluateAll((all) =>
+    all.map((tile) => [tile.querySelector("span").textContent, tile.querySelector("strong").textContent]),
+  );
+  assert.deepEqual(tiles.slice(0, 4), [["Anspruch", "30 Tage"], ["Ferienurlaub erwartet", "30 Tage"], ["Ferienurlaub eingetragen", "1 Tage"], ["fehlend", "29 Tage"]]);
+  assert.match(bv.text, /Ferienblock\s+Status\s+Soll\s+Ist/);
   assert.match(bv.text, /Herbstferien\s+abweichend|Herbstferien\s+fehlt|Herbstferien\s+OK/);
 
   const schedule = await printToPdf(page, "schedule");
