@@ -218,3 +218,65 @@ export function validateNewPassword(password: string, confirmation: string): str
   if (password !== confirmation) return "Die Passwörter stimmen nicht überein";
   return null;
 }
+
+// ---- Recovery ways: further wrappers of the same data key ----
+
+/**
+ * A recovery secret as typed, made comparable: white space trimmed at both ends, inner runs of any white
+ * space as one blank, lower case independent of the locale. Hyphens stay.
+ */
+export function normalizeRecoverySecret(text: string): string {
+  return text.trim().replace(/\s+/gu, " ").toLowerCase();
+}
+
+/** The answers of the security questions as one secret, in question order. */
+export function normalizeQuestionAnswers(answers: readonly string[]): string {
+  return answers.map(normalizeRecoverySecret).join("|");
+}
+
+/** 16 random bytes as 32 lower-case hex digits in eight groups of four: 39 characters. */
+export function generateRecoveryPhrase(): string {
+  const hex = Array.from(randomBytes(16), (byte) => byte.toString(16).padStart(2, "0")).join("");
+  return hex.match(/.{4}/g)!.join("-");
+}
+
+/** A wrapper of the data key under a (normalised) recovery secret; `extra` carries e.g. the questions. */
+export async function createRecoveryWrapper(
+  secret: string,
+  dataKeyBytes: Uint8Array | null,
+  extra: Record<string, unknown> = {},
+  now: Date = new Date(),
+): Promise<RecoveryWrapper> {
+  if (!dataKeyBytes || dataKeyBytes.length === 0) throw new Error("Datenschlüssel fehlt");
+  const salt = randomBytes(SALT_LENGTH);
+  const key = await deriveKey(secret, salt, PBKDF2_DEFAULT_ITERATIONS);
+  return {
+    ...extra,
+    salt: bytesToBase64(salt),
+    iterations: PBKDF2_DEFAULT_ITERATIONS,
+    dataKey: await encryptString(key, bytesToBase64(dataKeyBytes)),
+    dataKeyFingerprint: await dataKeyFingerprint(dataKeyBytes),
+    createdAt: now.toISOString(),
+  };
+}
+
+/** The data key bytes a wrapper holds under `secret`; a wrong secret fails with the recovery message. */
+export async function unwrapRecoveryDataKey(wrapper: RecoveryWrapper, secret: string): Promise<Uint8Array<ArrayBuffer>> {
+  try {
+    const key = await deriveKey(secret, base64ToBytes(String(wrapper.salt ?? "")), authIterations(wrapper));
+    return base64ToBytes(await decryptString(key, wrapper.dataKey as EncryptedPayload));
+  } catch {
+    throw new Error("Wiederherstellung fehlgeschlagen");
+  }
+}
+
+/** Whether `password` opens the record's password wrapper (its verifier). */
+export async function verifyPassword(meta: AuthMeta, password: string): Promise<boolean> {
+  if (!meta.salt || !meta.verifier) return false;
+  try {
+    const key = await deriveKey(password, base64ToBytes(meta.salt), authIterations(meta));
+    return (await decryptString(key, meta.verifier)) === VERIFIER_TEXT;
+  } catch {
+    return false;
+  }
+}

@@ -1,5 +1,6 @@
 // The lock overlay: first set-up, unlocking with the upgrade of older records, and locking.
 
+import { html, render } from "../vendor/lit-html/lit-html.js";
 import { byId } from "./dom.js";
 import {
   AUTH_META_KEY,
@@ -13,11 +14,15 @@ import {
   deriveKey,
   importAesKey,
   isVersion2,
+  normalizeQuestionAnswers,
+  normalizeRecoverySecret,
+  unwrapRecoveryDataKey,
   randomBytes,
   readAuthMeta,
   validateNewPassword,
   type AuthMeta,
   type EncryptedPayload,
+  type RecoveryWrapper,
 } from "./crypto.js";
 import { engine, pipeline, saveState, session, store } from "./session.js";
 
@@ -55,6 +60,97 @@ export function initializeSecurity(): void {
   recoveryFields.hidden = true;
   recoveryFields.replaceChildren();
   byId("authStatus").textContent = "";
+}
+
+const NOTICE_RECOVERY =
+  "Nach erfolgreicher Wiederherstellung wird ein neues Passwort gesetzt. Ohne passende Wiederherstellung sind die Daten endgültig verloren.";
+
+// The overlay in a recovery mode: the recovery secret, a new password twice, and the way back.
+export function showRecoveryAuth(mode: "key" | "questions"): void {
+  overlay.recoveryMode = mode;
+  byId("authPasswordLabel").hidden = true;
+  byId("authConfirmLabel").hidden = true;
+  byId<HTMLInputElement>("authPasswordConfirm").value = "";
+  byId<HTMLInputElement>("authPassword").value = "";
+  byId("authStatus").textContent = "";
+  byId("authRecoveryNoticeMore").textContent = NOTICE_RECOVERY;
+  byId("authIntro").textContent = mode === "key" ? "Mit Wiederherstellungsschlüssel entsperren" : "Mit Sicherheitsfragen entsperren";
+  byId("authSubmit").textContent = "Wiederherstellen";
+  byId("authRecoveryChoice").hidden = true;
+  const questions = (readAuthMeta(localStorage)?.recoveryQuestions?.questions as unknown[] | undefined) ?? [];
+  const area = byId("authRecoveryFields");
+  area.hidden = false;
+  // A fresh host each time: going back to the password empties the area.
+  const host = document.createElement("div");
+  host.className = "auth-recovery-form";
+  area.replaceChildren(host);
+  render(
+    html`${mode === "key"
+        ? html`<label class="field"><span>Wiederherstellungsschlüssel</span>
+            <textarea id="authRecoveryKey" rows="3" autocomplete="off" spellcheck="false"></textarea></label>`
+        : questions.map(
+            (question, index) => html`<label class="field"><span>${String(question)}</span>
+              <input type="password" class="recovery-answer" id=${`authRecoveryAnswer${index + 1}`} autocomplete="off"></label>`,
+          )}
+      <label class="field"><span>Neues Passwort</span><input type="password" id="authNewPassword" autocomplete="new-password"></label>
+      <label class="field"><span>Neues Passwort wiederholen</span><input type="password" id="authNewPasswordConfirm" autocomplete="new-password"></label>
+      <button type="button" class="link" id="backToPasswordAuth" @click=${() => {
+        initializeSecurity();
+        byId("authPassword").focus();
+      }}>zur Passwort-Eingabe</button>`,
+    host,
+  );
+  area.querySelector<HTMLElement>("textarea, input")?.focus();
+}
+
+function recoveryWrapper(name: "recoveryKey" | "recoveryQuestions", missing: string): { meta: AuthMeta; wrapper: RecoveryWrapper } {
+  const meta = readAuthMeta(localStorage);
+  const wrapper = meta?.[name];
+  if (!meta || !wrapper || typeof wrapper !== "object") throw new UnlockError(missing);
+  return { meta, wrapper };
+}
+
+function newPasswordOrRefusal(): string {
+  const password = byId<HTMLInputElement>("authNewPassword").value;
+  const refusal = validateNewPassword(password, byId<HTMLInputElement>("authNewPasswordConfirm").value);
+  if (refusal) throw new UnlockError(refusal);
+  return password;
+}
+
+async function recoverWithKey(): Promise<void> {
+  const { meta, wrapper } = recoveryWrapper("recoveryKey", "Kein Wiederherstellungsschlüssel eingerichtet");
+  const password = newPasswordOrRefusal();
+  const secret = normalizeRecoverySecret(byId<HTMLTextAreaElement>("authRecoveryKey").value);
+  await unlockWithRecoveryKey(meta, wrapper, secret, password);
+}
+
+async function recoverWithQuestions(): Promise<void> {
+  const { meta, wrapper } = recoveryWrapper("recoveryQuestions", "Keine Sicherheitsfragen eingerichtet");
+  const password = newPasswordOrRefusal();
+  const answers = [...byId("authRecoveryFields").querySelectorAll<HTMLInputElement>("input.recovery-answer")].map((input) => input.value);
+  await unlockWithRecoveryKey(meta, wrapper, normalizeQuestionAnswers(answers), password);
+}
+
+// The recovery way opens the data key; the data stays as stored, a new password wrapper replaces the old
+// one and both recovery ways stay valid.
+async function unlockWithRecoveryKey(meta: AuthMeta, wrapper: RecoveryWrapper, secret: string, password: string): Promise<void> {
+  let dataKeyBytes: Uint8Array;
+  try {
+    dataKeyBytes = await unwrapRecoveryDataKey(wrapper, secret);
+  } catch {
+    throw new UnlockError("Wiederherstellung fehlgeschlagen");
+  }
+  const key = await importAesKey(dataKeyBytes);
+  const storedText = localStorage.getItem(ENCRYPTED_STATE_KEY);
+  adoptState(storedText !== null ? await decryptStoredState(key, storedText) : seededDefaultState());
+  const keep: Partial<AuthMeta> = {};
+  if (meta.recoveryKey) keep.recoveryKey = meta.recoveryKey;
+  if (meta.recoveryQuestions) keep.recoveryQuestions = meta.recoveryQuestions;
+  localStorage.setItem(AUTH_META_KEY, JSON.stringify(await createAuthMeta(password, dataKeyBytes, keep)));
+  session.cryptoKey = key;
+  session.dataKeyBytes = dataKeyBytes;
+  await saveState({ flush: true });
+  unlockStep();
 }
 
 function parseJson(text: string | null): { ok: true; value: unknown } | { ok: false } {
@@ -208,7 +304,11 @@ async function submit(): Promise<void> {
   setBusy(true);
   showWaiting(true);
   try {
-    if (overlay.authMode === "setup") {
+    if (overlay.recoveryMode === "key") {
+      await recoverWithKey();
+    } else if (overlay.recoveryMode === "questions") {
+      await recoverWithQuestions();
+    } else if (overlay.authMode === "setup") {
       await setupPassword(password, byId<HTMLInputElement>("authPasswordConfirm").value);
     } else {
       await unlockWithPassword(password);
@@ -218,7 +318,7 @@ async function submit(): Promise<void> {
     // Nothing is unlocked: the record adopted on the way is dropped again.
     store.clear();
     status.textContent = failureText(error);
-    byId<HTMLInputElement>("authPassword").focus();
+    if (overlay.recoveryMode === "password") byId<HTMLInputElement>("authPassword").focus();
   } finally {
     status.classList.remove("pending");
     setBusy(false);
@@ -234,6 +334,8 @@ let unlockStep: () => void = () => {};
 export function bindLockOverlay(onUnlocked: () => void): void {
   unlockStep = onUnlocked;
   showWaiting(true);
+  byId("showRecoveryKeyAuth").addEventListener("click", () => showRecoveryAuth("key"));
+  byId("showRecoveryQuestionsAuth").addEventListener("click", () => showRecoveryAuth("questions"));
   byId("authForm").addEventListener("submit", (event) => {
     event.preventDefault();
     if (engineState.failed) return;

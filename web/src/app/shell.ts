@@ -3,12 +3,12 @@
 import { byId } from "./dom.js";
 import { hasOpenSystemNotices, recordNoticeSeen } from "./notices.js";
 import { currentState, engine, saveState, session, setSaveRequestedHandler, setStatus, store } from "./session.js";
-import { collectWarningItems, renderWarningNavigation, renderWarningsPage, type WarningItem } from "./views/warnings.js";
+import { collectWarningItems, renderWarningNavigation, renderWarningsPage, resetWarningsViewState, type WarningItem } from "./views/warnings.js";
 import { lockApp } from "./lock.js";
 import { renderSettings, type SettingsContext } from "./views/settings.js";
 import { renderSchedule } from "./views/schedule.js";
-import { acknowledgeWarning, applyMissingBvVacation, leaveMonth, renderMonth, scrollToDate, type MonthContext } from "./views/month.js";
-import { renderDashboard, type DashboardContext } from "./views/dashboard.js";
+import { acknowledgeWarning, applyMissingBvVacation, leaveMonth, renderMonth, resetMonthViewState, scrollToDate, type MonthContext } from "./views/month.js";
+import { renderDashboard, resetDashboardViewState, type DashboardContext } from "./views/dashboard.js";
 import { renderExportPage, type ExportContext } from "./views/export.js";
 
 export type ViewKey =
@@ -36,6 +36,15 @@ const viewContext: SettingsContext & MonthContext & DashboardContext & ExportCon
   },
   monthLabel: (key) => monthDisplayLabel(key),
   dataRevision: () => shellState.dataRevision,
+  afterReset: () => {
+    resetMonthViewState();
+    resetDashboardViewState();
+    resetWarningsViewState();
+    shellState.activeMonth = "august";
+    shellState.activeView = "settings";
+    populateSelectors();
+    render();
+  },
 };
 
 // Render entries of the views; views still to come show their heading only.

@@ -280,3 +280,38 @@ test("validateNewPassword checks length in UTF-16 code units before the confirma
     assert.equal(C.validateNewPassword(password, confirmation), expected, `${password}/${confirmation}`);
   }
 });
+
+test("recovery secrets: white space of any kind collapses, letters fold to lower case, hyphens stay", () => {
+  const cases = [
+    ["  ABCD-EF01-2345  ", "abcd-ef01-2345"],
+    ["Mein\u00a0 erstes\tHaus\u2003tier", "mein erstes haus tier"],
+    ["ÄRGER Über Öl", "ärger über öl"],
+    ["abcdef0123", "abcdef0123"],
+    ["", ""],
+  ];
+  for (const [typed, normal] of cases) assert.equal(C.normalizeRecoverySecret(typed), normal, JSON.stringify(typed));
+  assert.equal(C.normalizeQuestionAnswers([" Rex ", "BLAU  grün", "x"]), "rex|blau grün|x");
+});
+
+test("a recovery key is 39 characters: eight groups of four lower-case hex digits", () => {
+  const seen = new Set();
+  for (let i = 0; i < 20; i++) {
+    const phrase = C.generateRecoveryPhrase();
+    assert.match(phrase, /^[0-9a-f]{4}(-[0-9a-f]{4}){7}$/);
+    assert.equal(phrase.length, 39);
+    seen.add(phrase);
+  }
+  assert.equal(seen.size, 20);
+});
+
+test("a recovery wrapper holds the data key under its secret and nothing else opens it", async () => {
+  const dataKey = C.randomBytes(32);
+  const wrapper = await C.createRecoveryWrapper("abcd-ef01", dataKey, { questions: ["a", "b", "c"] }, new Date("2026-10-01T08:00:00.000Z"));
+  assert.equal(wrapper.iterations, 600000);
+  assert.equal(wrapper.createdAt, "2026-10-01T08:00:00.000Z");
+  assert.deepEqual(wrapper.questions, ["a", "b", "c"]);
+  assert.equal(wrapper.dataKeyFingerprint, await C.dataKeyFingerprint(dataKey));
+  assert.equal(Buffer.from(await C.unwrapRecoveryDataKey(wrapper, "abcd-ef01")).toString("hex"), Buffer.from(dataKey).toString("hex"));
+  await assert.rejects(C.unwrapRecoveryDataKey(wrapper, "abcd-ef02"), { message: "Wiederherstellung fehlgeschlagen" });
+  await assert.rejects(C.createRecoveryWrapper("x", null), { message: "Datenschlüssel fehlt" });
+});

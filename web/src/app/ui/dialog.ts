@@ -67,3 +67,39 @@ export function alertDialog(text: string): Promise<void> {
     dialog.querySelector<HTMLButtonElement>(".confirm-ok")?.focus();
   });
 }
+
+// The page's own text prompt: the field has the focus, Enter confirms, Escape cancels (answers null).
+export function promptDialog(question: string, labels: { confirm?: string; cancel?: string } = {}): Promise<string | null> {
+  const dialog = document.createElement("dialog");
+  dialog.className = "confirm-dialog prompt-dialog";
+  dialog.setAttribute("aria-label", question);
+  document.body.append(dialog);
+  const previousFocus = document.activeElement as HTMLElement | null;
+  return new Promise<string | null>((resolve) => {
+    const answer = (value: string | null) => {
+      dialog.close();
+      dialog.remove();
+      previousFocus?.focus();
+      resolve(value);
+    };
+    render(
+      html`<form method="dialog" @submit=${(event: Event) => {
+          event.preventDefault();
+          answer(dialog.querySelector<HTMLInputElement>("input")!.value);
+        }}>
+          <label class="field"><span class="confirm-question">${question}</span><input type="text" autocomplete="off"></label>
+          <div class="confirm-actions">
+            <button type="button" class="confirm-cancel" @click=${() => answer(null)}>${labels.cancel ?? "Abbrechen"}</button>
+            <button type="submit" class="primary confirm-ok">${labels.confirm ?? "OK"}</button>
+          </div>
+        </form>`,
+      dialog,
+    );
+    dialog.addEventListener("cancel", (event) => {
+      event.preventDefault();
+      answer(null);
+    });
+    dialog.showModal();
+    dialog.querySelector<HTMLInputElement>("input")?.focus();
+  });
+}

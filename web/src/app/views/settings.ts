@@ -2,6 +2,7 @@
 // years with their vacation calendars. Every figure and date rule comes from the engine; this view reads
 // the inputs, stores them through the store and says what happened.
 
+import { renderSecuritySettings, type SecurityContext } from "../security.js";
 import { html, render, nothing, type TemplateResult } from "../../vendor/lit-html/lit-html.js";
 import { live } from "../../vendor/lit-html/directives/live.js";
 import { byId } from "../dom.js";
@@ -10,7 +11,7 @@ import { confirmDialog } from "../ui/dialog.js";
 import { shownValue as shown, tickedWeekdaysKeepingOne } from "../ui/fields.js";
 
 // What the view needs from the frame, handed in so that it imports no other part of it.
-export interface SettingsContext {
+export interface SettingsContext extends SecurityContext {
   render(): void;
   populateSelectors(): void;
   setActiveMonth(key: string): void;
@@ -501,4 +502,5 @@ export function renderSettings(ctx: SettingsContext): void {
       <div id="securitySection"></div>`,
     byId("settingsContent"),
   );
+  renderSecuritySettings(byId("securitySection"), ctx);
 }
