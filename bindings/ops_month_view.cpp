@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "arvelo/backup.hpp"
 #include "arvelo/month_sheet.hpp"
 #include "arvelo/month_view.hpp"
 #include "arvelo/year_view.hpp"
@@ -29,6 +30,17 @@ void registerMonthViewOperations(OperationTable& table) {
         const std::string op = "dashboardFigures";
         expectArgs(args, 2, 2, op);
         return dashboardFigures(objectArg(args, 0, op), stringArg(args, 1, op), context.today);
+    };
+    // Backup checks: the refusal text, or null when the record passes.
+    table["assertSupportedBackupSchoolYear"] = [](const json& args, const RequestContext&) -> json {
+        expectArgs(args, 1, 1, "assertSupportedBackupSchoolYear");
+        std::string refusal = unsupportedBackupSchoolYear(args[0]);
+        return refusal.empty() ? json(nullptr) : json(refusal);
+    };
+    table["assertNoUnsafeReferencedDuplicateIds"] = [](const json& args, const RequestContext&) -> json {
+        expectArgs(args, 1, 1, "assertNoUnsafeReferencedDuplicateIds");
+        std::string refusal = unsafeReferencedDuplicateIds(args[0]);
+        return refusal.empty() ? json(nullptr) : json(refusal);
     };
     table["compactWarning"] = [](const json& args, const RequestContext&) -> json {
         const std::string op = "compactWarning";

@@ -51,11 +51,19 @@ export function setSaveRequestedHandler(handler: () => void): void {
   onSaveRequested = handler;
 }
 
+// After an encrypted backup replaced the stored records, nothing of the old state may be written again.
+let writesSealed = false;
+export function sealStorageWrites(): void {
+  writesSealed = true;
+}
+
 export const pipeline = new SavePipeline({
   getKey: () => session.cryptoKey,
   getState: () => session.state,
   encrypt: (key, text) => encryptString(key, text),
-  write: (text) => localStorage.setItem(ENCRYPTED_STATE_KEY, text),
+  write: (text) => {
+    if (!writesSealed) localStorage.setItem(ENCRYPTED_STATE_KEY, text);
+  },
   onSaveRequested: () => onSaveRequested(),
   onSaved: (at) => setStatus(savedStatusText(at)),
   setTimer: (fn, ms) => setTimeout(fn, ms),

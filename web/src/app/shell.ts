@@ -5,6 +5,7 @@ import { hasOpenSystemNotices, recordNoticeSeen } from "./notices.js";
 import { currentState, engine, saveState, session, setSaveRequestedHandler, setStatus, store } from "./session.js";
 import { collectWarningItems, renderWarningNavigation, renderWarningsPage, resetWarningsViewState, type WarningItem } from "./views/warnings.js";
 import { lockApp } from "./lock.js";
+import { bindStoragePanel } from "./storage-panel.js";
 import { renderSettings, type SettingsContext } from "./views/settings.js";
 import { renderSchedule } from "./views/schedule.js";
 import { acknowledgeWarning, applyMissingBvVacation, leaveMonth, renderMonth, resetMonthViewState, scrollToDate, type MonthContext } from "./views/month.js";
@@ -265,6 +266,7 @@ export function bindApp(): void {
       setStatus(error instanceof Error ? error.message : String(error));
     });
   });
+  bindStoragePanel(viewContext);
   byId("lockApp").addEventListener("click", () => {
     if (!draftsAllowLeaving()) return;
     void lockApp();

@@ -103,3 +103,46 @@ export function promptDialog(question: string, labels: { confirm?: string; cance
     dialog.querySelector<HTMLInputElement>("input")?.focus();
   });
 }
+
+// A password question: title, text, the field "Passwort" with the focus; Enter or "Import prüfen" answer
+// the typed text (also when empty), "Abbrechen", Escape or a click beside the panel answer null.
+export function requestPasswordDialog(title: string, text: string): Promise<string | null> {
+  const dialog = document.createElement("dialog");
+  dialog.className = "confirm-dialog password-dialog";
+  dialog.setAttribute("aria-labelledby", "passwordDialogTitle");
+  document.body.append(dialog);
+  const previousFocus = document.activeElement as HTMLElement | null;
+  return new Promise<string | null>((resolve) => {
+    const answer = (value: string | null) => {
+      dialog.close();
+      dialog.remove();
+      previousFocus?.focus();
+      resolve(value);
+    };
+    render(
+      html`<form @submit=${(event: Event) => {
+          event.preventDefault();
+          answer(dialog.querySelector<HTMLInputElement>("#passwordDialogField")!.value);
+        }}>
+          <h2 id="passwordDialogTitle" class="dialog-title">${title}</h2>
+          <p class="confirm-question">${text}</p>
+          <label class="field"><span>Passwort</span><input type="password" id="passwordDialogField" autocomplete="current-password"></label>
+          <div class="confirm-actions">
+            <button type="button" class="confirm-cancel" @click=${() => answer(null)}>Abbrechen</button>
+            <button type="submit" class="primary confirm-ok">Import prüfen</button>
+          </div>
+        </form>`,
+      dialog,
+    );
+    dialog.addEventListener("cancel", (event) => {
+      event.preventDefault();
+      answer(null);
+    });
+    // A click on the darkened surroundings lands on the dialog element itself.
+    dialog.addEventListener("click", (event) => {
+      if (event.target === dialog) answer(null);
+    });
+    dialog.showModal();
+    dialog.querySelector<HTMLInputElement>("#passwordDialogField")?.focus();
+  });
+}

@@ -2,6 +2,7 @@
 // years with their vacation calendars. Every figure and date rule comes from the engine; this view reads
 // the inputs, stores them through the store and says what happened.
 
+import { assertImportFileSize } from "../backup.js";
 import { renderSecuritySettings, type SecurityContext } from "../security.js";
 import { html, render, nothing, type TemplateResult } from "../../vendor/lit-html/lit-html.js";
 import { live } from "../../vendor/lit-html/directives/live.js";
@@ -384,8 +385,14 @@ function sameDates(a: string[], b: string[]): boolean {
 
 // The import of a chosen vacation calendar; every refusal leaves the stored state as it was.
 export async function importVacationICal(file: File, ctx: SettingsContext): Promise<void> {
-  if (file.size > engine().call<number>("MAX_ICAL_IMPORT_BYTES")) {
-    setStatus("Die ausgewählte Kalenderdatei ist ungewöhnlich groß und wird aus Sicherheitsgründen nicht importiert. Maximalgröße: 10 MB.");
+  try {
+    assertImportFileSize(
+      file,
+      engine().call<number>("MAX_ICAL_IMPORT_BYTES"),
+      "Die ausgewählte Kalenderdatei ist ungewöhnlich groß und wird aus Sicherheitsgründen nicht importiert.",
+    );
+  } catch (error) {
+    setStatus((error as Error).message);
     return;
   }
   const result = engine().call<ICalResult>("parseVacationICal", [await file.text()]);

@@ -1,0 +1,111 @@
+// The sidebar's storage panel: "Backup exportieren" and "Backup importieren".
+
+import { AUTH_META_KEY, ENCRYPTED_STATE_KEY } from "./crypto.js";
+import {
+  assertBackupFileSize,
+  assertImportableState,
+  backupFileName,
+  buildBackupText,
+  isEncryptedBackup,
+  validateEncryptedBackup,
+} from "./backup.js";
+import { byId } from "./dom.js";
+import { lockApp } from "./lock.js";
+import { currentState, engine, pipeline, saveState, sealStorageWrites, setStatus, store } from "./session.js";
+import { confirmDialog, requestPasswordDialog } from "./ui/dialog.js";
+
+export interface StoragePanelContext {
+  populateSelectors(): void;
+  render(): void;
+}
+
+// Unsaved drafts of the workspaces register here; the backup asks before it leaves them out.
+export interface TemporaryDraft {
+  area: string;
+  hasChanges(): boolean;
+  confirmDiscard(): Promise<boolean>;
+  clear(): void;
+}
+const drafts: TemporaryDraft[] = [];
+export function registerTemporaryDraft(draft: TemporaryDraft): void {
+  drafts.push(draft);
+}
+export function clearTemporaryDrafts(): void {
+  for (const draft of drafts) draft.clear();
+}
+
+const PASSWORD_TEXT =
+  "Passwort des zu importierenden Backups eingeben. Hinweis: Mit dem Backup werden auch die zugehörigen Passwort- und Wiederherstellungseinstellungen wiederhergestellt. Nach dem Import gilt daher wieder das Passwort des importierten Backups.";
+
+async function exportBackup(): Promise<void> {
+  const open = drafts.filter((draft) => draft.hasChanges()).map((draft) => draft.area);
+  if (open.length > 0) {
+    const question = [
+      `Es gibt ungespeicherte Änderungen in der ${open.join(" und der ")}.`,
+      "",
+      "Diese Änderungen sind nicht Bestandteil des Backups.",
+      "",
+      "Backup trotzdem exportieren?",
+    ].join("\n");
+    if (!(await confirmDialog(question))) return;
+  }
+  await saveState({ flush: true });
+  const text = buildBackupText(localStorage.getItem(AUTH_META_KEY), localStorage.getItem(ENCRYPTED_STATE_KEY), new Date());
+  const url = URL.createObjectURL(new Blob([text], { type: "application/json" }));
+  const link = document.createElement("a");
+  link.href = url;
+  link.download = backupFileName(currentState().schoolYearStart);
+  document.body.append(link);
+  link.click();
+  link.remove();
+  setTimeout(() => URL.revokeObjectURL(url), 10000);
+}
+
+async function importBackup(file: File, ctx: StoragePanelContext): Promise<void> {
+  for (const draft of drafts) {
+    if (draft.hasChanges() && !(await draft.confirmDiscard())) return;
+  }
+  clearTemporaryDrafts();
+  await pipeline.settled();
+  assertBackupFileSize(file);
+  const parsed: unknown = JSON.parse(await file.text());
+  if (typeof parsed !== "object" || parsed === null || Array.isArray(parsed)) throw new Error("Datei enthält kein gültiges Backup");
+  const backup = parsed as Record<string, unknown>;
+
+  if (isEncryptedBackup(backup)) {
+    await validateEncryptedBackup(backup, () => requestPasswordDialog("Backup importieren", PASSWORD_TEXT), engine());
+    await pipeline.settled();
+    // From here on the old state never reaches storage again; the page reloads locked.
+    sealStorageWrites();
+    localStorage.setItem(AUTH_META_KEY, JSON.stringify(backup.auth));
+    localStorage.setItem(ENCRYPTED_STATE_KEY, JSON.stringify(backup.payload));
+    clearTemporaryDrafts();
+    setStatus("Backup geprüft und importiert, App wird gesperrt");
+    setTimeout(() => void lockApp({ persist: false }), 500);
+    return;
+  }
+
+  assertImportableState(backup, engine());
+  store.adopt("loadStoredState", [backup], { withState: false });
+  clearTemporaryDrafts();
+  await saveState({ flush: true });
+  ctx.populateSelectors();
+  ctx.render();
+  setStatus("Backup importiert");
+}
+
+export function bindStoragePanel(ctx: StoragePanelContext): void {
+  byId("exportJson").addEventListener("click", () => {
+    void exportBackup().catch((error: unknown) => setStatus(error instanceof Error && error.message ? error.message : "Backup konnte nicht exportiert werden"));
+  });
+  const input = byId<HTMLInputElement>("importJson");
+  input.addEventListener("change", () => {
+    const file = input.files?.[0];
+    if (!file) return;
+    void importBackup(file, ctx)
+      .catch((error: unknown) => setStatus(error instanceof Error && error.message ? error.message : "Backup konnte nicht importiert werden"))
+      .finally(() => {
+        input.value = "";
+      });
+  });
+}

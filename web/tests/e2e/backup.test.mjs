@@ -1,0 +1,114 @@
+// Backups as a user makes and restores them in Debian's Chromium: the download checked with Node's crypto
+// alone, the import into a fresh profile, and broken files through the real file field.
+import { test, before, after } from "node:test";
+import assert from "node:assert/strict";
+import { mkdtemp, readFile, writeFile, truncate } from "node:fs/promises";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { expectStatus, newUnlockedPage, screenshot, useServerAndBrowser } from "./harness.mjs";
+import { decryptStoredState } from "./nodecrypto.mjs";
+
+const BACKUP_PASSWORD = "Backup-Passwort1";
+const OTHER_PASSWORD = "Anderes-Passwort2";
+const shared = useServerAndBrowser({ before, after });
+
+const storage = (page) => page.evaluate(() => JSON.stringify(Object.entries(localStorage).sort()));
+
+async function exportedBackup() {
+  const page = await newUnlockedPage(shared, BACKUP_PASSWORD);
+  await page.click(".nav-button[data-view=settings]");
+  await page.getByLabel("Vorname").fill("Kim");
+  const [download] = await Promise.all([page.waitForEvent("download"), page.click("#exportJson")]);
+  assert.equal(download.suggestedFilename(), "arvelo-backup-2026-2027.json");
+  const file = join(await mkdtemp(join(tmpdir(), "arvelo-backup-")), download.suggestedFilename());
+  await download.saveAs(file);
+  const stored = await page.evaluate(() => ({ auth: localStorage.getItem("stundenwacht-auth-v1"), payload: localStorage.getItem("stundenwacht-encrypted-state-v1") }));
+  await page.close();
+  return { file, stored };
+}
+
+async function chooseFile(page, file) {
+  await page.setInputFiles("#importJson", file);
+}
+
+test("export, then import into a fresh profile: the backup's password and data come back", async () => {
+  const { file, stored } = await exportedBackup();
+  const text = await readFile(file, "utf8");
+  const backup = JSON.parse(text);
+  assert.equal(text, JSON.stringify(backup, null, 2));
+  assert.equal(backup.type, "stundenwacht-encrypted-backup-v1");
+  assert.match(backup.createdAt, /^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z$/);
+  assert.deepEqual(backup.auth, JSON.parse(stored.auth));
+  assert.deepEqual(backup.payload, JSON.parse(stored.payload));
+  assert.equal(decryptStoredState(backup.auth, backup.payload, BACKUP_PASSWORD).profile.firstName, "Kim");
+
+  const page = await newUnlockedPage(shared, OTHER_PASSWORD);
+  await chooseFile(page, file);
+  const dialog = page.locator("dialog.password-dialog");
+  await dialog.waitFor();
+  assert.equal(await page.evaluate(() => document.activeElement.id), "passwordDialogField");
+  await screenshot(page, "backup-password-dialog.png");
+  await page.keyboard.type(BACKUP_PASSWORD);
+  await Promise.all([page.waitForEvent("load"), page.keyboard.press("Enter")]);
+  await page.waitForFunction(() => document.documentElement.dataset.engine === "ready");
+  assert.equal(await page.evaluate(() => localStorage.getItem("stundenwacht-auth-v1")), stored.auth);
+  assert.equal(await page.evaluate(() => localStorage.getItem("stundenwacht-encrypted-state-v1")), stored.payload);
+  await page.fill("#authPassword", OTHER_PASSWORD);
+  await page.click("#authSubmit");
+  await page.waitForFunction(() => document.getElementById("authStatus").textContent === "Passwort ist falsch", null, { timeout: 20000 });
+  await page.fill("#authPassword", BACKUP_PASSWORD);
+  await page.click("#authSubmit");
+  await page.waitForSelector("#appShell:not([hidden])", { timeout: 20000 });
+  assert.equal(await page.evaluate(() => globalThis.arvelo.store().current.profile.firstName), "Kim");
+  await page.close();
+});
+
+test("broken files are refused with their messages and leave storage as it was", async () => {
+  const { file } = await exportedBackup();
+  const backup = JSON.parse(await readFile(file, "utf8"));
+  const dir = await mkdtemp(join(tmpdir(), "arvelo-broken-"));
+  const write = async (name, content) => {
+    const path = join(dir, name);
+    await writeFile(path, content);
+    return path;
+  };
+  const page = await newUnlockedPage(shared, OTHER_PASSWORD);
+  const before = await storage(page);
+
+  const refusals = [
+    [await write("liste.json", "[1, 2]"), "Datei enthält kein gültiges Backup"],
+    [await write("kaputt.json", "{ nicht json"), /JSON/],
+    [await write("iterationen.json", JSON.stringify({ ...backup, auth: { ...backup.auth, iterations: 1200001 } })),
+      "Das Backup enthält nicht unterstützte Sicherheitsparameter und kann mit dieser Programmversion nicht importiert werden."],
+    [await write("altes-jahr.json", JSON.stringify({ schoolYearStart: 2025 })),
+      "Schuljahr 2025/2026 wird noch nicht unterstützt. Unterstützt sind 2026/2027."],
+  ];
+  for (const [path, message] of refusals) {
+    await chooseFile(page, path);
+    await expectStatus(page, message);
+    assert.equal(await storage(page), before, String(message));
+  }
+
+  // The password question: cancelled, then answered wrongly.
+  await chooseFile(page, file);
+  await page.locator("dialog.password-dialog").getByRole("button", { name: "Abbrechen" }).click();
+  await expectStatus(page, "Backup-Import abgebrochen");
+  await chooseFile(page, file);
+  await page.locator("#passwordDialogField").fill("falsch");
+  await page.locator("dialog.password-dialog").getByRole("button", { name: "Import prüfen" }).click();
+  await expectStatus(page, "Backup-Passwort ist falsch");
+  assert.equal(await storage(page), before);
+
+  // One byte over 50 MB is refused before it is read.
+  const large = await write("gross.json", "");
+  await truncate(large, 52428801);
+  await chooseFile(page, large);
+  await expectStatus(page, "Die ausgewählte Backup-Datei ist ungewöhnlich groß und wird aus Sicherheitsgründen nicht importiert. Maximalgröße: 50 MB.");
+  assert.equal(await storage(page), before);
+
+  // A record of an earlier version, unencrypted, becomes the current data.
+  await chooseFile(page, await write("alt.json", JSON.stringify({ schoolYearStart: 2026, profile: { firstName: "Alt" } })));
+  await expectStatus(page, "Backup importiert");
+  assert.equal(await page.evaluate(() => globalThis.arvelo.store().current.profile.firstName), "Alt");
+  await page.close();
+});
