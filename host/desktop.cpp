@@ -124,6 +124,10 @@ void installIcon() {
     gtk_window_set_default_icon_name(std::string(APPLICATION_ID).c_str());
 }
 
+// A download the page offers (the backup file): the save dialog proposes the page's file name in the user's
+// download folder; a cancelled dialog saves nothing.
+gboolean decideDownloadDestination(WebKitDownload* download, gchar* suggested, gpointer data);
+
 }  // namespace
 
 struct DesktopShell::Impl {
@@ -131,6 +135,7 @@ struct DesktopShell::Impl {
     GtkWindow* window = nullptr;
     WebKitWebView* view = nullptr;
     WebKitNetworkSession* session = nullptr;
+    std::string saveDownloadsTo;
     bool open = false;
 
     ~Impl() {
@@ -138,6 +143,48 @@ struct DesktopShell::Impl {
         if (session) g_object_unref(session);
     }
 };
+
+namespace {
+
+gboolean decideDownloadDestination(WebKitDownload* download, gchar* suggested, gpointer data) {
+    auto* impl = static_cast<DesktopShell::Impl*>(data);
+    const std::string name = suggested && *suggested ? std::filesystem::path(suggested).filename().string() : "download";
+    if (!impl->saveDownloadsTo.empty()) {
+        webkit_download_set_allow_overwrite(download, TRUE);
+        webkit_download_set_destination(download, (std::filesystem::path(impl->saveDownloadsTo) / name).c_str());
+        return TRUE;
+    }
+    GtkFileChooserNative* chooser = gtk_file_chooser_native_new("Datei speichern", impl->window, GTK_FILE_CHOOSER_ACTION_SAVE,
+                                                                "_Speichern", "_Abbrechen");
+    gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(chooser), name.c_str());
+    if (const char* folder = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD)) {
+        GFile* initial = g_file_new_for_path(folder);
+        gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(chooser), initial, nullptr);
+        g_object_unref(initial);
+    }
+    g_object_ref(download);
+    g_object_set_data_full(G_OBJECT(chooser), "download", download, g_object_unref);
+    g_signal_connect(chooser, "response", G_CALLBACK(+[](GtkNativeDialog* native, int response, gpointer) {
+                         auto* pending = static_cast<WebKitDownload*>(g_object_get_data(G_OBJECT(native), "download"));
+                         GFile* file = response == GTK_RESPONSE_ACCEPT ? gtk_file_chooser_get_file(GTK_FILE_CHOOSER(native)) : nullptr;
+                         if (file) {
+                             char* path = g_file_get_path(file);
+                             // The chooser has asked about replacing an existing file already.
+                             webkit_download_set_allow_overwrite(pending, TRUE);
+                             webkit_download_set_destination(pending, path);
+                             g_free(path);
+                             g_object_unref(file);
+                         } else {
+                             webkit_download_cancel(pending);
+                         }
+                         g_object_unref(native);
+                     }),
+                     nullptr);
+    gtk_native_dialog_show(GTK_NATIVE_DIALOG(chooser));
+    return TRUE;
+}
+
+}  // namespace
 
 std::string defaultDataDir() {
     return (std::filesystem::path(g_get_user_data_dir()) / std::string(APPLICATION_ID)).string();
@@ -162,6 +209,11 @@ std::unique_ptr<DesktopShell> DesktopShell::open(const DesktopOptions& options, 
     std::error_code ignored;
     std::filesystem::create_directories(dataDir, ignored);
     impl->session = webkit_network_session_new(dataDir.c_str(), cacheDir.c_str());
+    impl->saveDownloadsTo = options.saveDownloadsTo;
+    g_signal_connect(impl->session, "download-started", G_CALLBACK(+[](WebKitNetworkSession*, WebKitDownload* download, gpointer data) {
+                         g_signal_connect(download, "decide-destination", G_CALLBACK(decideDownloadDestination), data);
+                     }),
+                     impl.get());
 
     WebKitUserContentManager* content = webkit_user_content_manager_new();
     webkit_user_content_manager_register_script_message_handler_with_reply(content, BRIDGE_HANDLER, nullptr);

@@ -12,6 +12,8 @@ namespace arvelo::host {
 
 struct DesktopOptions {
     std::string dataDir;  // empty: the per-user folder named by the application identifier
+    // Where downloads go without asking (the window tests); empty: the save dialog asks the user.
+    std::string saveDownloadsTo;
 };
 
 class DesktopShell {

@@ -17,6 +17,7 @@
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using arvelo::host::DesktopOptions;
 using arvelo::host::DesktopShell;
 
 namespace {
@@ -141,7 +142,11 @@ protected:
 
     static std::unique_ptr<DesktopShell> openShell() {
         std::string error;
-        auto opened = DesktopShell::open({dataDir.string()}, error);
+        DesktopOptions options;
+        options.dataDir = dataDir.string();
+        options.saveDownloadsTo = (dataDir / "downloads").string();
+        fs::create_directories(options.saveDownloadsTo);
+        auto opened = DesktopShell::open(options, error);
         if (!opened) {
             ADD_FAILURE() << "window did not open: " << error;
             return nullptr;
@@ -358,6 +363,22 @@ TEST_F(DesktopWindow, PrintsThePrintAreaToAPdfFile) {
     EXPECT_NE(text.find("Stundenplan"), std::string::npos) << text;
     EXPECT_NE(text.find("Zeugnistag Halbjahr"), std::string::npos) << text;
     EXPECT_EQ(text.find("Backup exportieren"), std::string::npos) << "the application was printed, not the print area";
+}
+
+// "Backup exportieren" in the window: the page's download reaches the host, which saves it under the
+// offered name (here without the save dialog) with what storage holds.
+TEST_F(DesktopWindow, ExportsTheBackupAsAFile) {
+    ASSERT_TRUE(shell);
+    const fs::path file = dataDir / "downloads" / "arvelo-backup-2026-2027.json";
+    fs::remove(file);
+    runJs(view(), "document.getElementById('exportJson').click(); return null");
+    EXPECT_TRUE(spinUntil([&] { return fs::exists(file) && fs::file_size(file) > 0; }, 30s));
+    const std::string text = commandOutput("cat '" + file.string() + "'");
+    EXPECT_NE(text.find("\"type\": \"stundenwacht-encrypted-backup-v1\""), std::string::npos) << text.substr(0, 200);
+    // The stored record's salt (a JSON text here, quotes included) stands in the file as stored.
+    const std::string salt = runJs(view(), "return JSON.parse(localStorage.getItem('stundenwacht-auth-v1')).salt").value;
+    ASSERT_GT(salt.size(), 2u);
+    EXPECT_NE(text.find("\"salt\": " + salt), std::string::npos) << salt;
 }
 
 TEST_F(DesktopWindow, LocalStorageSurvivesARestart) {
