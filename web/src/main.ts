@@ -6,6 +6,7 @@ import { engineModule } from "./boot.js";
 import { isHostRuntime, hostInvoke } from "./host/bridge.js";
 import { bindLockOverlay, engineArrived, initializeSecurity, showEngineFailure } from "./app/lock.js";
 import { session, store } from "./app/session.js";
+import { keyDerivations } from "./app/crypto.js";
 import { unlockUi } from "./app/shell.js";
 
 async function init(): Promise<void> {
@@ -24,7 +25,14 @@ async function init(): Promise<void> {
 
 // For diagnostics and the automated tests; holds no data.
 Object.assign(globalThis, {
-  arvelo: { APP_VERSION, isHostRuntime, hostInvoke, engine: () => session.engine, store: () => store },
+  arvelo: {
+    APP_VERSION,
+    isHostRuntime,
+    hostInvoke,
+    engine: () => session.engine,
+    store: () => store,
+    keyDerivations: () => keyDerivations.count,
+  },
 });
 
 void init();

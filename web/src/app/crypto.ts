@@ -92,11 +92,15 @@ export function base64ToBytes(text: string): Uint8Array<ArrayBuffer> {
   return bytes;
 }
 
+// How many keys were derived since the page started: each costs hundreds of milliseconds by design.
+export const keyDerivations = { count: 0 };
+
 export async function deriveKey(
   secret: string,
   salt: Uint8Array,
   iterations: number = PBKDF2_DEFAULT_ITERATIONS,
 ): Promise<CryptoKey> {
+  keyDerivations.count += 1;
   const material = await subtle().importKey("raw", encoder.encode(secret), "PBKDF2", false, ["deriveKey"]);
   return subtle().deriveKey(
     { name: "PBKDF2", hash: "SHA-256", salt: ownBytes(salt), iterations },

@@ -35,6 +35,15 @@ async function recover(page, mode, secrets, password) {
   await page.click("#authSubmit");
 }
 
+const derivations = (page) => page.evaluate(() => globalThis.arvelo.keyDerivations());
+
+// Runs `action` and answers how many keys the page derived meanwhile.
+async function countingDerivations(page, action) {
+  const before = await derivations(page);
+  await action();
+  return (await derivations(page)) - before;
+}
+
 async function createKey(page) {
   await page.click("#createRecoveryKey");
   const phrase = await page.textContent("#recoveryKeyPhrase", { timeout: 20000 });
@@ -46,7 +55,8 @@ test("the recovery key: recover, the old password fails, the key keeps working, 
   const page = await newUnlockedPage(shared, FIRST);
   await openSecurity(page);
   assert.equal(await page.textContent("#createRecoveryKey"), "erzeugen");
-  const phrase = await createKey(page);
+  let phrase;
+  assert.equal(await countingDerivations(page, async () => (phrase = await createKey(page))), 1, "a new recovery key");
   assert.deepEqual(await seriousAxeViolations(page, "#settingsView"), []);
   await page.locator("#securityEditor").scrollIntoViewIfNeeded();
   await screenshot(page, "security-key.png");
@@ -63,8 +73,14 @@ test("the recovery key: recover, the old password fails, the key keeps working, 
   await overlayStatus(page, "Das Passwort braucht mindestens 8 Zeichen");
   await screenshot(page, "lock-recovery-key.png");
   await page.click("#backToPasswordAuth");
-  await recover(page, "key", `  ${phrase.toUpperCase()}  `, "Herbstlaub2026");
-  await unlocked(page);
+  // The recovery opens the key wrapper and wraps the data key for the new password: two derivations.
+  assert.equal(
+    await countingDerivations(page, async () => {
+      await recover(page, "key", `  ${phrase.toUpperCase()}  `, "Herbstlaub2026");
+      await unlocked(page);
+    }),
+    2,
+  );
 
   await lock(page);
   await unlockWith(page, FIRST);
@@ -89,8 +105,14 @@ test("the recovery key: recover, the old password fails, the key keeps working, 
   await page.click("#saveNewPassword");
   await page.waitForFunction(() => document.getElementById("securityStatus")?.textContent === "Aktuelles Passwort ist falsch", null, { timeout: 20000 });
   await page.fill("#currentPassword", "Winterzeit2026");
-  await page.click("#saveNewPassword");
-  await page.waitForSelector("#securityEditor .form-status.ok", { timeout: 20000 });
+  assert.equal(
+    await countingDerivations(page, async () => {
+      await page.click("#saveNewPassword");
+      await page.waitForSelector("#securityEditor .form-status.ok", { timeout: 20000 });
+    }),
+    2,
+    "the check and the new wrapper",
+  );
   assert.equal(await page.textContent("#securityEditor .form-status.ok"), "Passwort geändert");
   await lock(page);
   await unlockWith(page, "Fruehling2027");
@@ -124,8 +146,13 @@ test("security questions: answers in another case and spacing recover, short ans
   await page.getByRole("button", { name: "Sicherheitsfragen speichern" }).click();
   assert.equal(await page.textContent("#securityStatus"), "Bitte drei Antworten mit mindestens 6 Zeichen eintragen");
   await page.fill("#recoveryAnswer2", answers[1]);
-  await page.getByRole("button", { name: "Sicherheitsfragen speichern" }).click();
-  await page.waitForSelector("#securityEditor .form-status.ok", { timeout: 20000 });
+  assert.equal(
+    await countingDerivations(page, async () => {
+      await page.getByRole("button", { name: "Sicherheitsfragen speichern" }).click();
+      await page.waitForSelector("#securityEditor .form-status.ok", { timeout: 20000 });
+    }),
+    1,
+  );
   assert.equal(await page.textContent("#securityEditor .form-status.ok"), "Sicherheitsfragen gespeichert");
   assert.equal(await page.isVisible("#disableRecoveryQuestions"), true);
   await screenshot(page, "security-panel.png");
