@@ -10,7 +10,7 @@ import {
   validateEncryptedBackup,
 } from "./backup.js";
 import { byId } from "./dom.js";
-import { lockApp } from "./lock.js";
+import { MIGRATION_BACKUP_KEY, lockApp } from "./lock.js";
 import { currentState, engine, pipeline, saveState, sealStorageWrites, setStatus, store } from "./session.js";
 import { confirmDialog, requestPasswordDialog } from "./ui/dialog.js";
 
@@ -77,8 +77,16 @@ async function importBackup(file: File, ctx: StoragePanelContext): Promise<void>
     await pipeline.settled();
     // From here on the old state never reaches storage again; the page reloads locked.
     sealStorageWrites();
+    // The old pair is kept aside until both new records are stored: an interruption in between is rolled
+    // back at the next unlock instead of leaving a record and a state that do not belong together.
+    const oldAuth = localStorage.getItem(AUTH_META_KEY);
+    localStorage.setItem(
+      MIGRATION_BACKUP_KEY,
+      JSON.stringify({ auth: oldAuth === null ? null : JSON.parse(oldAuth), state: localStorage.getItem(ENCRYPTED_STATE_KEY) }),
+    );
     localStorage.setItem(AUTH_META_KEY, JSON.stringify(backup.auth));
     localStorage.setItem(ENCRYPTED_STATE_KEY, JSON.stringify(backup.payload));
+    localStorage.removeItem(MIGRATION_BACKUP_KEY);
     clearTemporaryDrafts();
     setStatus("Backup geprüft und importiert, App wird gesperrt");
     setTimeout(() => void lockApp({ persist: false }), 500);

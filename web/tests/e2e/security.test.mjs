@@ -164,6 +164,14 @@ test("security questions: answers in another case and spacing recover, short ans
   await page.click("#backToPasswordAuth");
   await recover(page, "questions", ["  STRUPPI   der hund ", "Dunkles   BLAU", "grundschule am bach"], "Neujahr2027!");
   await unlocked(page);
+
+  // Disabled after a confirmation: the way is gone from the panel and from the lock overlay.
+  await openSecurity(page);
+  await page.click("#disableRecoveryQuestions");
+  await page.locator("dialog.confirm-dialog").getByRole("button", { name: "OK" }).click();
+  assert.match(await page.textContent("#securitySettings"), /Sicherheitsfragen\s*nicht eingerichtet/);
+  await lock(page);
+  assert.equal(await page.isHidden("#showRecoveryQuestionsAuth"), true);
   await page.close();
 });
 
