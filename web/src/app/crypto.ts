@@ -200,6 +200,14 @@ export async function createAuthMeta(
   return meta;
 }
 
+/** The record's recovery wrappers, to be kept when the password wrapper is replaced. */
+export function recoveryWrappersOf(meta: AuthMeta): Partial<AuthMeta> {
+  const keep: Partial<AuthMeta> = {};
+  if (meta.recoveryKey) keep.recoveryKey = meta.recoveryKey;
+  if (meta.recoveryQuestions) keep.recoveryQuestions = meta.recoveryQuestions;
+  return keep;
+}
+
 /** The stored authentication record; a damaged one reads as absent so the overlay offers set-up. */
 export function readAuthMeta(storage: Pick<Storage, "getItem">): AuthMeta | null {
   let text: string | null;

@@ -16,6 +16,7 @@ import {
   isVersion2,
   normalizeQuestionAnswers,
   normalizeRecoverySecret,
+  recoveryWrappersOf,
   unwrapRecoveryDataKey,
   randomBytes,
   readAuthMeta,
@@ -143,10 +144,7 @@ async function unlockWithRecoveryKey(meta: AuthMeta, wrapper: RecoveryWrapper, s
   const key = await importAesKey(dataKeyBytes);
   const storedText = localStorage.getItem(ENCRYPTED_STATE_KEY);
   adoptState(storedText !== null ? await decryptStoredState(key, storedText) : seededDefaultState());
-  const keep: Partial<AuthMeta> = {};
-  if (meta.recoveryKey) keep.recoveryKey = meta.recoveryKey;
-  if (meta.recoveryQuestions) keep.recoveryQuestions = meta.recoveryQuestions;
-  localStorage.setItem(AUTH_META_KEY, JSON.stringify(await createAuthMeta(password, dataKeyBytes, keep)));
+  localStorage.setItem(AUTH_META_KEY, JSON.stringify(await createAuthMeta(password, dataKeyBytes, recoveryWrappersOf(meta))));
   session.cryptoKey = key;
   session.dataKeyBytes = dataKeyBytes;
   await saveState({ flush: true });
@@ -248,10 +246,7 @@ export async function unlockWithPassword(password: string): Promise<void> {
     const upgraded = await createAuthMeta(password, dataKeyBytes, {});
     localStorage.setItem(AUTH_META_KEY, JSON.stringify(upgraded));
   } else if (authIterations(meta) < 600000) {
-    const wrappers: Partial<AuthMeta> = {};
-    if (meta.recoveryKey) wrappers.recoveryKey = meta.recoveryKey;
-    if (meta.recoveryQuestions) wrappers.recoveryQuestions = meta.recoveryQuestions;
-    localStorage.setItem(AUTH_META_KEY, JSON.stringify(await createAuthMeta(password, dataKeyBytes, wrappers)));
+    localStorage.setItem(AUTH_META_KEY, JSON.stringify(await createAuthMeta(password, dataKeyBytes, recoveryWrappersOf(meta))));
   }
 
   session.cryptoKey = key;

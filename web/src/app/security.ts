@@ -11,6 +11,7 @@ import {
   normalizeQuestionAnswers,
   normalizeRecoverySecret,
   readAuthMeta,
+  recoveryWrappersOf,
   validateNewPassword,
   verifyPassword,
   type AuthMeta,
@@ -37,13 +38,6 @@ function writeMeta(meta: AuthMeta): void {
   localStorage.setItem(AUTH_META_KEY, JSON.stringify(meta));
 }
 
-function recoveryWrappers(meta: AuthMeta): Partial<AuthMeta> {
-  const keep: Partial<AuthMeta> = {};
-  if (meta.recoveryKey) keep.recoveryKey = meta.recoveryKey;
-  if (meta.recoveryQuestions) keep.recoveryQuestions = meta.recoveryQuestions;
-  return keep;
-}
-
 function field(id: string, label: string, type = "password", placeholder = ""): TemplateResult {
   return html`<label class="field"><span>${label}</span>
     <input id=${id} type=${type} autocomplete=${type === "password" ? "new-password" : "off"} placeholder=${placeholder}></label>`;
@@ -67,7 +61,7 @@ async function changePassword(container: HTMLElement, redraw: () => void): Promi
     if (!(await verifyPassword(meta, value(container, "currentPassword")))) {
       return showStatus(container, "Aktuelles Passwort ist falsch");
     }
-    writeMeta(await createAuthMeta(next, session.dataKeyBytes, recoveryWrappers(meta)));
+    writeMeta(await createAuthMeta(next, session.dataKeyBytes, recoveryWrappersOf(meta)));
     editor = { kind: "message", text: "Passwort geändert" };
     redraw();
   } catch (error) {
