@@ -304,6 +304,14 @@ TEST_F(DesktopWindow, SetsUpAPasswordWithTheWebViewsCryptography) {
         return document.querySelector('[data-day="2026-08-17"] tr[data-entry] select').value;)");
     EXPECT_EQ(added.value, "\"Krank\"");
     captureScreen("desktop-month.png");
+
+    // The dashboard and the export page draw in the window too.
+    runJs(view(), "document.querySelector('.nav-button[data-view=dashboard]').click(); return null");
+    EXPECT_TRUE(spinUntil([&] { return runJs(view(), "return document.querySelectorAll('#dashboardContent .metric-tile').length").value == "5"; }));
+    captureScreen("desktop-dashboard.png");
+    runJs(view(), "document.querySelector('.nav-button[data-view=export]').click(); return null");
+    EXPECT_TRUE(spinUntil([&] { return runJs(view(), "return document.querySelectorAll('#exportContent .export-card').length").value == "8"; }));
+    captureScreen("desktop-export.png");
 }
 
 // The page's print request reaches the host as the web view's print signal; printed without the dialog to a
