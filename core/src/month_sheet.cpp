@@ -22,15 +22,12 @@ namespace {
 
 constexpr std::size_t DAY_BLOCK_ROWS = 6;
 
-std::string textOf(const Json& value) { return value.is_string() ? value.get<std::string>() : std::string(); }
-
 std::string plainNumber(double value) { return formatPlainNumber(value); }
 std::string plainNumber(const Json& value) { return plainNumber(finiteNumber(value)); }
 
 std::string dateList(const std::set<std::string>& dates) { return formatDateList(dates); }
 
 std::string pauseText(double minutes) { return minutes == 0 ? "0" : plainNumber(minutes) + " min"; }
-
 
 std::string joinNames(const Json& header) {
     std::string first = trimmedText(member(header, "firstName"));
@@ -78,7 +75,7 @@ Json headerFigures(const Json& state, const Json& month, const std::string& firs
     const Json& stored = member(month, "headerSnapshot");
     const Json header = stored.is_object() ? stored : buildHeaderSnapshot(member(state, "profile"));
     const std::string students = trimmedText(member(header, "studentNames"));
-    const std::string label = textOf(member(month, "label"));
+    const std::string label = textOrEmpty(member(month, "label"));
     return makeRecord({
         {"name", joinNames(header)},
         {"studentNames", students.empty() ? "-" : students},
@@ -105,10 +102,10 @@ PlanDay planFor(const Json& state, const Json& month, const std::string& date) {
     const Json slot = stored.is_object() ? stored : scheduleSlotForDate(state, date);
     if (slot.is_object()) {
         plan.present = true;
-        plan.from = textOf(member(slot, "from"));
-        plan.to = textOf(member(slot, "to"));
+        plan.from = textOrEmpty(member(slot, "from"));
+        plan.to = textOrEmpty(member(slot, "to"));
         plan.pauseMinutes = finiteNumber(member(slot, "pauseMinutes"));
-        plan.special = textOf(member(slot, "special"));
+        plan.special = textOrEmpty(member(slot, "special"));
     }
     plan.hours = stored.is_object() ? finiteNumber(member(stored, "hours")) : scheduleHoursForDate(state, date);
     return plan;
@@ -123,9 +120,9 @@ Json planRow(const PlanDay& plan) {
 Json entryRow(const Json& entry, const Json* computed) {
     const double pause = computed ? finiteNumber(member(*computed, "pauseMinutes")) : 0;
     const double hours = computed ? finiteNumber(member(*computed, "hours")) : 0;
-    std::string activity = textOf(member(entry, "activity"));
-    if (trim(activity).empty()) activity = textOf(member(entry, "note"));
-    return Json::array({textOf(member(entry, "from")), textOf(member(entry, "to")), pause > 0 ? pauseText(pause) : "",
+    std::string activity = textOrEmpty(member(entry, "activity"));
+    if (trim(activity).empty()) activity = textOrEmpty(member(entry, "note"));
+    return Json::array({textOrEmpty(member(entry, "from")), textOrEmpty(member(entry, "to")), pause > 0 ? pauseText(pause) : "",
                         formatHours(Json(hours)), activity, std::string(assignmentOf(entry))});
 }
 
@@ -149,7 +146,7 @@ Json dayFigures(const Json& state, const Json& month, const Json& listed, bool c
 
     Json days = Json::array();
     for (const auto& dateValue : listOf(member(month, "dates"))) {
-        const std::string date = textOf(dateValue);
+        const std::string date = textOrEmpty(dateValue);
         const PlanDay plan = planFor(state, month, date);
         Json rows = Json::array({planRow(plan)});
         if (auto found = byDate.find(date); found != byDate.end()) {
@@ -225,8 +222,8 @@ Json coverFigures(const Json& month) {
 Json accountFigures(const Json& state, const Json& month, std::string_view today) {
     const Json& accounting = listOf(member(month, "accountingDates"));
     const Json& dates = listOf(member(month, "dates"));
-    const std::string first = !accounting.empty() ? textOf(accounting.front()) : !dates.empty() ? textOf(dates.front()) : "";
-    const std::string last = !accounting.empty() ? textOf(accounting.back()) : !dates.empty() ? textOf(dates.back()) : "";
+    const std::string first = !accounting.empty() ? textOrEmpty(accounting.front()) : !dates.empty() ? textOrEmpty(dates.front()) : "";
+    const std::string last = !accounting.empty() ? textOrEmpty(accounting.back()) : !dates.empty() ? textOrEmpty(dates.back()) : "";
     const double saldo = finiteNumber(member(month, "monthSaldo"));
 
     double total = saldo;
@@ -236,9 +233,9 @@ Json accountFigures(const Json& state, const Json& month, std::string_view today
         total = *frozenValue;
     } else {
         // Only an open month pays for the whole year's overview.
-        const std::string key = textOf(member(month, "key"));
+        const std::string key = textOrEmpty(member(month, "key"));
         for (const auto& row : computeOverview(state, today)) {
-            if (textOf(member(row, "key")) == key) {
+            if (textOrEmpty(member(row, "key")) == key) {
                 total = finiteNumber(member(row, "cumulativeSaldo"));
                 break;
             }
@@ -327,12 +324,12 @@ Json monthSheetFigures(const Json& state, std::string_view monthKey, std::string
 
     const Json& accounting = listOf(member(month, "accountingDates"));
     const Json& dates = listOf(member(month, "dates"));
-    const std::string firstDate = !accounting.empty() ? textOf(accounting.front())
-                                  : !dates.empty()    ? textOf(dates.front())
+    const std::string firstDate = !accounting.empty() ? textOrEmpty(accounting.front())
+                                  : !dates.empty()    ? textOrEmpty(dates.front())
                                                       : std::string();
     // A closed month shows what it was closed with; an open one the stored list in its own order.
     const Json& listed = closed ? listOf(member(month, "entries"))
-                                : listOf(member(member(state, "entries"), textOf(member(month, "key"))));
+                                : listOf(member(member(state, "entries"), textOrEmpty(member(month, "key"))));
 
     Json figures = Json::object();
     reserveFields(figures, 7);

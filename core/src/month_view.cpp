@@ -20,8 +20,6 @@ namespace {
 constexpr std::string_view BV_EXPECTED = ": nach Betriebsvereinbarung erwartet ";
 constexpr double SAME_HOURS = 0.005;
 
-std::string textOf(const Json& value) { return value.is_string() ? value.get<std::string>() : std::string(); }
-
 
 std::string minutesText(double minutes) {
     return std::to_string(std::lround(std::max(0.0, minutes))) + " min";
@@ -54,8 +52,8 @@ bool isAutomaticScheduleEntry(const Json& entry) {
 
 // The pause and duration cells of one shown entry, from its computed counterpart.
 Json entryCells(const Json& entry, const Json* computed) {
-    const std::string from = textOf(member(entry, "from"));
-    const std::string to = textOf(member(entry, "to"));
+    const std::string from = textOrEmpty(member(entry, "from"));
+    const std::string to = textOrEmpty(member(entry, "to"));
     const bool timed = !from.empty() && !to.empty();
     const std::string assignment(assignmentOf(entry));
     const Json none = Json::object();
@@ -215,15 +213,15 @@ Json monthViewFigures(const Json& state, std::string_view monthKey, std::string_
     const std::set<std::string> holidays = textSet(calendar.is_object() ? member(calendar, "holidays") : member(state, "holidays"));
     std::map<std::string, double, std::less<>> credited;
     for (const auto& credit : listOf(member(month, "dailyCredits"))) {
-        credited[textOf(member(credit, "date"))] = finiteNumber(member(credit, "creditedHours"));
+        credited[textOrEmpty(member(credit, "date"))] = finiteNumber(member(credit, "creditedHours"));
     }
     std::set<std::string, std::less<>> entryDates;
-    for (const auto& entry : shown) entryDates.insert(textOf(member(entry, "date")));
+    for (const auto& entry : shown) entryDates.insert(textOrEmpty(member(entry, "date")));
 
     const Json& planByDate = member(month, "planByDate");
     Json days = Json::array();
     for (const auto& dateValue : listOf(member(month, "dates"))) {
-        const std::string date = textOf(dateValue);
+        const std::string date = textOrEmpty(dateValue);
         Json plan = member(planByDate, date);
         if (!plan.is_object()) {
             const Json slot = scheduleSlotForDate(state, date);
@@ -234,7 +232,7 @@ Json monthViewFigures(const Json& state, std::string_view monthKey, std::string_
                                {"special", slot.is_object() ? member(slot, "special") : Json("")}});
         }
         const double planned = finiteNumber(member(plan, "hours"));
-        const std::string special = textOf(member(plan, "special"));
+        const std::string special = textOrEmpty(member(plan, "special"));
         const auto found = credited.find(date);
         const double actual = found == credited.end() ? 0 : found->second;
         const double deviation = actual - planned;
@@ -259,7 +257,7 @@ Json monthViewFigures(const Json& state, std::string_view monthKey, std::string_
 
     Json cells = Json::object();
     for (const auto& entry : shown) {
-        const std::string id = textOf(member(entry, "id"));
+        const std::string id = textOrEmpty(member(entry, "id"));
         const auto found = computedById.find(id);
         cells[id] = entryCells(entry, found == computedById.end() ? nullptr : found->second);
     }
@@ -272,11 +270,11 @@ Json monthViewFigures(const Json& state, std::string_view monthKey, std::string_
                                 summaryFigure("ausbezahlt", member(month, "paidPlusHours"))});
 
     return makeRecord({{"key", meta.key},
-                       {"label", textOf(member(month, "label"))},
+                       {"label", textOrEmpty(member(month, "label"))},
                        {"closed", closed},
                        {"chainLocked", chainLocked},
                        {"readOnly", closed || chainLocked},
-                       {"closedAt", textOf(member(settings, "closedAt"))},
+                       {"closedAt", textOrEmpty(member(settings, "closedAt"))},
                        {"versionNote", closed ? versionNote(month) : ""},
                        {"paidPlusHours", jsNumber(nonNegativeNumber(member(settings, "paidPlusHours")))},
                        {"summary", std::move(summary)},

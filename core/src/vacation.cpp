@@ -22,8 +22,7 @@ constexpr std::string_view VACATION = "Urlaub";
 constexpr std::string_view FLEXIBLE_VACATION = "Urlaub flexibel";
 constexpr std::string_view SICK = "Krank";
 
-std::string textOf(const Json& value) { return value.is_string() ? value.get<std::string>() : std::string(); }
-std::string dateOf(const Json& entry) { return textOf(member(entry, "date")); }
+std::string dateOf(const Json& entry) { return textOrEmpty(member(entry, "date")); }
 
 Json dateList(const std::vector<std::string>& dates) { return Json(dates); }
 
@@ -111,7 +110,7 @@ GeneratedEntries enterMissingVacation(Json copy, IdSource& ids) {
     const int year = schoolYearStartOf(copy);
     for (const Json& rule : status["rules"]) {
         for (const Json& item : rule["missingDates"]) {
-            std::string date = textOf(item);
+            std::string date = textOrEmpty(item);
             if (occupied.count(date)) continue;
             auto key = monthKeyForDate(date, year);
             if (!key || monthIsClosed(copy, *key)) continue;
@@ -367,8 +366,8 @@ namespace {
 
 Json scheduleEntry(const Json& state, std::string_view date, const Json& slot, IdSource& ids) {
     EntrySlot planned;
-    planned.from = textOf(member(slot, "from"));
-    planned.to = textOf(member(slot, "to"));
+    planned.from = textOrEmpty(member(slot, "from"));
+    planned.to = textOrEmpty(member(slot, "to"));
     planned.pauseMinutes = finiteNumber(member(slot, "pauseMinutes"));
     const Json& hours = member(slot, "hours");
     planned.hours = hours.is_number() && std::isfinite(hours.get<double>()) ? hours.get<double>()
@@ -404,7 +403,6 @@ Json defaultEntry(const Json& state, std::string_view date, std::string_view ass
     }
     return scheduleEntry(state, date, scheduleSlotForDate(state, date), ids);
 }
-
 
 bool dayBlocksAutomaticSchoolAssistance(const Json& dayEntries) {
     if (!dayEntries.is_array()) return false;

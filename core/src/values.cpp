@@ -141,6 +141,8 @@ Json normalizeTimeOrDefault(const Json& value, const Json& fallback) {
     return timeToMinutes(value) ? value : fallback;
 }
 
+std::string textOrEmpty(const Json& value) { return value.is_string() ? value.get<std::string>() : std::string(); }
+
 std::string trimmedText(const Json& value) {
     if (value.is_string()) return trim(value.get_ref<const std::string&>());
     if (value.is_number()) {

@@ -25,8 +25,6 @@ bool hasErrorPart(std::string_view message) {
                        [&](std::string_view part) { return contains(message, part); });
 }
 
-std::string textOf(const Json& value) { return value.is_string() ? value.get<std::string>() : std::string(); }
-
 bool isSet(const Json& value) { return !isNotSet(value); }
 
 // A finite number below 0; "not set" never counts.
@@ -163,7 +161,7 @@ void configurationWarnings(const Json& state, const MonthMeta& row, const MonthC
 }
 
 std::string dateRangeText(const Json& period) {
-    return formatDate(textOf(member(period, "validFrom"))) + "-" + formatDate(textOf(member(period, "validTo")));
+    return formatDate(textOrEmpty(member(period, "validFrom"))) + "-" + formatDate(textOrEmpty(member(period, "validTo")));
 }
 
 void periodWarnings(const Json& state, const MonthMeta& row, const std::vector<std::string>& monthDates,
@@ -187,7 +185,7 @@ void periodWarnings(const Json& state, const MonthMeta& row, const std::vector<s
         }
     }
     for (const Json& period : listOf(member(state, "schedulePeriods"))) {
-        std::string from = textOf(member(period, "validFrom"));
+        std::string from = textOrEmpty(member(period, "validFrom"));
         if (!from.empty() && from <= month.lastDate && isNotSet(member(period, "validTo"))) {
             out.push_back(periodLabel(period, "Stundenplan") +
                           ": Gültig-bis-Datum fehlt; Stundenplanzeitraum vervollständigen.");
@@ -202,8 +200,8 @@ void periodWarnings(const Json& state, const MonthMeta& row, const std::vector<s
         for (const Json& overlap : listOf(overlaps)) {
             if (!overlapTouchesMonth(overlap, month.firstDate, month.lastDate)) continue;
             out.push_back(std::string(subject) + " überschneiden sich " +
-                          formatDate(textOf(member(overlap, "overlapStart"))) + "-" +
-                          formatDate(textOf(member(overlap, "overlapEnd"))) + " (" +
+                          formatDate(textOrEmpty(member(overlap, "overlapStart"))) + "-" +
+                          formatDate(textOrEmpty(member(overlap, "overlapEnd"))) + " (" +
                           periodLabel(member(overlap, "left"), fallback) + " / " +
                           periodLabel(member(overlap, "right"), fallback) + "); Zeitraum korrigieren.");
         }
@@ -220,10 +218,10 @@ void dateWarnings(const Json& state, const std::vector<std::string>& monthDates,
         const Json conflicts = scheduleConflictsForDate(state, date);
         for (const Json& conflict : listOf(conflicts)) {
             const Json& children = listOf(member(conflict, "children"));
-            std::string left = children.size() > 0 ? textOf(children[0]) : std::string();
-            std::string right = children.size() > 1 ? textOf(children[1]) : std::string();
+            std::string left = children.size() > 0 ? textOrEmpty(children[0]) : std::string();
+            std::string right = children.size() > 1 ? textOrEmpty(children[1]) : std::string();
             out.push_back(formatDate(date) + ": zeitlicher Konflikt im Stundenplan " +
-                          textOf(member(conflict, "from")) + "-" + textOf(member(conflict, "to")) + " (" + left +
+                          textOrEmpty(member(conflict, "from")) + "-" + textOrEmpty(member(conflict, "to")) + " (" + left +
                           " / " + right + ").");
         }
         if (!today.empty() && date <= today && !entryDates.count(date) && month.planHours(date) > 0) {
@@ -234,7 +232,7 @@ void dateWarnings(const Json& state, const std::vector<std::string>& monthDates,
 
 void entryWarnings(const Json& entry, MonthContext& month, std::vector<std::string>& out) {
     const Json& state = month.state;
-    std::string date = textOf(member(entry, "date"));
+    std::string date = textOrEmpty(member(entry, "date"));
     std::string shown = formatDate(date);
     std::string assignment(assignmentOf(entry));
     const AssignmentInfo* info = findAssignment(assignment);
@@ -248,7 +246,7 @@ void entryWarnings(const Json& entry, MonthContext& month, std::vector<std::stri
         out.push_back(shown +
                       ": Eintrag mit Uhrzeit ohne Zuordnung - bitte Tätigkeit/Zuordnung auswählen oder Eintrag löschen.");
     }
-    std::string reason = textOf(member(entry, "accountingExclusionReason"));
+    std::string reason = textOrEmpty(member(entry, "accountingExclusionReason"));
     if (reason == "outside-school-year") {
         out.push_back(shown +
                       ": Eintrag liegt außerhalb des Abrechnungszeitraums dieses Schuljahres und wird nicht angerechnet.");
@@ -319,10 +317,10 @@ void entryWarnings(const Json& entry, MonthContext& month, std::vector<std::stri
                           ": Automatischer Schulassistenz-Eintrag passt nicht mehr zum aktuellen Stundenplan oder "
                           "Ferienkalender; Eintrag prüfen oder neu vorschlagen.");
         } else {
-            std::string oldFrom = textOf(member(entry, "from"));
-            std::string oldTo = textOf(member(entry, "to"));
-            std::string slotFrom = textOf(member(slot, "from"));
-            std::string slotTo = textOf(member(slot, "to"));
+            std::string oldFrom = textOrEmpty(member(entry, "from"));
+            std::string oldTo = textOrEmpty(member(entry, "to"));
+            std::string slotFrom = textOrEmpty(member(slot, "from"));
+            std::string slotTo = textOrEmpty(member(slot, "to"));
             const Json& scheduleHours = member(entry, "scheduleHours");
             double storedHours = scheduleHours.is_number() && std::isfinite(scheduleHours.get<double>())
                                      ? scheduleHours.get<double>()
@@ -397,7 +395,7 @@ std::vector<std::string> datesInMonth(const Json& dates, const std::set<std::str
     std::vector<std::string> found;
     const Json& list = listOf(dates);
     for (std::size_t i = skip; i < list.size(); ++i) {
-        std::string date = textOf(list[i]);
+        std::string date = textOrEmpty(list[i]);
         if (month.count(date)) found.push_back(date);
     }
     return found;
@@ -457,7 +455,7 @@ std::vector<std::string> filterAcknowledgedWarnings(int startYear, std::string_v
 Json pruneWarningAcknowledgements(const Json& store, int startYear, const Json& monthGroups) {
     std::set<std::string> current;
     for (const Json& group : listOf(monthGroups)) {
-        std::string monthKey = textOf(member(group, "monthKey"));
+        std::string monthKey = textOrEmpty(member(group, "monthKey"));
         for (const Json& message : listOf(member(group, "warnings"))) {
             if (message.is_string() && isAcknowledgableWarning(message.get_ref<const std::string&>())) {
                 current.insert(warningAcknowledgementKey(startYear, monthKey, message.get_ref<const std::string&>()));
@@ -477,24 +475,24 @@ Json pruneWarningAcknowledgements(const Json& store, int startYear, const Json& 
 // ---- Tests used by the message rules ----
 
 bool periodCoversAnyDate(const Json& period, std::string_view firstDate, std::string_view lastDate) {
-    std::string from = textOf(member(period, "validFrom"));
+    std::string from = textOrEmpty(member(period, "validFrom"));
     if (from.empty() || from > lastDate) return false;
-    std::string to = textOf(member(period, "validTo"));
+    std::string to = textOrEmpty(member(period, "validTo"));
     if (to.empty()) to = "9999-12-31";
     return to >= firstDate;
 }
 
 bool invalidPeriodRangeTouchesMonth(const Json& period, std::string_view firstDate, std::string_view lastDate) {
-    std::string from = textOf(member(period, "validFrom"));
-    std::string to = textOf(member(period, "validTo"));
+    std::string from = textOrEmpty(member(period, "validFrom"));
+    std::string to = textOrEmpty(member(period, "validTo"));
     if (from.empty() || to.empty() || !(to < from)) return false;
     auto inMonth = [&](const std::string& date) { return date >= firstDate && date <= lastDate; };
     return inMonth(from) || inMonth(to);
 }
 
 bool overlapTouchesMonth(const Json& overlap, std::string_view firstDate, std::string_view lastDate) {
-    std::string start = textOf(member(overlap, "overlapStart"));
-    std::string end = textOf(member(overlap, "overlapEnd"));
+    std::string start = textOrEmpty(member(overlap, "overlapStart"));
+    std::string end = textOrEmpty(member(overlap, "overlapEnd"));
     return !start.empty() && !end.empty() && start <= lastDate && end >= firstDate;
 }
 
@@ -517,8 +515,8 @@ std::vector<std::string> invalidScheduleSlotWarnings(const Json& state, std::str
     static constexpr std::array<std::string_view, 5> WEEKDAYS = {"Mo", "Di", "Mi", "Do", "Fr"};
     std::vector<std::string> out;
     for (const Json& period : listOf(member(state, "schedulePeriods"))) {
-        std::string from = textOf(member(period, "validFrom"));
-        std::string to = textOf(member(period, "validTo"));
+        std::string from = textOrEmpty(member(period, "validFrom"));
+        std::string to = textOrEmpty(member(period, "validTo"));
         if (from.empty() || to.empty() || from > lastDate || to < firstDate) continue;
         std::string label = periodLabel(period, "Stundenplan");
         Json legacy;
@@ -621,7 +619,7 @@ std::vector<std::string> vacationStatusWarnings(const Json& vacationStatus, cons
         }
     }
     for (const Json& rule : listOf(member(vacationStatus, "rules"))) {
-        std::string label = textOf(member(rule, "label"));
+        std::string label = textOrEmpty(member(rule, "label"));
         std::vector<std::string> missing = datesInMonth(member(rule, "missingDates"), month);
         if (!missing.empty()) {
             out.push_back(label + ": nach Betriebsvereinbarung erwartet " + formattedDates(missing) + ".");
@@ -658,7 +656,7 @@ std::vector<std::string> buildWarnings(const Json& state, const MonthMeta& row,
     std::vector<std::string> dayOrder;
     std::map<std::string, Json> byDate;
     for (const Json& entry : list) {
-        std::string date = textOf(member(entry, "date"));
+        std::string date = textOrEmpty(member(entry, "date"));
         auto [slot, added] = byDate.try_emplace(date, Json::array());
         if (added) dayOrder.push_back(date);
         slot->second.push_back(entry);

@@ -15,8 +15,6 @@
 namespace arvelo {
 namespace {
 
-std::string textOf(const Json& value) { return value.is_string() ? value.get<std::string>() : std::string(); }
-
 bool contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
 
 bool containsAny(std::string_view text, std::initializer_list<std::string_view> parts) {
@@ -73,7 +71,7 @@ void missingStartItems(Json& items, const Json& periods, const char* fallback, c
         if (!isNotSet(member(period, "validFrom"))) continue;
         std::string label = trimmedText(member(period, "label"));
         if (label.empty()) label = fallback;
-        items.push_back(warningItem(idPrefix + textOf(member(period, "id")), "", place,
+        items.push_back(warningItem(idPrefix + textOrEmpty(member(period, "id")), "", place,
                                     label + ": Gültig-von-Datum fehlt; " + kind + " bitte prüfen.", "warning", view,
                                     year));
     }
@@ -97,8 +95,8 @@ Json warningItemsOf(const Json& state, const std::vector<const Json*>& months) {
     const bool changed = stored.is_object() ? pruned != stored : !pruned.empty();
 
     for (const Json* month : months) {
-        const std::string key = textOf(member(*month, "key"));
-        const std::string label = textOf(member(*month, "label"));
+        const std::string key = textOrEmpty(member(*month, "key"));
+        const std::string label = textOrEmpty(member(*month, "label"));
         std::vector<std::string> messages;
         for (const auto& warning : listOf(member(*month, "warnings"))) {
             if (warning.is_string()) messages.push_back(warning.get<std::string>());
@@ -122,7 +120,7 @@ bool hasArea(const Json& items, std::string_view area) {
 bool slotWithTimes(const Json& week) {
     if (!week.is_object()) return false;
     for (const auto& [day, slot] : week.items()) {
-        if (!textOf(member(slot, "from")).empty() && !textOf(member(slot, "to")).empty()) return true;
+        if (!textOrEmpty(member(slot, "from")).empty() && !textOrEmpty(member(slot, "to")).empty()) return true;
     }
     return false;
 }
@@ -195,10 +193,10 @@ Json vacationCheck(const Json& state) {
                               tile("Sonderurlaub", total("specialLeaveTotal"))});
     Json rules = Json::array();
     for (const auto& rule : listOf(member(status, "rules"))) {
-        const std::string state = textOf(member(rule, "status"));
+        const std::string state = textOrEmpty(member(rule, "status"));
         const std::string expected = formatDateList(textList(member(rule, "expectedDates")));
         const std::string actual = formatDateList(textList(member(rule, "actualDates")));
-        rules.push_back(makeRecord({{"label", textOf(member(rule, "label"))},
+        rules.push_back(makeRecord({{"label", textOrEmpty(member(rule, "label"))},
                                     {"status", state},
                                     {"statusText", statusText(state)},
                                     {"expected", expected},
@@ -307,7 +305,7 @@ Json dashboardFigures(const Json& state, std::string_view monthKey, std::string_
     });
 
     return makeRecord({{"tiles", std::move(tiles)},
-                       {"yearSummary", "Stand bis " + textOf(member(row, "label")) + " " +
+                       {"yearSummary", "Stand bis " + textOrEmpty(member(row, "label")) + " " +
                                            formatHours(member(row, "cumulativeSaldo")) + " · Prognose Schuljahr " +
                                            formatHours(member(last, "cumulativeSaldo"))},
                        {"rows", std::move(yearRows)},

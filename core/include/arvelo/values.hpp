@@ -41,6 +41,8 @@ Json normalizeTimeOrDefault(const Json& value, const Json& fallback);
 
 // A value as trimmed text: numbers become their decimal text, other non-texts "".
 std::string trimmedText(const Json& value);
+// The text as stored; "" for anything that is no text.
+std::string textOrEmpty(const Json& value);
 std::string trim(std::string_view text);
 
 // The texts of a JSON list, as a set (dates of the calendar lists); other elements are skipped.
