@@ -6,12 +6,12 @@ import {
   ENCRYPTED_BACKUP_TYPE,
   PBKDF2_LEGACY_ITERATIONS,
   PBKDF2_MAX_IMPORT_ITERATIONS,
-  VERIFIER_TEXT,
   base64ToBytes,
   dataKeyFingerprint,
   decryptString,
-  deriveKey,
   importAesKey,
+  openPasswordKey,
+  type AuthMeta,
   type EncryptedPayload,
 } from "./crypto.js";
 
@@ -120,14 +120,9 @@ export async function validateEncryptedBackup(
 
   const password = await askPassword();
   if (password === null) throw new Error("Backup-Import abgebrochen");
-  const passwordKey = await deriveKey(password, base64ToBytes(auth.salt as string), auth.iterations as number);
-  let verified = false;
-  try {
-    verified = (await decryptString(passwordKey, auth.verifier)) === VERIFIER_TEXT;
-  } catch {
-    verified = false;
-  }
-  if (!verified) throw new Error("Backup-Passwort ist falsch");
+  // The iterations were checked above, so the record's own count is the one used.
+  const passwordKey = await openPasswordKey(auth as AuthMeta, password);
+  if (!passwordKey) throw new Error("Backup-Passwort ist falsch");
 
   let stateKey = passwordKey;
   if (version >= 2) {

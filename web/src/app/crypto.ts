@@ -282,13 +282,13 @@ export async function unwrapRecoveryDataKey(wrapper: RecoveryWrapper, secret: st
   }
 }
 
-/** Whether `password` opens the record's password wrapper (its verifier). */
-export async function verifyPassword(meta: AuthMeta, password: string): Promise<boolean> {
-  if (!meta.salt || !meta.verifier) return false;
+/** The key of the record's password wrapper when `password` opens its verifier; null otherwise. */
+export async function openPasswordKey(meta: AuthMeta, password: string): Promise<CryptoKey | null> {
+  if (!meta.salt || !meta.verifier) return null;
   try {
     const key = await deriveKey(password, base64ToBytes(meta.salt), authIterations(meta));
-    return (await decryptString(key, meta.verifier)) === VERIFIER_TEXT;
+    return (await decryptString(key, meta.verifier)) === VERIFIER_TEXT ? key : null;
   } catch {
-    return false;
+    return null;
   }
 }

@@ -6,12 +6,11 @@ import {
   AUTH_META_KEY,
   ENCRYPTED_STATE_KEY,
   STORAGE_KEY,
-  VERIFIER_TEXT,
   authIterations,
   base64ToBytes,
   createAuthMeta,
   decryptString,
-  deriveKey,
+  openPasswordKey,
   importAesKey,
   isVersion2,
   normalizeQuestionAnswers,
@@ -208,14 +207,8 @@ export async function unlockWithPassword(password: string): Promise<void> {
   const meta = readAuthMeta(localStorage);
   if (!meta || !meta.salt || !meta.verifier) throw new UnlockError("Verschlüsselung nicht initialisiert");
 
-  const passwordKey = await deriveKey(password, base64ToBytes(meta.salt), authIterations(meta));
-  let verified = false;
-  try {
-    verified = (await decryptString(passwordKey, meta.verifier)) === VERIFIER_TEXT;
-  } catch {
-    verified = false;
-  }
-  if (!verified) throw new UnlockError("Passwort ist falsch");
+  const passwordKey = await openPasswordKey(meta, password);
+  if (!passwordKey) throw new UnlockError("Passwort ist falsch");
 
   let key = passwordKey;
   let dataKeyBytes: Uint8Array | null = null;

@@ -10,10 +10,10 @@ import {
   generateRecoveryPhrase,
   normalizeQuestionAnswers,
   normalizeRecoverySecret,
+  openPasswordKey,
   readAuthMeta,
   recoveryWrappersOf,
   validateNewPassword,
-  verifyPassword,
   type AuthMeta,
 } from "./crypto.js";
 import { saveState, session, setStatus, store } from "./session.js";
@@ -58,7 +58,7 @@ async function changePassword(container: HTMLElement, redraw: () => void): Promi
   if (refusal) return showStatus(container, refusal);
   try {
     const meta = storedMeta();
-    if (!(await verifyPassword(meta, value(container, "currentPassword")))) {
+    if (!(await openPasswordKey(meta, value(container, "currentPassword")))) {
       return showStatus(container, "Aktuelles Passwort ist falsch");
     }
     writeMeta(await createAuthMeta(next, session.dataKeyBytes, recoveryWrappersOf(meta)));

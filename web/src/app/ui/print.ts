@@ -13,10 +13,6 @@ export function registerPrintDocument(key: string, draw: PrintDocument): void {
   documents.set(key, draw);
 }
 
-export function hasPrintDocument(key: string): boolean {
-  return documents.has(key);
-}
-
 // Fills the print area and opens the print dialog on the next frame; the area keeps its content.
 export function printExport(key: string): void {
   const draw = documents.get(key);

@@ -3,7 +3,7 @@
 // draw; the school year's warning items it brings along fill the warnings cache.
 
 import { html, nothing, render, type TemplateResult } from "../../vendor/lit-html/lit-html.js";
-import { AUTH_META_KEY } from "../crypto.js";
+import { readAuthMeta } from "../crypto.js";
 import { byId } from "../dom.js";
 import { store } from "../session.js";
 import { applyMissingBvVacation, type MonthContext } from "./month.js";
@@ -75,12 +75,8 @@ export function dashboardFigures(monthKey: string): DashboardFigures {
 
 // The stored authentication record names a recovery way; read as stored, never decrypted here.
 function recoveryConfigured(): boolean {
-  try {
-    const auth = JSON.parse(localStorage.getItem(AUTH_META_KEY) ?? "null") as Record<string, unknown> | null;
-    return Boolean(auth && (auth.recoveryKey || auth.recoveryQuestions));
-  } catch {
-    return false;
-  }
+  const auth = readAuthMeta(localStorage);
+  return Boolean(auth && (auth.recoveryKey || auth.recoveryQuestions));
 }
 
 function setupStrip(setup: Record<string, boolean>): TemplateResult {

@@ -3,6 +3,7 @@
 // handed to the web view's print dialog (print or save as PDF).
 
 import { html, nothing, render, type TemplateResult } from "../../vendor/lit-html/lit-html.js";
+import { systemClock } from "../../core/engine.js";
 import { byId } from "../dom.js";
 import { currentState, engine, store } from "../session.js";
 import { renderMonthSheet, type MonthSheetFigures } from "../ui/month-sheet.js";
@@ -45,17 +46,12 @@ function schoolYearText(): string {
   return `${year}/${year + 1}`;
 }
 
-function localIsoDate(date: Date): string {
-  const pad = (value: number) => String(value).padStart(2, "0");
-  return `${date.getFullYear()}-${pad(date.getMonth() + 1)}-${pad(date.getDate())}`;
-}
-
 // Always the current profile, and the day of printing.
 function printPerson(): PrintPerson {
   const profile = (currentState().profile ?? {}) as { firstName?: string; lastName?: string; students?: { name?: string }[] };
   const name = [profile.firstName, profile.lastName].map((part) => (part ?? "").trim()).filter(Boolean).join(" ");
   const students = (profile.students ?? []).map((student) => (student.name ?? "").trim()).filter(Boolean).join(", ");
-  return { name, studentNames: students, today: engine().call<string>("formatDate", [localIsoDate(new Date())]) };
+  return { name, studentNames: students, today: engine().call<string>("formatDate", [systemClock().today]) };
 }
 
 function warningsBox(warnings: string[]): TemplateResult | typeof nothing {
