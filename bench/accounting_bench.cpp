@@ -6,19 +6,14 @@
 
 namespace {
 
-const arvelo::Json& fixture() {
-    static const arvelo::Json state = arvelo::bench::heavyState();
-    return state;
-}
-
 void BM_ComputeMonth(benchmark::State& state) {
-    const auto& record = fixture();
+    const auto& record = arvelo::bench::heavyState();
     for (auto _ : state) benchmark::DoNotOptimize(arvelo::computeMonth(record, "oktober", "2027-03-15"));
 }
 BENCHMARK(BM_ComputeMonth)->Unit(benchmark::kMillisecond);
 
 void BM_ComputeOverview(benchmark::State& state) {
-    const auto& record = fixture();
+    const auto& record = arvelo::bench::heavyState();
     for (auto _ : state) benchmark::DoNotOptimize(arvelo::computeOverview(record, "2027-03-15"));
 }
 BENCHMARK(BM_ComputeOverview)->Unit(benchmark::kMillisecond);

@@ -63,6 +63,16 @@ void BM_HeldComputeMonth(benchmark::State& state) {
 }
 BENCHMARK(BM_HeldComputeMonth)->Unit(benchmark::kMillisecond);
 
+// An unlock's normal form of the record the module holds, answered with the whole record.
+void BM_HeldNormalizeState(benchmark::State& state) {
+    HeldState held;
+    held.load(heavyText());
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(held.handle(R"({"op":"normalizeState","withState":true,"adopt":true})", clock));
+    }
+}
+BENCHMARK(BM_HeldNormalizeState)->Unit(benchmark::kMillisecond);
+
 // What one draw of the month view asks for.
 void BM_HeldMonthViewFigures(benchmark::State& state) {
     auto& held = heldHeavy();

@@ -5,11 +5,15 @@
 #include "arvelo/dates.hpp"
 #include "arvelo/ids.hpp"
 #include "arvelo/months.hpp"
+#include "arvelo/observations.hpp"
+#include "arvelo/self_reflection.hpp"
 #include "arvelo/state.hpp"
 #include "arvelo/vacation.hpp"
 
 namespace arvelo::bench {
 namespace {
+
+const std::string NOW = "2027-03-15T08:00:00.000Z";
 
 Json week(const char* from, const char* to) {
     Json template_ = Json::object();
@@ -84,28 +88,81 @@ Json filledYear(Json state, IdSource& ids) {
             list.push_back(extra);
         }
     }
-    return normalizeState(std::move(state), ids);
+    return normalizeState(std::move(state), ids, NOW);
 }
 
-}  // namespace
+// Every questionnaire item answered, the answer picked from the scale by position.
+Json answersFor(std::string_view type, int seed) {
+    Json answers = Json::object();
+    Json questionnaire = observationQuestionnaire(type);
+    int i = seed;
+    for (const auto& item : questionnaire["items"]) {
+        Json answer = Json::object();
+        for (const auto& [field, scale] : questionnaire["scales"].items()) answer[field] = scale[++i % scale.size()]["value"];
+        answer["note"] = i % 5 == 0 ? "Kurze Notiz zur Situation im Unterricht." : "";
+        answers[item["id"].get<std::string>()] = answer;
+    }
+    return answers;
+}
 
-Json heavyState() {
+// Per school year, child and month a T1 observation, a T2 conversation and a T3 analysis; per month a reflection
+// of each type, every statement answered.
+void addObservationsAndReflections(Json& state, IdSource& ids) {
+    Json& observations = state["observations"]["entries"];
+    Json& reflections = state["selfReflection"]["entries"];
+    int seed = 0;
+    for (int year = 2026; year <= 2030; ++year) {
+        for (const auto& row : MONTH_SEQUENCE) {
+            std::string date = isoDate(year + row.yearOffset, row.month, 12);
+            std::string stamp = date + "T10:00:00.000Z";
+            for (const char* person : {"s1", "s2", "s3"}) {
+                for (const char* type : {"t1", "t2", "t3"}) {
+                    observations.push_back({{"id", ids.newUuid()}, {"type", type}, {"studentId", person}, {"date", date},
+                                            {"period", std::string(type) == "t2" ? "halbjahr-1" : ""},
+                                            {"answers", answersFor(type, ++seed)}, {"createdAt", stamp},
+                                            {"updatedAt", stamp}});
+                }
+            }
+            for (const char* type : {"fachkraefte", "resilienz"}) {
+                Json answers = Json::object();
+                for (const auto& item : selfReflectionItemsForType(type)) {
+                    ++seed;
+                    answers[item["id"].get<std::string>()] = {{"competence", "k" + std::to_string(seed % 5)},
+                                                              {"importance", "w" + std::to_string((seed / 5) % 5)},
+                                                              {"note", ""}};
+                }
+                reflections.push_back({{"id", ids.newUuid()}, {"type", type}, {"date", date}, {"answers", answers},
+                                       {"note", "Was mir diesen Monat aufgefallen ist."}, {"createdAt", stamp},
+                                       {"updatedAt", stamp}});
+            }
+        }
+    }
+}
+
+Json buildHeavyState() {
     SequentialIdSource ids;
     // Four other school years are archived on the way back to the current one.
-    Json state = filledYear(loadStoredState(record(2026), ids), ids);
+    Json state = filledYear(loadStoredState(record(2026), ids, NOW), ids);
     for (int year = 2027; year <= 2030; ++year) {
-        state = switchSchoolYear(std::move(state), year, ids);
+        state = switchSchoolYear(std::move(state), year, ids, NOW);
         Json fresh = record(year);
         for (const char* key : {"contractPeriods", "schedulePeriods"}) state[key] = fresh[key];
         state = filledYear(std::move(state), ids);
     }
-    state = switchSchoolYear(std::move(state), 2026, ids);
-    state["observations"]["entries"] = Json::array();
+    state = switchSchoolYear(std::move(state), 2026, ids, NOW);
+    addObservationsAndReflections(state, ids);
     for (const char* month : {"august", "september"}) {
         auto change = closeMonth(state, month, "2027-08-31", "2027-08-31T12:00:00.000Z");
         if (change.accepted) state["monthSettings"][month] = change.settings;
     }
-    return normalizeState(std::move(state), ids);
+    return normalizeState(std::move(state), ids, NOW);
+}
+
+}  // namespace
+
+const Json& heavyState() {
+    static const Json state = buildHeavyState();
+    return state;
 }
 
 }  // namespace arvelo::bench

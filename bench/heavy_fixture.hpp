@@ -2,12 +2,13 @@
 
 // A heavy but realistic state record for the benchmarks: three children on two timetable periods, two
 // contract periods, entries on every school day with absences, trips, substitutions and further work,
-// closed months, and archived school years.
+// closed months, archived school years, and observations and self-reflections in every month of five years.
 
 #include "arvelo/values.hpp"
 
 namespace arvelo::bench {
 
-Json heavyState();
+// Built once per program and kept.
+const Json& heavyState();
 
 }  // namespace arvelo::bench

@@ -58,6 +58,7 @@ async function measureInPage({ text, ical }) {
     overview: time(15, () => store.call("computeOverview")),
     thirteen: time(15, () => store.batch(months.map((month) => ({ op: "computeMonth", args: [month], withState: true })))),
     ical: time(15, () => engine.call("parseVacationICal", [ical])),
+    normalize: time(10, () => store.adopt("normalizeState")),
   };
 }
 
@@ -154,6 +155,7 @@ try {
   line("computeMonth (oktober)", figures.month, "BM_HeldComputeMonth");
   line("computeOverview", figures.overview, "BM_HeldComputeOverview");
   line("13 months (warnings collection)", figures.thirteen, "BM_HeldThirteenMonths");
+  line("normalizeState (held record, adopted)", figures.normalize, "BM_HeldNormalizeState");
   line(`iCal read (${(icalText.length / 1024).toFixed(0)} KB, 15 years)`, figures.ical, "BM_ParseVacationICal");
   line(`month view: redraw after a time edit`, monthView.edit);
   line(`month view: first draw of a month`, monthView.draw);

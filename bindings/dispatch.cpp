@@ -20,6 +20,8 @@ std::map<std::string, Handler> buildTable() {
     registerWarningOperations(table);
     registerAccountingOperations(table);
     registerMonthViewOperations(table);
+    registerObservationOperations(table);
+    registerSelfReflectionOperations(table);
     return table;
 }
 

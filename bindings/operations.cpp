@@ -57,4 +57,6 @@ const json& arrayArg(const json& args, std::size_t index, const std::string& op)
     return value;
 }
 
+std::string keyArg(const json& args, std::size_t index) { return textOrEmpty(arg(args, index)); }
+
 }  // namespace arvelo::bindings

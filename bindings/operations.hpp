@@ -24,6 +24,8 @@ int intArg(const json& args, std::size_t index, const std::string& op);
 std::string stringArg(const json& args, std::size_t index, const std::string& op);
 const json& objectArg(const json& args, std::size_t index, const std::string& op);
 const json& arrayArg(const json& args, std::size_t index, const std::string& op);
+// A type key, person id or filter: the text as given; anything else (a left-out filter too) reads as "".
+std::string keyArg(const json& args, std::size_t index);
 
 // The request's id source, or the system's random one.
 IdSource& idsOf(const RequestContext& context);
@@ -38,5 +40,7 @@ void registerVacationOperations(OperationTable& table);  // vacation rules and s
 void registerWarningOperations(OperationTable& table);   // month warnings and their acknowledgement
 void registerAccountingOperations(OperationTable& table);  // month and year accounting, closing
 void registerMonthViewOperations(OperationTable& table);   // what the month view and its sheet draw
+void registerObservationOperations(OperationTable& table);     // observation questionnaires and records
+void registerSelfReflectionOperations(OperationTable& table);  // self-reflection questionnaires and records
 
 }  // namespace arvelo::bindings

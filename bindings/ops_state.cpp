@@ -19,14 +19,6 @@ void registerStateOperations(OperationTable& table) {
         expectArgs(args, 0, 0, "createDefaultState");
         return createDefaultState(idsOf(context));
     };
-    table["createEmptyObservationsState"] = [](const json& args, const RequestContext&) {
-        expectArgs(args, 0, 0, "createEmptyObservationsState");
-        return createEmptyObservationsState();
-    };
-    table["createEmptySelfReflectionState"] = [](const json& args, const RequestContext&) {
-        expectArgs(args, 0, 0, "createEmptySelfReflectionState");
-        return createEmptySelfReflectionState();
-    };
     // Any value is accepted: repairing stored data is the point of these.
     table["layStateOverDefault"] = [](const json& args, const RequestContext& context) {
         expectArgs(args, 1, 1, "layStateOverDefault");
@@ -34,11 +26,11 @@ void registerStateOperations(OperationTable& table) {
     };
     table["normalizeState"] = [](const json& args, const RequestContext& context) {
         expectArgs(args, 1, 1, "normalizeState");
-        return normalizeState(args[0], idsOf(context));
+        return normalizeState(args[0], idsOf(context), context.now);
     };
     table["loadStoredState"] = [](const json& args, const RequestContext& context) {
         expectArgs(args, 1, 1, "loadStoredState");
-        return loadStoredState(args[0], idsOf(context));
+        return loadStoredState(args[0], idsOf(context), context.now);
     };
     table["normalizeSchoolYearPayload"] = [](const json& args, const RequestContext& context) {
         expectArgs(args, 3, 3, "normalizeSchoolYearPayload");
@@ -51,7 +43,7 @@ void registerStateOperations(OperationTable& table) {
     };
     table["createEmptyUserState"] = [](const json& args, const RequestContext& context) {
         expectArgs(args, 1, 2, "createEmptyUserState");
-        return createEmptyUserState(args[0], arg(args, 1), idsOf(context));
+        return createEmptyUserState(args[0], arg(args, 1), idsOf(context), context.now);
     };
     table["rememberSchoolYear"] = [](const json& args, const RequestContext& context) {
         expectArgs(args, 1, 1, "rememberSchoolYear");
@@ -64,12 +56,12 @@ void registerStateOperations(OperationTable& table) {
     table["restoreSchoolYear"] = [](const json& args, const RequestContext& context) {
         expectArgs(args, 1, 2, "restoreSchoolYear");
         return restoreSchoolYear(objectArg(args, 0, "restoreSchoolYear"), optionalYear(args, 1, "restoreSchoolYear"),
-                                 idsOf(context));
+                                 idsOf(context), context.now);
     };
     table["switchSchoolYear"] = [](const json& args, const RequestContext& context) {
         expectArgs(args, 2, 2, "switchSchoolYear");
         return switchSchoolYear(objectArg(args, 0, "switchSchoolYear"), intArg(args, 1, "switchSchoolYear"),
-                                idsOf(context));
+                                idsOf(context), context.now);
     };
     table["cloneSchedulePeriods"] = [](const json& args, const RequestContext& context) {
         expectArgs(args, 1, 1, "cloneSchedulePeriods");

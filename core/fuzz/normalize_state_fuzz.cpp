@@ -1,21 +1,44 @@
-// Any JSON goes into the state normalisation: it must not crash, and normalising twice changes nothing.
+// Any JSON goes into the state normalisation: as the whole record, and as the observation and self-reflection
+// sub-records and their entry lists of a record with two children. It must not crash, and normalising twice
+// changes nothing.
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "arvelo/state.hpp"
+
+namespace {
+
+const std::string NOW = "2026-12-16T08:00:00.000Z";
+
+void expectIdempotent(const arvelo::Json& input) {
+    arvelo::SequentialIdSource ids;
+    arvelo::Json once = arvelo::normalizeState(input, ids, NOW);
+    arvelo::Json twice = arvelo::normalizeState(once, ids, NOW);
+    if (once != twice) {
+        std::fprintf(stderr, "normalizeState is not idempotent\ninput: %s\nonce:  %s\ntwice: %s\n", input.dump().c_str(),
+                     once.dump().c_str(), twice.dump().c_str());
+        std::abort();
+    }
+}
+
+arvelo::Json withChildren(arvelo::Json observations, arvelo::Json selfReflection) {
+    arvelo::Json students = arvelo::Json::array({{{"id", "s1"}, {"name", "AB"}}, {{"id", "s2"}, {"name", ""}}});
+    return {{"profile", {{"students", students}}},
+            {"observations", std::move(observations)},
+            {"selfReflection", std::move(selfReflection)}};
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     arvelo::Json input = arvelo::Json::parse(data, data + size, nullptr, false);
     if (input.is_discarded()) return 0;
-    arvelo::SequentialIdSource ids;
-    arvelo::Json once = arvelo::normalizeState(input, ids);
-    arvelo::Json twice = arvelo::normalizeState(once, ids);
-    if (once != twice) {
-        std::fprintf(stderr, "normalizeState is not idempotent\nonce:  %s\ntwice: %s\n", once.dump().c_str(),
-                     twice.dump().c_str());
-        std::abort();
-    }
+    expectIdempotent(input);
+    expectIdempotent(withChildren(input, input));
+    arvelo::Json entries = input.is_array() ? input : arvelo::Json::array({input});
+    expectIdempotent(withChildren({{"activeStudentId", "s1"}, {"entries", entries}}, {{"entries", entries}}));
     return 0;
 }

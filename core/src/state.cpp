@@ -10,7 +10,9 @@
 #include "arvelo/entries.hpp"
 #include "arvelo/ical.hpp"
 #include "arvelo/months.hpp"
+#include "arvelo/observations.hpp"
 #include "arvelo/schedule.hpp"
+#include "arvelo/self_reflection.hpp"
 
 namespace arvelo {
 namespace {
@@ -107,12 +109,10 @@ Json normalizeProfile(const Json& storedProfile, const Json& storedPeriods, IdSo
     return profile;
 }
 
-// Observations and self-reflection keep their stored form until their own normal forms land.
-Json normalizeObservations(const Json& observations) {
-    return observations.is_object() ? observations : createEmptyObservationsState();
-}
-Json normalizeSelfReflection(const Json& selfReflection) {
-    return selfReflection.is_object() ? selfReflection : createEmptySelfReflectionState();
+// Observations are filed under the profile's children and the school year they were made in.
+Json normalizeObservationsOf(const Json& state, int year, IdSource& ids, const std::string& now) {
+    Json options = makeRecord({{"students", member(member(state, "profile"), "students")}, {"schoolYearStart", year}});
+    return normalizeObservationsState(member(state, "observations"), options, ids, now);
 }
 
 void recomputeCalendarLists(Json& state, int year) {
@@ -183,14 +183,6 @@ Json createDefaultProfile(IdSource& ids) {
                 {"vacationDays", ""},  {"openingBalance", ""}};
 }
 
-Json createEmptyObservationsState() {
-    return Json{{"version", 1}, {"activeStudentId", ""}, {"entries", Json::array()}};
-}
-
-Json createEmptySelfReflectionState() {
-    return Json{{"version", 1}, {"activeType", "fachkraefte"}, {"entries", Json::array()}};
-}
-
 Json createDefaultState(IdSource& ids) {
     return Json{{"version", 1},
                 {"profile", createDefaultProfile(ids)},
@@ -217,7 +209,7 @@ Json layStateOverDefault(const Json& stored, IdSource& ids) {
     return state;
 }
 
-Json normalizeState(Json state, IdSource& ids) {
+Json normalizeState(Json state, IdSource& ids, const std::string& now) {
     if (!state.is_object()) state = createDefaultState(ids);
 
     // School year and the enabled years first: everything year-bound is computed for it.
@@ -228,8 +220,8 @@ Json normalizeState(Json state, IdSource& ids) {
     state["vacationCalendarImports"] = normalizeVacationCalendarImports(member(state, "vacationCalendarImports"));
 
     normalizeYearBound(state, year, ids);
-    state["observations"] = normalizeObservations(member(state, "observations"));
-    state["selfReflection"] = normalizeSelfReflection(member(state, "selfReflection"));
+    state["observations"] = normalizeObservationsOf(state, year, ids, now);
+    state["selfReflection"] = normalizeSelfReflectionState(member(state, "selfReflection"), ids, now);
     state["schedulePeriods"] = pruneEmptySchedulePeriods(state["schedulePeriods"], year, ids);
 
     Json archive = Json::object();
@@ -262,7 +254,9 @@ Json normalizeState(Json state, IdSource& ids) {
     return state;
 }
 
-Json loadStoredState(const Json& stored, IdSource& ids) { return normalizeState(layStateOverDefault(stored, ids), ids); }
+Json loadStoredState(const Json& stored, IdSource& ids, const std::string& now) {
+    return normalizeState(layStateOverDefault(stored, ids), ids, now);
+}
 
 Json normalizeSchoolYearPayload(const Json& payload, int year, const Json& current, IdSource& ids) {
     Json working = createDefaultState(ids);
@@ -304,7 +298,7 @@ Json seedOriginalLists(Json state, IdSource& ids) {
     return state;
 }
 
-Json createEmptyUserState(const Json& current, const Json& requestedYear, IdSource& ids) {
+Json createEmptyUserState(const Json& current, const Json& requestedYear, IdSource& ids, const std::string& now) {
     int year = DEFAULT_SCHOOL_YEAR;
     if (auto given = integerOf(requestedYear)) {
         year = *given;
@@ -324,7 +318,7 @@ Json createEmptyUserState(const Json& current, const Json& requestedYear, IdSour
     state["entries"] = Json::object();
     state["scheduleHistory"] = Json::object();
     state["schoolYearData"] = Json::object();
-    return normalizeState(std::move(state), ids);
+    return normalizeState(std::move(state), ids, now);
 }
 
 Json cloneSchedulePeriods(const Json& periods, IdSource& ids) {
@@ -354,7 +348,7 @@ Json rememberSchoolYear(Json state, IdSource& ids) {
     return rememberSchedule(std::move(state), ids);
 }
 
-Json restoreSchoolYear(Json state, std::optional<int> previousYear, IdSource& ids) {
+Json restoreSchoolYear(Json state, std::optional<int> previousYear, IdSource& ids, const std::string& now) {
     int year = schoolYearStartOf(state);
     std::string key = std::to_string(year);
     const Json& archived = member(member(state, "schoolYearData"), key);
@@ -379,18 +373,18 @@ Json restoreSchoolYear(Json state, std::optional<int> previousYear, IdSource& id
         }
     }
     alignChildren(state, ids);
-    state["observations"] = normalizeObservations(member(state, "observations"));
+    state["observations"] = normalizeObservationsOf(state, year, ids, now);
     normalizeEntriesOf(state, ids);
     state["certificateDays"] = computeCertificateDays(state);
     ensureClosedMonthSnapshots(state);
     return state;
 }
 
-Json switchSchoolYear(Json state, int year, IdSource& ids) {
+Json switchSchoolYear(Json state, int year, IdSource& ids, const std::string& now) {
     int previous = schoolYearStartOf(state);
     state = rememberSchoolYear(std::move(state), ids);
     state["schoolYearStart"] = year;
-    return restoreSchoolYear(std::move(state), previous, ids);
+    return restoreSchoolYear(std::move(state), previous, ids, now);
 }
 
 ScheduleCopy copyPreviousSchedule(Json state, IdSource& ids) {

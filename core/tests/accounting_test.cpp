@@ -35,7 +35,7 @@ Json makeState(const char* validFrom = "2026-08-01", bool withPlan = false) {
         record["schedulePeriods"] = oneChildTimetable("A", "08:00", "13:40");
     }
     SequentialIdSource ids;
-    return normalizeState(record, ids);
+    return normalizeState(record, ids, fixtures::NOW);
 }
 
 Json entry(const std::string& date, const std::string& assignment, const std::string& from = "",
@@ -314,7 +314,7 @@ TEST(AccountingSnapshot, IncompleteSnapshotIsComputedLive) {
     Json incoming = state;
     incoming["monthSettings"]["september"]["closedSnapshot"].erase("dailyCredits");
     SequentialIdSource ids;
-    const Json normalized = normalizeState(incoming, ids);
+    const Json normalized = normalizeState(incoming, ids, fixtures::NOW);
     const Json& again = normalized["monthSettings"]["september"]["closedSnapshot"];
     EXPECT_TRUE(closedSnapshotIsComplete(again));
     EXPECT_EQ(normalized["monthSettings"]["september"]["closed"], true);

@@ -3,6 +3,7 @@
 #include "arvelo/ids.hpp"
 #include "arvelo/state.hpp"
 #include "dispatch.hpp"
+#include "fixtures.hpp"
 
 namespace {
 
@@ -13,7 +14,7 @@ struct HeldStateTest : ::testing::Test {
     arvelo::SequentialIdSource ids;
     arvelo::bindings::RequestContext clock{"2026-10-05", "2026-10-05T08:00:00.000Z", &ids};
     HeldState held;
-    json record = arvelo::normalizeState(arvelo::createDefaultState(ids), ids);
+    json record = arvelo::normalizeState(arvelo::createDefaultState(ids), ids, arvelo::fixtures::NOW);
 
     void SetUp() override { ASSERT_TRUE(held.load(record.dump()).ok); }
 

@@ -12,6 +12,9 @@
 
 namespace arvelo::fixtures {
 
+// The request time the tests run at: it stamps records stored without a creation time.
+inline const std::string NOW = "2026-12-16T08:00:00.000Z";
+
 // The same times on Monday to Friday, as a week template of the timetable.
 inline Json weekMoFr(const char* from, const char* to) {
     Json week = Json::object();

@@ -3,6 +3,7 @@
 #include "arvelo/ids.hpp"
 #include "arvelo/json_text.hpp"
 #include "arvelo/state.hpp"
+#include "fixtures.hpp"
 
 using arvelo::Json;
 using arvelo::parseJsonText;
@@ -40,7 +41,7 @@ TEST(JsonText, RefusesWhatIsNotOneJsonValue) {
 
 TEST(JsonText, AStateRecordSurvivesTheRoundTrip) {
     arvelo::SequentialIdSource ids;
-    Json state = arvelo::normalizeState(arvelo::createDefaultState(ids), ids);
+    Json state = arvelo::normalizeState(arvelo::createDefaultState(ids), ids, arvelo::fixtures::NOW);
     state["zUnknownKey"] = {{"2027", 1}, {"2026", 2}};
     auto parsed = parseJsonText(state.dump());
     ASSERT_TRUE(parsed);

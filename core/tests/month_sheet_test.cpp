@@ -42,7 +42,7 @@ Json makeState(bool withPlan = false, Json contracts = Json()) {
         record["schedulePeriods"] = oneChildTimetable("Mia", "08:00", "13:40");
     }
     SequentialIdSource ids;
-    return normalizeState(record, ids);
+    return normalizeState(record, ids, fixtures::NOW);
 }
 
 Json entry(const std::string& date, const std::string& assignment, const std::string& from = "",

@@ -28,7 +28,7 @@ Json makeState() {
         {"schedulePeriods", fixtures::oneChildTimetable("A", "08:00", "13:00")},
     };
     SequentialIdSource ids;
-    return normalizeState(record, ids);
+    return normalizeState(record, ids, fixtures::NOW);
 }
 
 Json entry(const std::string& id, const std::string& date, const std::string& assignment, const std::string& from = "",

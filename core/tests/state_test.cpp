@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "arvelo/observations.hpp"
+#include "arvelo/self_reflection.hpp"
 #include "arvelo/state.hpp"
+#include "fixtures.hpp"
 
 using namespace arvelo;
 
@@ -45,7 +48,7 @@ Json richRecord() {
 
 Json normalized(const Json& record) {
     SequentialIdSource ids;
-    return normalizeState(record, ids);
+    return normalizeState(record, ids, fixtures::NOW);
 }
 
 }  // namespace
@@ -83,7 +86,7 @@ TEST(StateNormalForm, NeverRejectsAndIsIdempotent) {
                       richRecord()};
     for (const auto& record : records) {
         SequentialIdSource ids;
-        Json once = normalizeState(record, ids);
+        Json once = normalizeState(record, ids, fixtures::NOW);
         ASSERT_TRUE(once.is_object()) << record;
         EXPECT_TRUE(once["profile"]["students"].is_array() && !once["profile"]["students"].empty()) << record;
         EXPECT_TRUE(once["schedulePeriods"].is_array() && !once["schedulePeriods"].empty()) << record;
@@ -91,7 +94,7 @@ TEST(StateNormalForm, NeverRejectsAndIsIdempotent) {
         EXPECT_TRUE(once["contractPeriods"].is_array()) << record;
         EXPECT_TRUE(once["warningAcknowledgements"].is_object()) << record;
         EXPECT_EQ(once["certificateEndTime"], "10:40") << record;
-        Json twice = normalizeState(once, ids);
+        Json twice = normalizeState(once, ids, fixtures::NOW);
         EXPECT_EQ(twice, once) << "not idempotent for " << record;
     }
 }
@@ -153,7 +156,7 @@ TEST(StateNormalForm, SchoolYearsAndUnknownKeys) {
     EXPECT_EQ(below["enabledSchoolYears"], Json({2026, 2027}));
 
     SequentialIdSource laterIds;
-    Json later = loadStoredState({{"schoolYearStart", 2030}}, laterIds);
+    Json later = loadStoredState({{"schoolYearStart", 2030}}, laterIds, fixtures::NOW);
     EXPECT_EQ(later["enabledSchoolYears"], Json({2026, 2030}));
     EXPECT_EQ(later["vacations"], Json::array());
     EXPECT_EQ(later["holidays"].size(), 12u);
@@ -177,8 +180,8 @@ TEST(StateNormalForm, EntryIdsStayWithTheFirstInStoredOrder) {
 
 TEST(StateSwitching, NewYearCarriesMasterDataAndBackRestoresIt) {
     SequentialIdSource ids;
-    Json before = normalizeState(richRecord(), ids);
-    Json in2027 = switchSchoolYear(before, 2027, ids);
+    Json before = normalizeState(richRecord(), ids, fixtures::NOW);
+    Json in2027 = switchSchoolYear(before, 2027, ids, fixtures::NOW);
 
     EXPECT_EQ(in2027["schoolYearStart"], 2027);
     EXPECT_EQ(in2027["profile"], before["profile"]);
@@ -195,21 +198,58 @@ TEST(StateSwitching, NewYearCarriesMasterDataAndBackRestoresIt) {
     EXPECT_TRUE(in2027["schoolYearData"].contains("2026"));
     EXPECT_TRUE(in2027["scheduleHistory"].contains("2026"));
 
-    Json back = switchSchoolYear(in2027, 2026, ids);
+    Json back = switchSchoolYear(in2027, 2026, ids, fixtures::NOW);
     for (const char* key : {"profile", "contractPeriods", "certificateEndTime", "entries", "monthSettings",
                             "schedulePeriods", "vacations", "holidays", "certificateDays"}) {
         EXPECT_EQ(back[key], before[key]) << key;
     }
     // The archive survives a normalisation unchanged.
-    EXPECT_EQ(normalizeState(back, ids), back);
+    EXPECT_EQ(normalizeState(back, ids, fixtures::NOW), back);
+}
+
+TEST(StateSwitching, ObservationsStayInPlaceAndTakeTheYearTheyWereMadeIn) {
+    Json record = richRecord();
+    record["observations"] = {
+        {"activeStudentId", "s1"},
+        {"entries",
+         {{{"type", "t1"}, {"studentId", " s1 "}, {"date", "2027-08-15"}, {"answers", {{"a1", {{"score", 2}}}}}},
+          {{"type", "t1"}, {"studentId", "s1"}}}}};
+    record["selfReflection"] = {
+        {"activeType", "tagebuch"},
+        {"entries", {{{"type", "resilienz"}, {"date", "2026-12-15"}, {"answers", {{"r-1", {{"competence", "k9"}}}}}}}}};
+    SequentialIdSource ids;
+    Json state = normalizeState(record, ids, fixtures::NOW);
+    ASSERT_EQ(state["observations"]["entries"].size(), 1u);
+    const Json entry = state["observations"]["entries"][0];
+    EXPECT_EQ(entry["studentNameSnapshot"], "AB");
+    EXPECT_EQ(entry["schoolYearStart"], 2026);
+    EXPECT_EQ(entry["period"], "august2");
+    EXPECT_EQ(entry["answers"], Json({{"a1", {{"score", "2"}, {"support", ""}, {"note", ""}}}}));
+    EXPECT_EQ(entry["createdAt"], fixtures::NOW);
+    EXPECT_EQ(state["observations"]["activeStudentId"], "s1");
+    EXPECT_EQ(state["selfReflection"]["activeType"], "fachkraefte");
+    EXPECT_EQ(state["selfReflection"]["entries"][0]["answers"], Json::object());
+
+    // A switch keeps the one list and files a new entry under the year it is made in.
+    state["observations"]["entries"].push_back({{"id", "neu"}, {"type", "t1"}, {"studentId", "s1"}, {"date", "2027-08-20"}});
+    Json in2027 = switchSchoolYear(state, 2027, ids, fixtures::NOW);
+    const Json& entries = in2027["observations"]["entries"];
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0]["id"], "neu");
+    EXPECT_EQ(entries[0]["schoolYearStart"], 2027);
+    EXPECT_EQ(entries[0]["period"], "august");
+    EXPECT_EQ(entries[1], entry);
+    EXPECT_FALSE(in2027["schoolYearData"]["2026"].contains("observations"));
+    EXPECT_EQ(in2027["selfReflection"], state["selfReflection"]);
+    EXPECT_EQ(normalizeState(in2027, ids, fixtures::NOW), in2027);
 }
 
 TEST(StateSwitching, PreviousScheduleAndReset) {
     SequentialIdSource ids;
-    Json state = normalizeState(richRecord(), ids);
+    Json state = normalizeState(richRecord(), ids, fixtures::NOW);
     EXPECT_FALSE(copyPreviousSchedule(state, ids).copied);
 
-    Json in2027 = switchSchoolYear(state, 2027, ids);
+    Json in2027 = switchSchoolYear(state, 2027, ids, fixtures::NOW);
     in2027["schedulePeriods"] = Json::array();
     auto copy = copyPreviousSchedule(in2027, ids);
     ASSERT_TRUE(copy.copied);
@@ -217,7 +257,7 @@ TEST(StateSwitching, PreviousScheduleAndReset) {
     EXPECT_EQ(copy.state["schedulePeriods"][0]["children"][0]["evenWeek"]["Mo"]["to"], "13:40");
 
     in2027["vacationCalendarImports"] = {{"2031", {{"fileName", "ferien.ics"}, {"dates", {"2031-10-13", "2031-10-14"}}}}};
-    Json reset = createEmptyUserState(in2027, Json(nullptr), ids);
+    Json reset = createEmptyUserState(in2027, Json(nullptr), ids, fixtures::NOW);
     EXPECT_EQ(reset["schoolYearStart"], 2027);
     EXPECT_EQ(reset["enabledSchoolYears"], Json({2026, 2027}));
     EXPECT_EQ(reset["vacationCalendarImports"]["2031"]["fileName"], "ferien.ics");
@@ -226,5 +266,5 @@ TEST(StateSwitching, PreviousScheduleAndReset) {
     EXPECT_EQ(reset["contractPeriods"], Json::array());
     EXPECT_EQ(reset["schoolYearData"], Json::object());
     EXPECT_EQ(reset["profile"]["firstName"], "");
-    EXPECT_EQ(createEmptyUserState(in2027, Json("kein Jahr"), ids)["schoolYearStart"], 2026);
+    EXPECT_EQ(createEmptyUserState(in2027, Json("kein Jahr"), ids, fixtures::NOW)["schoolYearStart"], 2026);
 }

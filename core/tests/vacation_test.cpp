@@ -12,6 +12,7 @@
 #include "arvelo/months.hpp"
 #include "arvelo/schedule.hpp"
 #include "arvelo/state.hpp"
+#include "fixtures.hpp"
 
 namespace arvelo {
 namespace {
@@ -66,7 +67,7 @@ Json yearState(Json vacationDays = 30, int year = 2026) {
            {"children", Json::array({child})}}}},
     };
     SequentialIdSource ids;
-    return normalizeState(record, ids);
+    return normalizeState(record, ids, fixtures::NOW);
 }
 
 Json entry(const std::string& date, const std::string& assignment, const std::string& id = "") {

@@ -34,7 +34,7 @@ Json makeState() {
         {"schedulePeriods", fixtures::oneChildTimetable("AB", "08:00", "13:00")},
     };
     SequentialIdSource ids;
-    return normalizeState(record, ids);
+    return normalizeState(record, ids, fixtures::NOW);
 }
 
 const Json* itemWith(const Json& items, const std::string& part) {

@@ -15,30 +15,29 @@ inline constexpr int DEFAULT_SCHOOL_YEAR = 2026;
 
 Json createDefaultProfile(IdSource& ids);
 Json createDefaultState(IdSource& ids);
-Json createEmptyObservationsState();
-Json createEmptySelfReflectionState();
 
 // The stored record laid over a fresh default, one level deep: a stored key replaces the default's value whole.
 Json layStateOverDefault(const Json& stored, IdSource& ids);
 
 // The one normal form every record passes before it becomes the current state. Never rejects a record.
-Json normalizeState(Json state, IdSource& ids);
+// `now` stamps observations and reflections stored without a creation time.
+Json normalizeState(Json state, IdSource& ids, const std::string& now);
 // layStateOverDefault, then normalizeState: what unlocking, recovery and imports do with a stored record.
-Json loadStoredState(const Json& stored, IdSource& ids);
+Json loadStoredState(const Json& stored, IdSource& ids, const std::string& now);
 
 // The archived form of one school year: exactly the nine year-bound keys.
 Json normalizeSchoolYearPayload(const Json& payload, int year, const Json& current, IdSource& ids);
 
 Json seedOriginalLists(Json state, IdSource& ids);
 // The record that replaces all user data on a reset; `year` defaults to the current school year.
-Json createEmptyUserState(const Json& current, const Json& year, IdSource& ids);
+Json createEmptyUserState(const Json& current, const Json& year, IdSource& ids, const std::string& now);
 
 // School-year switching: archive the current year, then (after `schoolYearStart` changed) bring up the new one.
 Json rememberSchoolYear(Json state, IdSource& ids);
 Json rememberSchedule(Json state, IdSource& ids);
-Json restoreSchoolYear(Json state, std::optional<int> previousYear, IdSource& ids);
+Json restoreSchoolYear(Json state, std::optional<int> previousYear, IdSource& ids, const std::string& now);
 // Both steps: archive, set the year, restore. The year must be enabled.
-Json switchSchoolYear(Json state, int year, IdSource& ids);
+Json switchSchoolYear(Json state, int year, IdSource& ids, const std::string& now);
 
 // Normalised deep copies with new ids for every period and child.
 Json cloneSchedulePeriods(const Json& periods, IdSource& ids);

@@ -49,3 +49,28 @@ test("systemClock uses the local date and the UTC instant", () => {
     assert.equal(clock.now, date.toISOString());
   }
 });
+
+test("the page reads the questionnaires and normalises their records through the module", async () => {
+  const clock = () => ({ today: "2026-12-15", now: "2026-12-15T08:00:00.000Z" });
+  const engine = await loadEngine(createEngine, { wasmBinary }, clock);
+  const t1 = engine.call("observationQuestionnaire", ["t1"]);
+  assert.equal(t1.title, "Beobachtungsbogen");
+  assert.equal(t1.items.length, 15);
+  assert.deepEqual(t1.scales.score.map((option) => option.label), ["stabil", "wechselhaft", "eingeschränkt", "nicht beobachtbar"]);
+  assert.equal(t1.help.a1.title, "Aufmerksamkeit halten");
+  const reflection = engine.call("selfReflectionQuestionnaire", ["resilienz"]);
+  assert.equal(reflection.items.length, 20);
+  assert.equal(reflection.scales.importance[4].color, "#24706f");
+
+  // An unlock's normal form stamps an entry stored without times with the page's clock.
+  const state = engine.call("normalizeState", [{
+    profile: { students: [{ id: "s1", name: "Mia" }] },
+    observations: { entries: [{ type: "t2", studentId: "s1", date: "2026-12-01", answers: { "t2-1": { importance: "w1" } } }] },
+  }]);
+  const [entry] = state.observations.entries;
+  assert.equal(entry.studentNameSnapshot, "Mia");
+  assert.equal(entry.createdAt, "2026-12-15T08:00:00.000Z");
+  assert.deepEqual(entry.answers, { "t2-1": { importance: "w1", ability: "", note: "" } });
+  assert.deepEqual(state.selfReflection, { version: 1, activeType: "fachkraefte", entries: [] });
+  assert.equal(engine.call("defaultObservationDateForSchoolYear", [2026]), "2026-12-15");
+});
