@@ -4,6 +4,7 @@
 #include <string>
 
 #include "arvelo/dates.hpp"
+#include "arvelo/observation_view.hpp"
 #include "arvelo/observations.hpp"
 #include "operations.hpp"
 
@@ -123,6 +124,30 @@ void registerObservationOperations(OperationTable& table) {
     table["observationStudentOptions"] = [](const json& args, const RequestContext&) -> json {
         expectArgs(args, 2, 3, "observationStudentOptions");
         return observationStudentOptions(args[0], args[1], arg(args, 2));
+    };
+    // The workspace: its figures and draft rules over the held record.
+    table["observationWorkspaceFigures"] = [](const json& args, const RequestContext&) -> json {
+        expectArgs(args, 1, 2, "observationWorkspaceFigures");
+        return observationWorkspaceFigures(objectArg(args, 0, "observationWorkspaceFigures"), arg(args, 1));
+    };
+    table["normalizedStateObservations"] = [](const json& args, const RequestContext& context) -> json {
+        expectArgs(args, 1, 1, "normalizedStateObservations");
+        return normalizedStateObservations(objectArg(args, 0, "normalizedStateObservations"), idsOf(context), context.now);
+    };
+    table["newObservationDraft"] = [](const json& args, const RequestContext& context) -> json {
+        expectArgs(args, 4, 4, "newObservationDraft");
+        return newObservationDraft(objectArg(args, 0, "newObservationDraft"), keyArg(args, 1), keyArg(args, 2),
+                                   keyArg(args, 3), context.today);
+    };
+    table["observationPeriodAfterDateChange"] = [](const json& args, const RequestContext&) -> json {
+        expectArgs(args, 4, 4, "observationPeriodAfterDateChange");
+        return observationPeriodAfterDateChange(keyArg(args, 0), args[1], args[2], args[3]);
+    };
+    table["saveObservationDraft"] = [](const json& args, const RequestContext& context) -> json {
+        const std::string op = "saveObservationDraft";
+        expectArgs(args, 4, 4, op);
+        return saveObservationDraft(objectArg(args, 0, op), objectArg(args, 1, op), keyArg(args, 2), keyArg(args, 3),
+                                    idsOf(context), context.now);
     };
     table["observationStudentLabel"] = [](const json& args, const RequestContext&) -> json {
         expectArgs(args, 3, 3, "observationStudentLabel");

@@ -43,6 +43,7 @@ void serveSchemeRequest(WebKitURISchemeRequest* request, gpointer) {
 class GtkWindowLayer : public WindowLayer {
 public:
     std::map<std::string, GtkWindow*, std::less<>> windows;
+    bool refuseLeavingFullscreen = false;
 
     bool hasWindow(std::string_view label) const override { return windows.find(label) != windows.end(); }
 
@@ -53,6 +54,7 @@ public:
         if (enabled) {
             gtk_window_fullscreen(found->second);
         } else {
+            if (refuseLeavingFullscreen) return std::string("Vollbild kann nicht beendet werden.");
             gtk_window_unfullscreen(found->second);
         }
         return std::nullopt;
@@ -257,6 +259,7 @@ DesktopShell::~DesktopShell() = default;
 GtkWindow* DesktopShell::window() const { return impl_->window; }
 WebKitWebView* DesktopShell::view() const { return impl_->view; }
 bool DesktopShell::isOpen() const { return impl_->open; }
+void DesktopShell::refuseLeavingFullscreen(bool refuse) { impl_->layer.refuseLeavingFullscreen = refuse; }
 
 int runDesktop(const DesktopOptions& options) {
     std::string error;

@@ -26,6 +26,9 @@ public:
     GtkWindow* window() const;
     WebKitWebView* view() const;
     bool isOpen() const;
+    // For the window tests: the window layer answers a request to leave full screen with an error, as a
+    // window system that cannot leave it would.
+    void refuseLeavingFullscreen(bool refuse);
 
     struct Impl;
 

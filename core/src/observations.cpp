@@ -13,14 +13,6 @@ namespace {
 constexpr std::string_view INACTIVE_SUFFIX = " - nicht mehr in Stammdaten";
 constexpr std::string_view UNASSIGNED_PERSON = "Nicht mehr zugeordnete Person";
 
-// The answer fields of each type, in the order they are stored.
-std::vector<AnswerField> answerFieldsOf(std::string_view type) {
-    if (type == "t1") return {{"score", T1_SCALE}, {"support", SUPPORT_LEVELS}, {"note", {}}};
-    if (type == "t2") return {{"importance", T2_IMPORTANCE_SCALE}, {"ability", T2_ABILITY_SCALE}, {"note", {}}};
-    if (type == "t3") return {{"effect", T3_SCALE}, {"note", {}}};
-    return {};
-}
-
 std::optional<std::span<const ObservationItem>> itemsOf(std::string_view type, const Json& version) {
     return questionnaireItems(QUESTIONNAIRES, type, version);
 }
@@ -74,6 +66,13 @@ Json observationOptions(const Json& students, const Json& schoolYearStart) {
 }
 
 }  // namespace
+
+std::vector<AnswerField> observationAnswerFields(std::string_view type) {
+    if (type == "t1") return {{"score", T1_SCALE}, {"support", SUPPORT_LEVELS}, {"note", {}}};
+    if (type == "t2") return {{"importance", T2_IMPORTANCE_SCALE}, {"ability", T2_ABILITY_SCALE}, {"note", {}}};
+    if (type == "t3") return {{"effect", T3_SCALE}, {"note", {}}};
+    return {};
+}
 
 int currentQuestionnaireVersion(std::string_view type) {
     return currentVersionOf(QUESTIONNAIRES, type, OBSERVATION_VERSION);
@@ -147,7 +146,7 @@ Json observationQuestionnaire(std::string_view type, const Json& version) {
     const ObservationType* known = findObservationType(type);
     auto items = itemsOf(type, version);
     Json scales = Json::object();
-    for (const auto& field : answerFieldsOf(type)) {
+    for (const auto& field : observationAnswerFields(type)) {
         if (!field.scale.empty()) scales[std::string(field.name)] = scaleToJson(field.scale);
     }
     Json help = Json::object();
@@ -236,7 +235,7 @@ Json normalizeObservationAnswers(std::string_view type, const Json& raw, const J
     auto items = itemsOf(type, version);
     if (!items) return normalizeAnswerRecords(raw, nullptr, {});
     auto ids = itemIdsOf(*items);
-    auto fields = answerFieldsOf(type);
+    auto fields = observationAnswerFields(type);
     return normalizeAnswerRecords(raw, &ids, fields);
 }
 

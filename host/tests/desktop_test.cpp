@@ -389,6 +389,43 @@ TEST_F(DesktopWindow, ExportsTheBackupAsAFile) {
     EXPECT_NE(text.find("\"salt\": " + salt), std::string::npos) << salt;
 }
 
+TEST_F(DesktopWindow, TheStudentViewTakesTheWindowToFullScreenAndBack) {
+    ASSERT_TRUE(shell);
+    runJs(view(), "document.querySelector('.nav-button[data-view=observations]').click(); return null");
+    ASSERT_TRUE(spinUntil([&] { return runJs(view(), "return document.querySelectorAll('.type-card').length").value == "3"; }));
+    runJs(view(), "document.querySelectorAll('.type-card .type-card-new')[1].click(); return null");
+    ASSERT_TRUE(spinUntil([&] { return runJs(view(), "return !!document.getElementById('studentViewStart')").value == "true"; }));
+    const auto overlayOpen = [&] { return runJs(view(), "return !!document.querySelector('.student-view')").value == "true"; };
+    const auto confirmEnd = [&] {
+        runJs(view(), "document.querySelector('.student-end').click(); return null");
+        EXPECT_TRUE(spinUntil([&] { return runJs(view(), "return !!document.querySelector('dialog .confirm-ok')").value == "true"; }));
+        runJs(view(), "document.querySelector('dialog .confirm-ok').click(); return null");
+    };
+
+    EXPECT_FALSE(gtk_window_is_fullscreen(window()));
+    runJs(view(), "document.getElementById('studentViewStart').click(); return null");
+    EXPECT_TRUE(spinUntil([&] { return gtk_window_is_fullscreen(window()) && overlayOpen(); }));
+    EXPECT_EQ(runJs(view(), "return document.querySelector('.app-shell').inert").value, "true");
+    spinFor(500ms);
+    captureScreen("desktop-student-view.png");
+
+    // A window that cannot leave full screen keeps the view open and says so.
+    shell->refuseLeavingFullscreen(true);
+    confirmEnd();
+    EXPECT_TRUE(spinUntil([&] {
+        return runJs(view(), "return document.querySelector('.student-message')?.textContent ?? ''").value ==
+               "\"Vollbild konnte nicht beendet werden. Die Schüleransicht bleibt geöffnet. Bitte erneut versuchen.\"";
+    }));
+    EXPECT_TRUE(overlayOpen());
+    EXPECT_TRUE(gtk_window_is_fullscreen(window()));
+
+    shell->refuseLeavingFullscreen(false);
+    confirmEnd();
+    EXPECT_TRUE(spinUntil([&] { return !gtk_window_is_fullscreen(window()) && !overlayOpen(); }));
+    EXPECT_EQ(runJs(view(), "return document.querySelector('.app-shell').inert").value, "false");
+    runJs(view(), "document.querySelector('.nav-button[data-view=dashboard]').click(); return null");
+}
+
 TEST_F(DesktopWindow, LocalStorageSurvivesARestart) {
     ASSERT_TRUE(shell);
     EXPECT_EQ(runJs(view(), "localStorage.setItem('arvelo-test', 'bleibt'); return localStorage.getItem('arvelo-test')")

@@ -7,12 +7,16 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "arvelo/ids.hpp"
 #include "arvelo/observation_catalogue.hpp"
 #include "arvelo/values.hpp"
 
 namespace arvelo {
+
+// The answer fields of a type in stored order, each with its scale (none for the note).
+std::vector<AnswerField> observationAnswerFields(std::string_view type);
 
 // Catalogue lookups. A missing version (absent, null, "") means the type's current one.
 int currentQuestionnaireVersion(std::string_view type);

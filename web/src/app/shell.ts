@@ -1,6 +1,7 @@
 // The frame around every view: navigation, toolbar, render cycle, caches and the notice gate.
 
 import { byId } from "./dom.js";
+import { bindUnloadGuard, changedDrafts, confirmDiscardDrafts } from "./drafts.js";
 import { hasOpenSystemNotices, recordNoticeSeen } from "./notices.js";
 import { currentState, engine, saveState, session, setSaveRequestedHandler, setStatus, store } from "./session.js";
 import { collectWarningItems, renderWarningNavigation, renderWarningsPage, resetWarningsViewState, type WarningItem } from "./views/warnings.js";
@@ -11,6 +12,7 @@ import { renderSchedule } from "./views/schedule.js";
 import { acknowledgeWarning, applyMissingBvVacation, leaveMonth, renderMonth, resetMonthViewState, scrollToDate, type MonthContext } from "./views/month.js";
 import { renderDashboard, resetDashboardViewState, type DashboardContext } from "./views/dashboard.js";
 import { renderExportPage, type ExportContext } from "./views/export.js";
+import { renderObservations, resetObservationViewState } from "./views/observations.js";
 
 export type ViewKey =
   | "dashboard"
@@ -41,6 +43,7 @@ const viewContext: SettingsContext & MonthContext & DashboardContext & ExportCon
     resetMonthViewState();
     resetDashboardViewState();
     resetWarningsViewState();
+    resetObservationViewState();
     shellState.activeMonth = "august";
     shellState.activeView = "settings";
     populateSelectors();
@@ -55,7 +58,7 @@ const VIEW_RENDERERS: Record<ViewKey, (() => void) | null> = {
   warnings: null,
   schedule: () => renderSchedule(viewContext),
   settings: () => renderSettings(viewContext),
-  observations: () => {},
+  observations: () => renderObservations(viewContext),
   selfReflection: () => {},
   export: () => renderExportPage(viewContext),
   help: () => {},
@@ -89,13 +92,13 @@ function isViewKey(key: string): key is ViewKey {
   return Object.prototype.hasOwnProperty.call(VIEW_RENDERERS, key);
 }
 
-// Drafts of the observation and self-reflection workspaces ask before they are left.
-const leaveGuards: Array<() => boolean> = [];
-export function addLeaveGuard(guard: () => boolean): void {
-  leaveGuards.push(guard);
-}
-function draftsAllowLeaving(): boolean {
-  return leaveGuards.every((guard) => guard());
+// Without unsaved drafts the frame goes on at once; otherwise after the drafts' questions.
+function whenDraftsAllow(go: () => void, refused: () => void = () => {}): void {
+  if (changedDrafts().length === 0) {
+    go();
+    return;
+  }
+  void confirmDiscardDrafts().then((allowed) => (allowed ? go() : refused()));
 }
 
 export function monthDisplayLabel(key: string): string {
@@ -192,15 +195,21 @@ function openWarningItem(item: WarningItem): void {
 }
 
 export function switchView(key: ViewKey): void {
-  if (!draftsAllowLeaving()) return;
-  if (hasOpenSystemNotices() && key !== "warnings") {
-    shellState.activeView = "warnings";
-    setStatus(GATE_MESSAGE);
-  } else {
-    shellState.activeView = key;
+  // The same view again keeps its draft: nothing is left.
+  if (key === shellState.activeView && !hasOpenSystemNotices()) {
+    render();
+    return;
   }
-  if (shellState.activeView !== "month") leaveMonth();
-  render();
+  whenDraftsAllow(() => {
+    if (hasOpenSystemNotices() && key !== "warnings") {
+      shellState.activeView = "warnings";
+      setStatus(GATE_MESSAGE);
+    } else {
+      shellState.activeView = key;
+    }
+    if (shellState.activeView !== "month") leaveMonth();
+    render();
+  });
 }
 
 export function acknowledgeSystemNotice(id: string): void {
@@ -235,7 +244,7 @@ export function scheduleWarningRefresh(delay = 700): void {
 async function changeSchoolYear(select: HTMLSelectElement): Promise<void> {
   const state = currentState();
   const year = Number(select.value);
-  if (!draftsAllowLeaving() || !Number.isInteger(year) || year === state.schoolYearStart) {
+  if (!Number.isInteger(year) || year === state.schoolYearStart || !(await confirmDiscardDrafts())) {
     select.value = String(state.schoolYearStart);
     return;
   }
@@ -267,10 +276,8 @@ export function bindApp(): void {
     });
   });
   bindStoragePanel(viewContext);
-  byId("lockApp").addEventListener("click", () => {
-    if (!draftsAllowLeaving()) return;
-    void lockApp();
-  });
+  byId("lockApp").addEventListener("click", () => whenDraftsAllow(() => void lockApp()));
+  bindUnloadGuard();
   render();
 }
 

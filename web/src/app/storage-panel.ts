@@ -10,6 +10,7 @@ import {
   validateEncryptedBackup,
 } from "./backup.js";
 import { byId } from "./dom.js";
+import { changedDrafts, clearTemporaryDrafts, confirmDiscardDrafts } from "./drafts.js";
 import { MIGRATION_BACKUP_KEY, lockApp } from "./lock.js";
 import { currentState, engine, pipeline, saveState, sealStorageWrites, setStatus, store } from "./session.js";
 import { confirmDialog, requestPasswordDialog } from "./ui/dialog.js";
@@ -19,26 +20,12 @@ export interface StoragePanelContext {
   render(): void;
 }
 
-// Unsaved drafts of the workspaces register here; the backup asks before it leaves them out.
-export interface TemporaryDraft {
-  area: string;
-  hasChanges(): boolean;
-  confirmDiscard(): Promise<boolean>;
-  clear(): void;
-}
-const drafts: TemporaryDraft[] = [];
-export function registerTemporaryDraft(draft: TemporaryDraft): void {
-  drafts.push(draft);
-}
-export function clearTemporaryDrafts(): void {
-  for (const draft of drafts) draft.clear();
-}
 
 const PASSWORD_TEXT =
   "Passwort des zu importierenden Backups eingeben. Hinweis: Mit dem Backup werden auch die zugehörigen Passwort- und Wiederherstellungseinstellungen wiederhergestellt. Nach dem Import gilt daher wieder das Passwort des importierten Backups.";
 
 async function exportBackup(): Promise<void> {
-  const open = drafts.filter((draft) => draft.hasChanges()).map((draft) => draft.area);
+  const open = changedDrafts().map((draft) => draft.area);
   if (open.length > 0) {
     const question = [
       `Es gibt ungespeicherte Änderungen in der ${open.join(" und der ")}.`,
@@ -62,9 +49,7 @@ async function exportBackup(): Promise<void> {
 }
 
 async function importBackup(file: File, ctx: StoragePanelContext): Promise<void> {
-  for (const draft of drafts) {
-    if (draft.hasChanges() && !(await draft.confirmDiscard())) return;
-  }
+  if (!(await confirmDiscardDrafts())) return;
   clearTemporaryDrafts();
   await pipeline.settled();
   assertBackupFileSize(file);

@@ -16,7 +16,7 @@ export interface ExportContext extends DashboardContext {
   monthLabel(key: string): string;
 }
 
-interface ExportOption {
+export interface ExportOption {
   key: string;
   title: string;
   description: string;
@@ -31,7 +31,7 @@ export const EXPORT_OPTIONS: readonly ExportOption[] = [
   { key: "year", title: "Jahresauswertung", description: "Übersicht über Soll, Plan, Ist, Auszahlung und Saldo je Monat.", context: "Aktuelles Schuljahr" },
   { key: "bv", title: "Urlaub Betriebsvereinbarung", description: "Prüfung der Urlaubstage am Ferienanfang mit Soll/Ist-Abgleich.", context: "Aktuelles Schuljahr" },
   { key: "schedule", title: "Stundenplan", description: "Stundenplan mit Zeugnistagen und allen hinterlegten Betreuungszeiträumen.", context: "Aktuelles Schuljahr" },
-  { key: "observations", title: "Verlaufsdokumentation", description: "Neutrale Verlaufsansicht der gespeicherten Beobachtungsbogen, Schülerperspektiven und Umfeldanalysen.", context: "Aktuelles Schuljahr", pending: "Folgt mit den pädagogischen Erhebungen." },
+  { key: "observations", title: "Verlaufsdokumentation", description: "Neutrale Verlaufsansicht der gespeicherten Beobachtungsbogen, Schülerperspektiven und Umfeldanalysen.", context: "Aktuelles Schuljahr" },
   { key: "selfReflection", title: "Mitarbeiter-Reflexion", description: "Private PDF-Übersicht der gespeicherten Fachkräfte- und Resilienz-Reflexionen.", context: "Nicht schuljahresgebunden", pending: "Folgt mit der Selbstreflexion." },
   { key: "help", title: "Berechnungsgrundlage", description: "Anleitung, Quellen, Rechenlogik und bewusste Unterschiede zur Excel.", context: "Allgemein", pending: "Folgt mit der Hilfe." },
 ];
@@ -47,7 +47,7 @@ function schoolYearText(): string {
 }
 
 // Always the current profile, and the day of printing.
-function printPerson(): PrintPerson {
+export function printPerson(): PrintPerson {
   const profile = (currentState().profile ?? {}) as { firstName?: string; lastName?: string; students?: { name?: string }[] };
   const name = [profile.firstName, profile.lastName].map((part) => (part ?? "").trim()).filter(Boolean).join(" ");
   const students = (profile.students ?? []).map((student) => (student.name ?? "").trim()).filter(Boolean).join(", ");
@@ -166,6 +166,13 @@ registerPrintDocument("year", yearDocument);
 registerPrintDocument("bv", bvDocument);
 registerPrintDocument("schedule", scheduleDocument);
 
+// The workspaces draw their own cards, with their own selection and their own reasons to disable the button.
+type ExportCard = (option: ExportOption, redraw: () => void) => TemplateResult;
+const customCards = new Map<string, ExportCard>();
+export function registerExportCard(key: string, draw: ExportCard): void {
+  customCards.set(key, draw);
+}
+
 function contextLabel(option: ExportOption, ctx: ExportContext): string {
   if (option.key === "month" || option.key === "monthCompact") return `${option.context}: ${ctx.monthLabel(ctx.activeMonth())}`;
   if (option.context === "Aktuelles Schuljahr") return `${option.context}: ${schoolYearText()}`;
@@ -191,15 +198,17 @@ export function renderExportPage(ctx: ExportContext): void {
         ? html`<p class="hint">Vor dem Export empfiehlt sich ein Blick in die Warnungsseite. Der PDF-Export bleibt trotzdem für die private Kontrolle möglich.</p>`
         : nothing}
       <div class="export-cards">
-        ${EXPORT_OPTIONS.map(
-          (option) => html`<article class="export-card" data-export=${option.key}>
+        ${EXPORT_OPTIONS.map((option) => {
+          const custom = customCards.get(option.key);
+          if (custom) return html`<article class="export-card" data-export=${option.key}>${custom(option, () => renderExportPage(ctx))}</article>`;
+          return html`<article class="export-card" data-export=${option.key}>
             <h3>${option.title}</h3>
             <p class="export-context">${contextLabel(option, ctx)}</p>
             <p>${option.description}</p>
             ${option.pending ? html`<p class="hint">${option.pending}</p>` : nothing}
             <button type="button" class="primary" ?disabled=${Boolean(option.pending)} @click=${() => printExport(option.key)}>PDF erstellen</button>
-          </article>`,
-        )}
+          </article>`;
+        })}
       </div>`,
     byId("exportContent"),
   );

@@ -1,0 +1,47 @@
+// Unsaved drafts of the workspaces (observations, self-reflection): they register here, so that leaving a
+// view, changing the school year, locking, exporting or importing a backup, and unloading the page can ask
+// first. Nothing here knows a workspace.
+
+export interface TemporaryDraft {
+  // How the backup's question names it ("Beobachtung", "Selbstreflexion").
+  area: string;
+  hasChanges(): boolean;
+  // Asks whether the changes may be dropped; on yes the draft is emptied.
+  confirmDiscard(): Promise<boolean>;
+  // Empties the draft without asking (a backup import replaced the data).
+  clear(): void;
+}
+
+const drafts: TemporaryDraft[] = [];
+
+export function registerTemporaryDraft(draft: TemporaryDraft): void {
+  if (!drafts.includes(draft)) drafts.push(draft);
+}
+
+export function changedDrafts(): TemporaryDraft[] {
+  return drafts.filter((draft) => draft.hasChanges());
+}
+
+export function clearTemporaryDrafts(): void {
+  for (const draft of drafts) draft.clear();
+}
+
+// True at once without changes; otherwise each changed draft asks in turn.
+export async function confirmDiscardDrafts(): Promise<boolean> {
+  for (const draft of changedDrafts()) {
+    if (!(await draft.confirmDiscard())) return false;
+  }
+  return true;
+}
+
+// The web view's own leave-page question while a draft has changes; no text of ours.
+let unloadGuardBound = false;
+export function bindUnloadGuard(target: Pick<Window, "addEventListener"> = window): void {
+  if (unloadGuardBound) return;
+  unloadGuardBound = true;
+  target.addEventListener("beforeunload", (event: Event) => {
+    if (changedDrafts().length === 0) return;
+    event.preventDefault();
+    (event as BeforeUnloadEvent).returnValue = "";
+  });
+}
