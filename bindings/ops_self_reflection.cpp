@@ -4,6 +4,7 @@
 #include <string>
 
 #include "arvelo/self_reflection.hpp"
+#include "arvelo/self_reflection_view.hpp"
 #include "operations.hpp"
 
 namespace arvelo::bindings {
@@ -65,6 +66,26 @@ void registerSelfReflectionOperations(OperationTable& table) {
     table["latestSelfReflectionEntry"] = [](const json& args, const RequestContext&) -> json {
         expectArgs(args, 1, 2, "latestSelfReflectionEntry");
         return latestSelfReflectionEntry(args[0], keyArg(args, 1));
+    };
+    // The workspace: its figures and draft rules over the held record.
+    table["selfReflectionWorkspaceFigures"] = [](const json& args, const RequestContext&) -> json {
+        expectArgs(args, 1, 2, "selfReflectionWorkspaceFigures");
+        std::string choice = keyArg(args, 1);
+        return selfReflectionWorkspaceFigures(objectArg(args, 0, "selfReflectionWorkspaceFigures"), choice.empty() ? "all" : choice);
+    };
+    table["normalizedStateSelfReflection"] = [](const json& args, const RequestContext& context) -> json {
+        expectArgs(args, 1, 1, "normalizedStateSelfReflection");
+        return normalizedStateSelfReflection(objectArg(args, 0, "normalizedStateSelfReflection"), idsOf(context), context.now);
+    };
+    table["newSelfReflectionDraft"] = [](const json& args, const RequestContext& context) -> json {
+        expectArgs(args, 1, 1, "newSelfReflectionDraft");
+        return newSelfReflectionDraft(keyArg(args, 0), context.today, context.now);
+    };
+    table["saveSelfReflectionDraft"] = [](const json& args, const RequestContext& context) -> json {
+        const std::string op = "saveSelfReflectionDraft";
+        expectArgs(args, 3, 3, op);
+        return saveSelfReflectionDraft(objectArg(args, 0, op), objectArg(args, 1, op), keyArg(args, 2), idsOf(context),
+                                       context.now);
     };
     table["selfReflectionHasContent"] = [](const json& args, const RequestContext&) -> json {
         expectArgs(args, 1, 1, "selfReflectionHasContent");

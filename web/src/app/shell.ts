@@ -13,6 +13,7 @@ import { acknowledgeWarning, applyMissingBvVacation, leaveMonth, renderMonth, re
 import { renderDashboard, resetDashboardViewState, type DashboardContext } from "./views/dashboard.js";
 import { renderExportPage, type ExportContext } from "./views/export.js";
 import { renderObservations, resetObservationViewState } from "./views/observations.js";
+import { renderSelfReflection, resetSelfReflectionViewState } from "./views/self-reflection.js";
 
 export type ViewKey =
   | "dashboard"
@@ -44,6 +45,7 @@ const viewContext: SettingsContext & MonthContext & DashboardContext & ExportCon
     resetDashboardViewState();
     resetWarningsViewState();
     resetObservationViewState();
+    resetSelfReflectionViewState();
     shellState.activeMonth = "august";
     shellState.activeView = "settings";
     populateSelectors();
@@ -59,7 +61,7 @@ const VIEW_RENDERERS: Record<ViewKey, (() => void) | null> = {
   schedule: () => renderSchedule(viewContext),
   settings: () => renderSettings(viewContext),
   observations: () => renderObservations(viewContext),
-  selfReflection: () => {},
+  selfReflection: () => renderSelfReflection(viewContext),
   export: () => renderExportPage(viewContext),
   help: () => {},
   info: () => {},

@@ -51,6 +51,11 @@ export function answerVariant(field: string, value: string): Variant {
   return VARIANTS[field]?.[value] ?? NEUTRAL;
 }
 
+// The self-reflection's scales are coloured by position, as their summary bars.
+export function positionVariant(position: number): Variant {
+  return { name: `position-${position}`, marker: "•" };
+}
+
 // One group of answer buttons: a labelled group whose buttons report their pressed state.
 export function answerButtons(options: {
   field: string;
@@ -58,10 +63,11 @@ export function answerButtons(options: {
   selected: string;
   label: string;
   onPick(value: string): void;
+  variantOf?(value: string, position: number): Variant;
 }): TemplateResult {
   return html`<div class="answer-buttons" role="group" aria-label=${options.label} data-field=${options.field}>
-    ${options.scale.map((option) => {
-      const variant = answerVariant(options.field, option.value);
+    ${options.scale.map((option, position) => {
+      const variant = options.variantOf?.(option.value, position) ?? answerVariant(options.field, option.value);
       const selected = option.value === options.selected;
       return html`<button type="button" class=${`answer-button variant-${variant.name}${selected ? " selected" : ""}`}
         aria-pressed=${selected ? "true" : "false"} data-value=${option.value}

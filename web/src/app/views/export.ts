@@ -32,7 +32,7 @@ export const EXPORT_OPTIONS: readonly ExportOption[] = [
   { key: "bv", title: "Urlaub Betriebsvereinbarung", description: "Prüfung der Urlaubstage am Ferienanfang mit Soll/Ist-Abgleich.", context: "Aktuelles Schuljahr" },
   { key: "schedule", title: "Stundenplan", description: "Stundenplan mit Zeugnistagen und allen hinterlegten Betreuungszeiträumen.", context: "Aktuelles Schuljahr" },
   { key: "observations", title: "Verlaufsdokumentation", description: "Neutrale Verlaufsansicht der gespeicherten Beobachtungsbogen, Schülerperspektiven und Umfeldanalysen.", context: "Aktuelles Schuljahr" },
-  { key: "selfReflection", title: "Mitarbeiter-Reflexion", description: "Private PDF-Übersicht der gespeicherten Fachkräfte- und Resilienz-Reflexionen.", context: "Nicht schuljahresgebunden", pending: "Folgt mit der Selbstreflexion." },
+  { key: "selfReflection", title: "Mitarbeiter-Reflexion", description: "Private PDF-Übersicht der gespeicherten Fachkräfte- und Resilienz-Reflexionen.", context: "Nicht schuljahresgebunden" },
   { key: "help", title: "Berechnungsgrundlage", description: "Anleitung, Quellen, Rechenlogik und bewusste Unterschiede zur Excel.", context: "Allgemein", pending: "Folgt mit der Hilfe." },
 ];
 

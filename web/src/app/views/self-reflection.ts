@@ -1,0 +1,488 @@
+// The self-reflection workspace ("Mitarbeiter-Reflexion"): the professional's private area, bound to no child
+// and no school year. Two questionnaires, each statement answered for how well it fits and how important it
+// is; saved reflections read back as neutral counts. Statements, scales and examples come from the engine's
+// catalogue; every text of a saved reflection from its figures. A changed draft is never dropped without asking.
+
+import { html, nothing, render, svg, type TemplateResult } from "../../vendor/lit-html/lit-html.js";
+import { byId } from "../dom.js";
+import { registerTemporaryDraft } from "../drafts.js";
+import { formatSavedTime } from "../save.js";
+import { currentState, engine, saveState, setStatus, store } from "../session.js";
+import { answerButtons, positionVariant, type ScaleOption } from "../ui/answers.js";
+import { confirmDialog } from "../ui/dialog.js";
+import { printExport, registerPrintDocument, renderPrintHeader } from "../ui/print.js";
+import { printPerson, registerExportCard, type ExportOption } from "./export.js";
+
+export interface SelfReflectionContext {
+  render(): void;
+}
+
+interface Statement {
+  id: string;
+  text: string;
+  example: string;
+}
+interface Questionnaire {
+  type: string;
+  title: string;
+  subtitle: string;
+  canRender: boolean;
+  items: Statement[];
+  scales: { competence: ScaleOption[]; importance: ScaleOption[] };
+}
+interface Segment {
+  value: string;
+  label: string;
+  count: number;
+  width: number;
+  position: number;
+  color: string;
+  tooltip: string;
+}
+interface Bar {
+  label: string;
+  total: number;
+  totalText: string;
+  segments: Segment[];
+}
+interface EntryFigures {
+  id: string;
+  type: string;
+  known: boolean;
+  canRender: boolean;
+  title: string;
+  dateText: string;
+  completionText: string;
+  listLine: string;
+  version: string;
+  note: string;
+  bars: Bar[];
+  rows: { number: number; text: string; competence: string; importance: string; note: string }[];
+  detailWarning: string;
+  printWarning: string;
+}
+interface TypeCard {
+  key: string;
+  title: string;
+  subtitle: string;
+  cadence: string;
+  countText: string;
+  latestId: string | null;
+  latestText: string;
+}
+interface WorkspaceFigures {
+  types: TypeCard[];
+  entries: EntryFigures[];
+  export: { selection: string; contextLine: string; printSubtitle: string; entryIds: string[] };
+}
+
+type Answer = { competence?: string; importance?: string; note?: string };
+interface Draft {
+  id: string;
+  type: string;
+  date: string;
+  questionnaireVersion: unknown;
+  answers: Record<string, Answer>;
+  note: string;
+  [key: string]: unknown;
+}
+
+type SubView = "overview" | "results" | "detail" | "form";
+
+const DISCARD_QUESTION = "Es gibt ungespeicherte Selbstreflexionseinträge. Änderungen verwerfen?";
+
+// View state: memory only.
+export const selfReflectionViewState = {
+  view: "overview" as SubView,
+  type: "fachkraefte",
+  entryId: "",
+  draft: null as Draft | null,
+  dirty: false,
+  error: "",
+  exportType: "all",
+};
+
+let context: SelfReflectionContext | null = null;
+let figures: WorkspaceFigures | null = null;
+
+const questionnaires = new Map<string, Questionnaire>();
+function questionnaire(type: string, version: unknown = null): Questionnaire {
+  const key = `${type}|${JSON.stringify(version ?? null)}`;
+  let found = questionnaires.get(key);
+  if (!found) {
+    found = engine().call<Questionnaire>("selfReflectionQuestionnaire", [type, version ?? null]);
+    questionnaires.set(key, found);
+  }
+  return found;
+}
+
+function storedEntries(): { id: string; type: string }[] {
+  return ((currentState().selfReflection as { entries?: { id: string; type: string }[] } | undefined)?.entries ?? []);
+}
+
+function redraw(): void {
+  context?.render();
+}
+
+export function selfReflectionDraftDirty(): boolean {
+  return selfReflectionViewState.dirty;
+}
+
+function clearDraft(): void {
+  selfReflectionViewState.draft = null;
+  selfReflectionViewState.dirty = false;
+  selfReflectionViewState.error = "";
+  selfReflectionViewState.entryId = "";
+}
+
+export async function confirmDiscardSelfReflectionDraft(): Promise<boolean> {
+  if (!selfReflectionViewState.dirty) return true;
+  if (!(await confirmDialog(DISCARD_QUESTION))) return false;
+  clearDraft();
+  setStatus("Änderungen verworfen");
+  return true;
+}
+
+registerTemporaryDraft({
+  area: "Selbstreflexion",
+  hasChanges: () => selfReflectionViewState.dirty,
+  confirmDiscard: confirmDiscardSelfReflectionDraft,
+  clear: clearDraft,
+});
+
+export function resetSelfReflectionViewState(): void {
+  clearDraft();
+  selfReflectionViewState.view = "overview";
+  selfReflectionViewState.type = "fachkraefte";
+  selfReflectionViewState.exportType = "all";
+}
+
+function statusText(): string {
+  if (selfReflectionViewState.dirty) return "Ungespeicherte Änderungen";
+  return selfReflectionViewState.entryId ? "Gespeichert" : "Noch nicht gespeichert";
+}
+
+// Its own small render root, so typing can update it without redrawing the form.
+function showStatus(): void {
+  const status = document.getElementById("selfReflectionStatus");
+  if (status) render(statusText(), status);
+}
+
+function markDirty(): void {
+  if (selfReflectionViewState.view !== "form") return;
+  selfReflectionViewState.dirty = true;
+  showStatus();
+  setStatus("Ungespeicherte Selbstreflexion");
+}
+
+// The draft of the open form; a new one of the form's type when there is none.
+function ensureDraft(): Draft {
+  const state = selfReflectionViewState;
+  if (!state.draft || state.draft.type !== state.type) {
+    state.entryId = "";
+    state.draft = engine().call<Draft>("newSelfReflectionDraft", [state.type]);
+    state.dirty = false;
+  }
+  return state.draft;
+}
+
+async function show(view: SubView, entryId = selfReflectionViewState.entryId): Promise<void> {
+  if (!(await confirmDiscardSelfReflectionDraft())) return;
+  selfReflectionViewState.view = view;
+  selfReflectionViewState.entryId = entryId;
+  redraw();
+}
+
+async function newReflection(type: string): Promise<void> {
+  if (!(await confirmDiscardSelfReflectionDraft())) return;
+  const state = selfReflectionViewState;
+  state.type = questionnaire(type).canRender ? type : "fachkraefte";
+  store.set(["selfReflection", "activeType"], state.type);
+  state.entryId = "";
+  state.draft = null;
+  ensureDraft();
+  state.error = "";
+  state.view = "form";
+  redraw();
+  window.scrollTo(0, 0);
+}
+
+async function editReflection(id: string): Promise<void> {
+  if (!(await confirmDiscardSelfReflectionDraft())) return;
+  const stored = storedEntries().find((entry) => entry.id === id);
+  if (!stored) return;
+  const state = selfReflectionViewState;
+  state.entryId = id;
+  state.type = stored.type;
+  state.draft = structuredClone(stored) as unknown as Draft;
+  state.draft.answers ??= {};
+  state.dirty = false;
+  state.error = "";
+  state.view = "form";
+  redraw();
+}
+
+function pick(id: string, field: "competence" | "importance", value: string): void {
+  const draft = ensureDraft();
+  const answer = (draft.answers[id] ??= {});
+  // A second click on the chosen value takes it back.
+  answer[field] = answer[field] === value ? "" : value;
+  markDirty();
+  redrawForm();
+}
+
+async function saveForm(): Promise<void> {
+  const state = selfReflectionViewState;
+  const result = store.call<{ ok: boolean; error?: string; selfReflection?: unknown; entryId?: string }>("saveSelfReflectionDraft", [
+    ensureDraft(), state.entryId,
+  ]);
+  if (!result.ok) {
+    state.error = result.error ?? "";
+    setStatus(state.error);
+    redrawForm();
+    return;
+  }
+  store.set(["selfReflection"], result.selfReflection);
+  state.entryId = result.entryId ?? "";
+  state.draft = null;
+  state.dirty = false;
+  state.error = "";
+  state.view = "detail";
+  void saveState();
+  redraw();
+  setStatus(`Selbstreflexion gespeichert ${formatSavedTime(new Date())}`);
+}
+
+async function deleteReflection(id: string): Promise<void> {
+  if (!(await confirmDialog("Diese Selbstreflexion löschen?"))) return;
+  store.set(["selfReflection", "entries"], storedEntries().filter((entry) => entry.id !== id));
+  if (selfReflectionViewState.entryId === id) selfReflectionViewState.entryId = "";
+  selfReflectionViewState.view = "results";
+  void saveState();
+  redraw();
+}
+
+function tabs(active: "overview" | "results"): TemplateResult {
+  const tab = (key: "overview" | "results", label: string) => html`<button type="button" role="tab" id=${`reflectionTab-${key}`}
+    class=${active === key ? "tab active" : "tab"} aria-selected=${active === key ? "true" : "false"} tabindex=${active === key ? "0" : "-1"}
+    @click=${() => void show(key)}
+    @keydown=${(event: KeyboardEvent) => {
+      if (event.key !== "ArrowLeft" && event.key !== "ArrowRight") return;
+      event.preventDefault();
+      const other = key === "overview" ? "results" : "overview";
+      void show(other).then(() => document.getElementById(`reflectionTab-${other}`)?.focus());
+    }}>${label}</button>`;
+  return html`<div class="tabs" role="tablist" aria-label="Selbstreflexion">${tab("overview", "Bögen")}${tab("results", "Verlauf")}</div>`;
+}
+
+// A bar of counts per scale step, coloured by position; drawn as a picture so no inline style is needed.
+function summaryBar(bar: Bar): TemplateResult {
+  let x = 0;
+  const description = bar.segments.map((segment) => segment.tooltip).join(", ");
+  return html`<div class="summary-bar">
+    <p class="summary-bar-label">${bar.label}</p>
+    <svg class="summary-bar-picture" viewBox="0 0 100 6" preserveAspectRatio="none" role="img" aria-label=${`${bar.label}: ${description}`}>
+      ${bar.segments.map((segment) => {
+        const rect = svg`<rect class="summary-segment" data-position=${segment.position} x=${x} y="0" width=${segment.width} height="6" fill=${segment.color}><title>${segment.tooltip}</title></rect>`;
+        x += segment.width;
+        return rect;
+      })}
+    </svg>
+    <p class="summary-bar-total">${bar.totalText}</p>
+  </div>`;
+}
+
+function summaryBars(entry: EntryFigures): TemplateResult | typeof nothing {
+  return entry.bars.length === 0 ? nothing : html`<div class="summary-bars">${entry.bars.map(summaryBar)}</div>`;
+}
+
+function itemBlocks(entry: EntryFigures): TemplateResult {
+  return html`<ol class="reflection-rows">${entry.rows.map(
+    (row) => html`<li><p class="item-text">${row.number}. ${row.text}</p>
+      <dl><div><dt>Passt gerade</dt><dd>${row.competence}</dd></div><div><dt>Wichtigkeit</dt><dd>${row.importance}</dd></div></dl>
+      ${row.note ? html`<p class="answer-note">${row.note}</p>` : nothing}</li>`,
+  )}</ol>`;
+}
+
+function renderOverview(data: WorkspaceFigures): TemplateResult {
+  return html`${tabs("overview")}
+    <section class="note-box private-note">
+      <h3>Privater Reflexionsbereich</h3>
+      <p>Die Bögen stammen aus eigenen Vorarbeiten zur privaten Selbstreflexion und werden in Arvelo lokal gespeichert. Es gibt keine automatische Bewertung; sichtbar sind nur Antworten, Notizen und neutrale Zählungen.</p>
+    </section>
+    <div class="type-cards">${data.types.map(
+      (card) => html`<article class="type-card reflection-card" aria-labelledby=${`reflectionCard-${card.key}`}>
+        <p class="kicker">${card.cadence}</p>
+        <h3 id=${`reflectionCard-${card.key}`}>${card.title}</h3>
+        <p>${card.subtitle}</p>
+        <p class="muted">${card.countText}</p>
+        <p class="type-card-latest">${card.latestText}</p>
+        <div class="button-row">
+          <button type="button" class="primary" @click=${() => void newReflection(card.key)}>Neue Reflexion</button>
+          ${card.latestId ? html`<button type="button" @click=${() => void show("detail", card.latestId!)}>Letzte öffnen</button>` : nothing}
+        </div>
+      </article>`,
+    )}</div>`;
+}
+
+function renderResults(data: WorkspaceFigures): TemplateResult {
+  return html`${tabs("results")}
+    ${data.entries.length === 0
+      ? html`<p class="muted">Es sind noch keine Selbstreflexionen gespeichert.</p>`
+      : html`<div class="result-cards">${data.entries.map(
+          (entry) => html`<article class="result-card reflection-result">
+            <header><div><h3>${entry.title}</h3><p>${entry.listLine}</p></div></header>
+            ${summaryBars(entry)}
+            <div class="button-row">
+              <button type="button" @click=${() => void show("detail", entry.id)} aria-label=${`${entry.title} vom ${entry.dateText} öffnen`}>Öffnen</button>
+              <button type="button" class="danger" @click=${() => void deleteReflection(entry.id)} aria-label=${`${entry.title} vom ${entry.dateText} löschen`}>Löschen</button>
+            </div>
+          </article>`,
+        )}</div>`}`;
+}
+
+function renderDetail(entry: EntryFigures): TemplateResult {
+  return html`<div class="action-bar">
+      <button type="button" @click=${() => void show("results")}>Zum Verlauf</button>
+      <p class="draft-status">${entry.dateText}</p>
+      ${entry.canRender ? html`<button type="button" class="primary" @click=${() => void editReflection(entry.id)}>Bearbeiten</button>` : nothing}
+    </div>
+    <h3 class="reflection-title">${entry.title}</h3>
+    ${entry.note ? html`<p class="reflection-note">${entry.note}</p>` : nothing}
+    ${summaryBars(entry)}
+    ${entry.canRender ? itemBlocks(entry) : html`<p class="warning-text" role="note">${entry.detailWarning}</p>`}`;
+}
+
+function renderFormContent(): TemplateResult {
+  const draft = ensureDraft();
+  const sheet = questionnaire(draft.type, draft.questionnaireVersion ?? null);
+  const field = (id: string, key: "competence" | "importance") => draft.answers[id]?.[key] ?? "";
+  return html`<div class="form-head reflection-head"><h3>${sheet.title}</h3><p>${sheet.subtitle}</p></div>
+    <div class="action-bar">
+      <button type="button" @click=${() => void show("overview", "")}>Zur Selbstreflexion</button>
+      <p id="selfReflectionStatus" class="draft-status" role="status"></p>
+      <button type="button" class="primary" @click=${() => void saveForm()}>Speichern</button>
+    </div>
+    <div class="form-grid reflection-fields">
+      <label class="field"><span>Datum</span>
+        <input type="date" id="reflectionDate" .value=${draft.date ?? ""} @input=${(event: Event) => {
+          draft.date = (event.target as HTMLInputElement).value;
+          markDirty();
+        }}></label>
+      <label class="field reflection-general-note"><span>Allgemeine Notiz</span>
+        <textarea id="reflectionNote" rows="3" .value=${draft.note ?? ""} @input=${(event: Event) => {
+          draft.note = (event.target as HTMLTextAreaElement).value;
+          markDirty();
+        }}></textarea></label>
+    </div>
+    ${selfReflectionViewState.error ? html`<p class="warning-text" role="alert">${selfReflectionViewState.error}</p>` : nothing}
+    <section class="note-box">
+      <h4>Zwei Blickrichtungen</h4>
+      <p>Links steht, wie passend die Aussage gerade erlebt wird. Rechts steht, wie wichtig das Thema im Moment ist.</p>
+    </section>
+    <ol class="items reflection-items">${sheet.items.map(
+      (item, index) => html`<li class="item" data-item=${item.id}>
+        <p class="item-text"><span class="item-number">${index + 1}</span>${item.text}</p>
+        <details class="item-help"><summary>Beispiel</summary><p>${item.example}</p></details>
+        <div class="item-groups">
+          <div><p class="group-title">Wie passt das gerade?</p>
+            ${answerButtons({ field: "competence", scale: sheet.scales.competence, selected: field(item.id, "competence"),
+              label: `Wie passt das gerade? ${item.text}`, onPick: (value) => pick(item.id, "competence", value),
+              variantOf: (_, position) => positionVariant(position) })}</div>
+          <div><p class="group-title">Wie wichtig ist das gerade?</p>
+            ${answerButtons({ field: "importance", scale: sheet.scales.importance, selected: field(item.id, "importance"),
+              label: `Wie wichtig ist das gerade? ${item.text}`, onPick: (value) => pick(item.id, "importance", value),
+              variantOf: (_, position) => positionVariant(position) })}</div>
+        </div>
+        <label class="field item-note"><span>Notiz</span>
+          <textarea rows="2" .value=${draft.answers[item.id]?.note ?? ""} @input=${(event: Event) => {
+            (draft.answers[item.id] ??= {}).note = (event.target as HTMLTextAreaElement).value;
+            markDirty();
+          }}></textarea></label>
+      </li>`,
+    )}</ol>`;
+}
+
+function redrawForm(): void {
+  if (selfReflectionViewState.view !== "form") return;
+  render(renderFormContent(), byId("selfReflectionContent"));
+  showStatus();
+}
+
+export function renderSelfReflection(ctx: SelfReflectionContext): void {
+  context = ctx;
+  const normalized = store.call<unknown>("normalizedStateSelfReflection");
+  if (normalized) store.set(["selfReflection"], normalized);
+  figures = store.call<WorkspaceFigures>("selfReflectionWorkspaceFigures", [selfReflectionViewState.exportType]);
+  const state = selfReflectionViewState;
+  if (state.view === "form") {
+    redrawForm();
+    return;
+  }
+  let content: TemplateResult;
+  if (state.view === "detail") {
+    const entry = figures.entries.find((candidate) => candidate.id === state.entryId);
+    if (entry) content = renderDetail(entry);
+    else {
+      state.view = "results";
+      content = renderResults(figures);
+    }
+  } else {
+    content = state.view === "results" ? renderResults(figures) : renderOverview(figures);
+  }
+  render(content, byId("selfReflectionContent"));
+}
+
+// The export card: all reflections or those of one questionnaire.
+function exportFigures(): WorkspaceFigures {
+  const data = store.call<WorkspaceFigures>("selfReflectionWorkspaceFigures", [selfReflectionViewState.exportType]);
+  selfReflectionViewState.exportType = data.export.selection;
+  return data;
+}
+
+function exportCard(option: ExportOption, redrawPage: () => void): TemplateResult {
+  const data = exportFigures();
+  const any = data.entries.length > 0;
+  return html`<h3>${option.title}</h3>
+    <p class="export-context">${data.export.contextLine}</p>
+    <p>${option.description}</p>
+    ${any
+      ? html`<label class="field"><span>Auswahl</span>
+          <select id="reflectionExportType" @change=${(event: Event) => {
+            selfReflectionViewState.exportType = (event.target as HTMLSelectElement).value;
+            redrawPage();
+          }}>
+            <option value="all" ?selected=${data.export.selection === "all"}>Alle Reflexionen</option>
+            ${data.types.map((type) => html`<option value=${type.key} ?selected=${data.export.selection === type.key}>${type.title}</option>`)}
+          </select></label>`
+      : html`<p class="hint">Bitte zuerst eine Mitarbeiter-Reflexion speichern.</p>`}
+    <button type="button" class="primary" ?disabled=${data.export.entryIds.length === 0} @click=${() => printExport("selfReflection")}>PDF erstellen</button>`;
+}
+
+function selfReflectionDocument(): TemplateResult {
+  const data = exportFigures();
+  const entries = data.export.entryIds
+    .map((id) => data.entries.find((entry) => entry.id === id))
+    .filter((entry): entry is EntryFigures => Boolean(entry));
+  return html`${renderPrintHeader("Mitarbeiter-Reflexion", data.export.printSubtitle, printPerson(), { hideStudents: true })}
+    <section class="print-section">
+      <h2>Einordnung</h2>
+      <p>Dieser Ausdruck gehört zur privaten Mitarbeiter-Reflexion. Er ist nicht Teil der pädagogischen Verlaufsdokumentation zu einem Kind und nicht an ein Schuljahr gebunden.</p>
+      <p>Die Bögen nutzen das Prinzip einer alltagsnahen Selbsteinschätzung: Wie passend wird eine Aussage erlebt und wie wichtig ist sie gerade? Die Darstellung bleibt neutral und erzeugt keine Diagnose, keine psychologische Beurteilung und keine automatische Empfehlung.</p>
+    </section>
+    ${entries.length === 0
+      ? html`<p>Keine Mitarbeiter-Reflexion gespeichert.</p>`
+      : entries.map(
+          (entry) => html`<article class="print-card">
+            <header><div><h3>${entry.title}</h3><p>${entry.dateText} · Fragebogenversion ${entry.version}</p></div>
+              <p>${entry.canRender ? entry.completionText : "Nicht bearbeitbar"}</p></header>
+            ${entry.note ? html`<p>${entry.note}</p>` : nothing}
+            ${summaryBars(entry)}
+            <h4>Einzelwerte</h4>
+            ${entry.canRender ? itemBlocks(entry) : html`<p class="print-note">${entry.printWarning}</p>`}
+          </article>`,
+        )}`;
+}
+
+registerPrintDocument("selfReflection", selfReflectionDocument);
+registerExportCard("selfReflection", exportCard);
