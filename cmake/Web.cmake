@@ -85,4 +85,26 @@ add_custom_command(
   VERBATIM)
 list(APPEND WEB_ASSETS "/engine.js=${WEB_OUT}/engine.js" "/engine.wasm=${WEB_OUT}/engine.wasm")
 
-add_custom_target(web_build DEPENDS ${WEB_OUT}/tsc.stamp ${WEB_OUT}/engine.js ${WEB_OUT}/engine.wasm ${LIT_OUTPUTS})
+# The licence files, from the components this build really uses: the Debian packages behind the linked
+# libraries, the compiled-in libraries and the page's npm packages. The dpkg database is an input because an
+# upgrade changes the packages and versions listed.
+set(LICENSE_TOOL ${CMAKE_SOURCE_DIR}/tools/third_party_licenses.mjs)
+set(LICENSE_OUTPUTS ${WEB_OUT}/third-party-licenses.json ${WEB_OUT}/third-party-license-summary.json
+  ${WEB_OUT}/THIRD_PARTY_LICENSES.txt)
+set(LICENSE_INPUTS ${LICENSE_TOOL} ${WEB_DIR}/package.json ${WEB_DIR}/package-lock.json)
+if(EXISTS /var/lib/dpkg/status)
+  list(APPEND LICENSE_INPUTS /var/lib/dpkg/status)
+endif()
+add_custom_command(
+  OUTPUT ${LICENSE_OUTPUTS}
+  COMMAND ${CMAKE_COMMAND} -E env PKG_CONFIG=${PKG_CONFIG_EXECUTABLE} CC=${CMAKE_C_COMPILER}
+    ${NODE} ${LICENSE_TOOL} ${WEB_OUT}
+  DEPENDS ${LICENSE_INPUTS}
+  COMMENT "Collecting the third-party licences"
+  VERBATIM)
+list(APPEND WEB_ASSETS "/third-party-licenses.json=${WEB_OUT}/third-party-licenses.json"
+  "/third-party-license-summary.json=${WEB_OUT}/third-party-license-summary.json"
+  "/THIRD_PARTY_LICENSES.txt=${WEB_OUT}/THIRD_PARTY_LICENSES.txt")
+
+add_custom_target(web_build DEPENDS ${WEB_OUT}/tsc.stamp ${WEB_OUT}/engine.js ${WEB_OUT}/engine.wasm ${LIT_OUTPUTS}
+  ${LICENSE_OUTPUTS})

@@ -186,6 +186,31 @@ gboolean decideDownloadDestination(WebKitDownload* download, gchar* suggested, g
     return TRUE;
 }
 
+// The window shows only the application's own page: its scheme and what it creates itself (downloads from
+// blob: links, about:blank) load here; web links go to the system's browser; anything else is refused.
+gboolean decideNavigation(WebKitWebView* view, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer) {
+    if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+        return FALSE;
+    }
+    WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    const std::string_view target = uri ? uri : "";
+    const std::string own = std::string(URI_SCHEME) + ":";
+    const bool inside = target.starts_with(own) || target.starts_with("blob:") || target.starts_with("about:");
+    if (inside && type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
+        webkit_policy_decision_use(decision);
+        return TRUE;
+    }
+    if (target.starts_with("https:") || target.starts_with("http:") || target.starts_with("mailto:")) {
+        GtkRoot* root = gtk_widget_get_root(GTK_WIDGET(view));
+        G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+        gtk_show_uri(root ? GTK_WINDOW(root) : nullptr, uri, GDK_CURRENT_TIME);
+        G_GNUC_END_IGNORE_DEPRECATIONS
+    }
+    webkit_policy_decision_ignore(decision);
+    return TRUE;
+}
+
 }  // namespace
 
 std::string defaultDataDir() {
@@ -226,6 +251,7 @@ std::unique_ptr<DesktopShell> DesktopShell::open(const DesktopOptions& options, 
                                               "user-content-manager", content, "web-context",
                                               webkit_web_context_get_default(), nullptr));
     g_object_unref(content);
+    g_signal_connect(view, "decide-policy", G_CALLBACK(decideNavigation), nullptr);
     WebKitSettings* settings = webkit_web_view_get_settings(view);
     webkit_settings_set_enable_developer_extras(settings, FALSE);
     webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);

@@ -426,6 +426,25 @@ TEST_F(DesktopWindow, TheStudentViewTakesTheWindowToFullScreenAndBack) {
     runJs(view(), "document.querySelector('.nav-button[data-view=dashboard]').click(); return null");
 }
 
+TEST_F(DesktopWindow, WebLinksLeaveTheWindowAlone) {
+    ASSERT_TRUE(shell);
+    const std::string start = webkit_web_view_get_uri(view());
+    // A link of the licence list (a new window) and a plain link: neither replaces the application's page.
+    runJs(view(), R"(
+        for (const target of ['_blank', '']) {
+            const link = document.createElement('a');
+            link.href = 'https://example.org/';
+            if (target) link.target = target;
+            document.body.append(link);
+            link.click();
+            link.remove();
+        }
+        return null;)");
+    spinFor(1500ms);
+    EXPECT_EQ(webkit_web_view_get_uri(view()), start);
+    EXPECT_EQ(runJs(view(), "return document.documentElement.dataset.engine").value, "\"ready\"");
+}
+
 TEST_F(DesktopWindow, LocalStorageSurvivesARestart) {
     ASSERT_TRUE(shell);
     EXPECT_EQ(runJs(view(), "localStorage.setItem('arvelo-test', 'bleibt'); return localStorage.getItem('arvelo-test')")

@@ -14,6 +14,8 @@ import { renderDashboard, resetDashboardViewState, type DashboardContext } from 
 import { renderExportPage, type ExportContext } from "./views/export.js";
 import { renderObservations, resetObservationViewState } from "./views/observations.js";
 import { renderSelfReflection, resetSelfReflectionViewState } from "./views/self-reflection.js";
+import { renderHelp } from "./views/help.js";
+import { renderInfo, type InfoContext } from "./views/info.js";
 
 export type ViewKey =
   | "dashboard"
@@ -28,8 +30,9 @@ export type ViewKey =
   | "info";
 
 // What the views may ask of the frame; handed in, so no view imports the frame's shell.
-const viewContext: SettingsContext & MonthContext & DashboardContext & ExportContext = {
+const viewContext: SettingsContext & MonthContext & DashboardContext & ExportContext & InfoContext = {
   render: () => render(),
+  activeView: () => shellState.activeView,
   populateSelectors: () => populateSelectors(),
   activeMonth: () => shellState.activeMonth,
   setActiveMonth: (key) => {
@@ -63,8 +66,8 @@ const VIEW_RENDERERS: Record<ViewKey, (() => void) | null> = {
   observations: () => renderObservations(viewContext),
   selfReflection: () => renderSelfReflection(viewContext),
   export: () => renderExportPage(viewContext),
-  help: () => {},
-  info: () => {},
+  help: () => renderHelp(viewContext),
+  info: () => renderInfo(viewContext),
 };
 
 export const GATE_MESSAGE = "Bitte bestätigen Sie zuerst die noch offenen wichtigen Hinweise.";

@@ -63,9 +63,10 @@ test("the export page and the five time-sheet printouts", async () => {
   assert.match(await page.textContent("#exportContent"), /Vor dem Export empfiehlt sich ein Blick in die Warnungsseite\./);
   assert.equal(await page.textContent('[data-export="month"] .export-context'), "Aktueller Monat: Oktober 2026");
   assert.equal(await page.textContent('[data-export="year"] .export-context'), "Aktuelles Schuljahr: 2026/2027");
-  for (const key of ["selfReflection", "help"]) {
-    assert.equal(await page.locator(`[data-export="${key}"] button`).isDisabled(), true, key);
-  }
+  // Without a saved reflection its card says so and cannot print; the calculation basis always can.
+  assert.equal(await page.locator('[data-export="selfReflection"] button').isDisabled(), true);
+  assert.equal(await page.textContent('[data-export="selfReflection"] .hint'), "Bitte zuerst eine Mitarbeiter-Reflexion speichern.");
+  assert.equal(await page.locator('[data-export="help"] button').isDisabled(), false);
   // The history of observations is there for the first child.
   assert.equal(await page.textContent('[data-export="observations"] .export-context'),
     "Pädagogische Erhebungen · Schuljahr: 2026/2027 · Person: AB");

@@ -21,8 +21,6 @@ export interface ExportOption {
   title: string;
   description: string;
   context: string;
-  // Until its workspace exists, a card says so and its button stays disabled.
-  pending?: string;
 }
 
 export const EXPORT_OPTIONS: readonly ExportOption[] = [
@@ -33,7 +31,7 @@ export const EXPORT_OPTIONS: readonly ExportOption[] = [
   { key: "schedule", title: "Stundenplan", description: "Stundenplan mit Zeugnistagen und allen hinterlegten Betreuungszeiträumen.", context: "Aktuelles Schuljahr" },
   { key: "observations", title: "Verlaufsdokumentation", description: "Neutrale Verlaufsansicht der gespeicherten Beobachtungsbogen, Schülerperspektiven und Umfeldanalysen.", context: "Aktuelles Schuljahr" },
   { key: "selfReflection", title: "Mitarbeiter-Reflexion", description: "Private PDF-Übersicht der gespeicherten Fachkräfte- und Resilienz-Reflexionen.", context: "Nicht schuljahresgebunden" },
-  { key: "help", title: "Berechnungsgrundlage", description: "Anleitung, Quellen, Rechenlogik und bewusste Unterschiede zur Excel.", context: "Allgemein", pending: "Folgt mit der Hilfe." },
+  { key: "help", title: "Berechnungsgrundlage", description: "Anleitung, Quellen, Rechenlogik und bewusste Unterschiede zur Excel.", context: "Allgemein" },
 ];
 
 const YEAR_COLUMNS = ["Vertrag-Soll", "Planzeit", "Ist", "ausbezahlt", "Saldo Monat", "Saldo gesamt", "Urlaub", "Krank",
@@ -205,8 +203,7 @@ export function renderExportPage(ctx: ExportContext): void {
             <h3>${option.title}</h3>
             <p class="export-context">${contextLabel(option, ctx)}</p>
             <p>${option.description}</p>
-            ${option.pending ? html`<p class="hint">${option.pending}</p>` : nothing}
-            <button type="button" class="primary" ?disabled=${Boolean(option.pending)} @click=${() => printExport(option.key)}>PDF erstellen</button>
+            <button type="button" class="primary" @click=${() => printExport(option.key)}>PDF erstellen</button>
           </article>`;
         })}
       </div>`,
