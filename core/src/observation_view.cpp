@@ -316,19 +316,8 @@ Json saveObservationDraft(const Json& state, const Json& draft, std::string_view
     auto entry = normalizeObservationEntry(raw, options, ids, now);
     if (!entry) return refuse("");
 
-    Json list = entries;
-    bool replaced = false;
-    for (auto& stored : list) {
-        if (!edited || textOrEmpty(member(stored, "id")) != editedId) continue;
-        Json kept = *entry;
-        if (stored.contains("createdAt")) kept["createdAt"] = stored["createdAt"];
-        stored = std::move(kept);
-        replaced = true;
-        break;
-    }
-    if (!replaced) list.insert(list.begin(), *entry);
     Json observations = member(state, "observations").is_object() ? member(state, "observations") : Json::object();
-    observations["entries"] = std::move(list);
+    observations["entries"] = withSavedEntry(entries, *entry, edited ? editedId : std::string_view());
     observations["activeStudentId"] = person;
     Json normalized = normalizeObservationsForProfile(observations, studentsOf(state), year, ids, now);
     return makeRecord({{"ok", true}, {"observations", std::move(normalized)}, {"entryId", (*entry)["id"]}});

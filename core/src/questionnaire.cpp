@@ -128,6 +128,21 @@ void makeEntryIdsUnique(Json& entries, IdSource& ids) {
     }
 }
 
+Json withSavedEntry(Json entries, const Json& entry, std::string_view editedId) {
+    if (!entries.is_array()) entries = Json::array();
+    if (!editedId.empty()) {
+        for (auto& stored : entries) {
+            if (textOrEmpty(member(stored, "id")) != editedId) continue;
+            Json kept = entry;
+            if (stored.contains("createdAt")) kept["createdAt"] = stored["createdAt"];
+            stored = std::move(kept);
+            return entries;
+        }
+    }
+    entries.insert(entries.begin(), entry);
+    return entries;
+}
+
 int compareByDateDesc(const Json& left, bool leftValid, const Json& right, bool rightValid) {
     if (leftValid != rightValid) return leftValid ? -1 : 1;
     auto text = [](const Json& entry, std::string_view key) -> std::string_view {

@@ -201,21 +201,8 @@ Json saveSelfReflectionDraft(const Json& state, const Json& draft, std::string_v
     auto entry = normalizeSelfReflectionEntry(raw, ids, now);
     if (!entry) return refuse(REFUSED + "Bitte ein gültiges Datum auswählen.");
 
-    Json list = entriesOf(state);
-    bool replaced = false;
-    if (!editedId.empty()) {
-        for (auto& stored : list) {
-            if (textOrEmpty(member(stored, "id")) != editedId) continue;
-            Json kept = *entry;
-            if (stored.contains("createdAt")) kept["createdAt"] = stored["createdAt"];
-            stored = std::move(kept);
-            replaced = true;
-            break;
-        }
-    }
-    if (!replaced) list.insert(list.begin(), *entry);
     Json sub = member(state, "selfReflection").is_object() ? member(state, "selfReflection") : Json::object();
-    sub["entries"] = std::move(list);
+    sub["entries"] = withSavedEntry(entriesOf(state), *entry, editedId);
     return makeRecord({{"ok", true},
                        {"selfReflection", normalizeSelfReflectionState(sub, ids, now)},
                        {"entryId", (*entry)["id"]}});

@@ -117,6 +117,10 @@ void appendTimestamps(Json& entry, const Json& raw, const std::string& now);
 // Entries whose id already occurred earlier in the list get "{id}-{new UUID}".
 void makeEntryIdsUnique(Json& entries, IdSource& ids);
 
+// A saved entry in its list: it replaces the stored entry with `editedId` (whose `createdAt` it keeps), or,
+// with no such entry, goes in front.
+Json withSavedEntry(Json entries, const Json& entry, std::string_view editedId);
+
 // Newest first: validly dated entries before the others, then the date text, then the last save (updatedAt,
 // or createdAt when that is empty), both descending. Negative when the left one comes first.
 int compareByDateDesc(const Json& left, bool leftValid, const Json& right, bool rightValid);

@@ -1,3 +1,6 @@
+import { setStatus } from "./session.js";
+import { confirmDialog } from "./ui/dialog.js";
+
 // Unsaved drafts of the workspaces (observations, self-reflection): they register here, so that leaving a
 // view, changing the school year, locking, exporting or importing a backup, and unloading the page can ask
 // first. Nothing here knows a workspace.
@@ -24,6 +27,42 @@ export function changedDrafts(): TemporaryDraft[] {
 
 export function clearTemporaryDrafts(): void {
   for (const draft of drafts) draft.clear();
+}
+
+// A workspace's open form: its working copy, whether it changed, the last refusal and the stored entry it
+// edits. It registers itself, and asks its own question before its changes are dropped.
+export class WorkspaceDraft<D> implements TemporaryDraft {
+  draft: D | null = null;
+  dirty = false;
+  error = "";
+  entryId = "";
+
+  constructor(
+    readonly area: string,
+    private readonly question: string,
+  ) {
+    registerTemporaryDraft(this);
+  }
+
+  hasChanges(): boolean {
+    return this.dirty;
+  }
+
+  clear(): void {
+    this.draft = null;
+    this.dirty = false;
+    this.error = "";
+    this.entryId = "";
+  }
+
+  // True at once without unsaved changes; otherwise asks, and empties the draft on yes.
+  async confirmDiscard(): Promise<boolean> {
+    if (!this.dirty) return true;
+    if (!(await confirmDialog(this.question))) return false;
+    this.clear();
+    setStatus("Änderungen verworfen");
+    return true;
+  }
 }
 
 // True at once without changes; otherwise each changed draft asks in turn.

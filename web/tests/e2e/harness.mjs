@@ -1,4 +1,5 @@
 // Starts the real `arvelo --serve` and Debian's Chromium for the end-to-end tests.
+import assert from "node:assert/strict";
 import { spawn } from "node:child_process";
 import { mkdtemp, rm, mkdir } from "node:fs/promises";
 import { tmpdir } from "node:os";
@@ -155,4 +156,13 @@ export async function expectStatus(page, expected) {
     throw new Error(`status line never showed ${expected}; it showed ${JSON.stringify(shown)}`);
   }
   await page.evaluate(() => (globalThis.statusLog = []));
+}
+
+// Answers the page's own question dialog: checks its text, presses the named button, waits until it is gone.
+export async function answerDialog(page, question, button) {
+  const dialog = page.locator("dialog.confirm-dialog");
+  await dialog.waitFor();
+  assert.equal(await dialog.locator(".confirm-question").textContent(), question);
+  await dialog.getByRole("button", { name: button }).click();
+  await dialog.waitFor({ state: "detached" });
 }

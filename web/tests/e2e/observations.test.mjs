@@ -7,6 +7,7 @@ import { mkdir, writeFile } from "node:fs/promises";
 import { join } from "node:path";
 import {
   OUTPUT_DIR,
+  answerDialog,
   expectStatus,
   newPageWithState,
   recordStatusLine,
@@ -37,14 +38,6 @@ function withObservations() {
 const item = (page, id) => page.locator(`li.item[data-item="${id}"]`);
 const answer = (page, id, label) => item(page, id).getByRole("button", { name: label, exact: true });
 const stored = (page) => page.evaluate(() => globalThis.arvelo.store().current.observations.entries);
-
-async function answerDialog(page, question, button) {
-  const dialog = page.locator("dialog.confirm-dialog");
-  await dialog.waitFor();
-  assert.equal(await dialog.locator(".confirm-question").textContent(), question);
-  await dialog.getByRole("button", { name: button }).click();
-  await dialog.waitFor({ state: "detached" });
-}
 
 test("a T1 observation: refused, saved, reopened, changed and removed", async () => {
   const page = await newPageWithState(shared, PASSWORD, withObservations(), { at: new Date("2027-03-10T09:30:00") });

@@ -7,6 +7,7 @@ import { mkdir, writeFile } from "node:fs/promises";
 import { join } from "node:path";
 import {
   OUTPUT_DIR,
+  answerDialog,
   expectStatus,
   newPageWithState,
   recordStatusLine,
@@ -37,14 +38,6 @@ function withReflections() {
 const item = (page, id) => page.locator(`li.item[data-item="${id}"]`);
 const group = (page, id, field) => item(page, id).locator(`.answer-buttons[data-field=${field}]`);
 const entries = (page) => page.evaluate(() => globalThis.arvelo.store().current.selfReflection.entries);
-
-async function answerDialog(page, question, button) {
-  const dialog = page.locator("dialog.confirm-dialog");
-  await dialog.waitFor();
-  assert.equal(await dialog.locator(".confirm-question").textContent(), question);
-  await dialog.getByRole("button", { name: button }).click();
-  await dialog.waitFor({ state: "detached" });
-}
 
 test("reflections: new, refused, saved, edited, deleted, and the private printout", async () => {
   const page = await newPageWithState(shared, PASSWORD, withReflections(), { at: new Date("2026-12-15T10:00:00") });

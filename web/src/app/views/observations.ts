@@ -6,11 +6,12 @@
 
 import { html, nothing, render, type TemplateResult } from "../../vendor/lit-html/lit-html.js";
 import { byId } from "../dom.js";
-import { registerTemporaryDraft } from "../drafts.js";
+import { WorkspaceDraft } from "../drafts.js";
 import { formatSavedTime } from "../save.js";
 import { currentState, engine, saveState, setStatus, store } from "../session.js";
 import { answerButtons, scaleGuide, type ScaleOption } from "../ui/answers.js";
 import { confirmDialog } from "../ui/dialog.js";
+import { tabBar } from "../ui/tabs.js";
 import { printExport, registerPrintDocument, renderPrintHeader } from "../ui/print.js";
 import { printPerson, registerExportCard, type ExportOption } from "./export.js";
 import {
@@ -135,15 +136,11 @@ const NO_SCOPE = "Für dieses Schuljahr liegen noch keine Beobachtungen vor.";
 const CLEARED_FIELDS: Record<string, string[]> = { t1: ["score"], t2: ["importance", "ability"], t3: ["effect"] };
 
 // View state: memory only, never stored.
-export const observationViewState = {
+export const observationViewState = Object.assign(new WorkspaceDraft<Draft>("pädagogischen Erhebung", DISCARD_QUESTION), {
   view: "overview" as "overview" | "results" | "form",
   type: "t1",
-  entryId: "",
-  draft: null as Draft | null,
-  dirty: false,
-  error: "",
   exportStudentId: "",
-};
+});
 
 let context: ObservationsContext | null = null;
 let figures: WorkspaceFigures | null = null;
@@ -185,27 +182,12 @@ export function observationDraftDirty(): boolean {
 }
 
 function clearDraft(): void {
-  observationViewState.draft = null;
-  observationViewState.dirty = false;
-  observationViewState.error = "";
-  observationViewState.entryId = "";
+  observationViewState.clear();
 }
 
-// True at once without unsaved changes; otherwise asks, and empties the draft on yes.
-export async function confirmDiscardObservationDraft(): Promise<boolean> {
-  if (!observationViewState.dirty) return true;
-  if (!(await confirmDialog(DISCARD_QUESTION))) return false;
-  clearDraft();
-  setStatus("Änderungen verworfen");
-  return true;
+export function confirmDiscardObservationDraft(): Promise<boolean> {
+  return observationViewState.confirmDiscard();
 }
-
-registerTemporaryDraft({
-  area: "pädagogischen Erhebung",
-  hasChanges: () => observationViewState.dirty,
-  confirmDiscard: confirmDiscardObservationDraft,
-  clear: clearDraft,
-});
 
 export function resetObservationViewState(): void {
   clearDraft();
@@ -397,16 +379,8 @@ function contextBar(data: WorkspaceFigures, onPerson: (id: string) => void): Tem
 }
 
 function tabs(active: "overview" | "results"): TemplateResult {
-  const tab = (key: "overview" | "results", label: string) => html`<button type="button" role="tab" id=${`observationTab-${key}`}
-    class=${active === key ? "tab active" : "tab"} aria-selected=${active === key ? "true" : "false"} tabindex=${active === key ? "0" : "-1"}
-    @click=${() => void showTab(key)}
-    @keydown=${(event: KeyboardEvent) => {
-      if (event.key !== "ArrowLeft" && event.key !== "ArrowRight") return;
-      event.preventDefault();
-      const other = key === "overview" ? "results" : "overview";
-      void showTab(other).then(() => document.getElementById(`observationTab-${other}`)?.focus());
-    }}>${label}</button>`;
-  return html`<div class="tabs" role="tablist" aria-label="Pädagogische Erhebungen">${tab("overview", "Erhebungen")}${tab("results", "Verlauf")}</div>`;
+  return tabBar({ label: "Pädagogische Erhebungen", idPrefix: "observationTab", active, choose: showTab,
+    tabs: [{ key: "overview", label: "Erhebungen" }, { key: "results", label: "Verlauf" }] });
 }
 
 const INTERACTIVE = "button, input, select, textarea, a, summary";

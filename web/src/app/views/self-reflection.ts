@@ -5,11 +5,12 @@
 
 import { html, nothing, render, svg, type TemplateResult } from "../../vendor/lit-html/lit-html.js";
 import { byId } from "../dom.js";
-import { registerTemporaryDraft } from "../drafts.js";
+import { WorkspaceDraft } from "../drafts.js";
 import { formatSavedTime } from "../save.js";
 import { currentState, engine, saveState, setStatus, store } from "../session.js";
 import { answerButtons, positionVariant, type ScaleOption } from "../ui/answers.js";
 import { confirmDialog } from "../ui/dialog.js";
+import { tabBar } from "../ui/tabs.js";
 import { printExport, registerPrintDocument, renderPrintHeader } from "../ui/print.js";
 import { printPerson, registerExportCard, type ExportOption } from "./export.js";
 
@@ -92,15 +93,11 @@ type SubView = "overview" | "results" | "detail" | "form";
 const DISCARD_QUESTION = "Es gibt ungespeicherte Selbstreflexionseinträge. Änderungen verwerfen?";
 
 // View state: memory only.
-export const selfReflectionViewState = {
+export const selfReflectionViewState = Object.assign(new WorkspaceDraft<Draft>("Selbstreflexion", DISCARD_QUESTION), {
   view: "overview" as SubView,
   type: "fachkraefte",
-  entryId: "",
-  draft: null as Draft | null,
-  dirty: false,
-  error: "",
   exportType: "all",
-};
+});
 
 let context: SelfReflectionContext | null = null;
 let figures: WorkspaceFigures | null = null;
@@ -129,26 +126,12 @@ export function selfReflectionDraftDirty(): boolean {
 }
 
 function clearDraft(): void {
-  selfReflectionViewState.draft = null;
-  selfReflectionViewState.dirty = false;
-  selfReflectionViewState.error = "";
-  selfReflectionViewState.entryId = "";
+  selfReflectionViewState.clear();
 }
 
-export async function confirmDiscardSelfReflectionDraft(): Promise<boolean> {
-  if (!selfReflectionViewState.dirty) return true;
-  if (!(await confirmDialog(DISCARD_QUESTION))) return false;
-  clearDraft();
-  setStatus("Änderungen verworfen");
-  return true;
+export function confirmDiscardSelfReflectionDraft(): Promise<boolean> {
+  return selfReflectionViewState.confirmDiscard();
 }
-
-registerTemporaryDraft({
-  area: "Selbstreflexion",
-  hasChanges: () => selfReflectionViewState.dirty,
-  confirmDiscard: confirmDiscardSelfReflectionDraft,
-  clear: clearDraft,
-});
 
 export function resetSelfReflectionViewState(): void {
   clearDraft();
@@ -263,16 +246,8 @@ async function deleteReflection(id: string): Promise<void> {
 }
 
 function tabs(active: "overview" | "results"): TemplateResult {
-  const tab = (key: "overview" | "results", label: string) => html`<button type="button" role="tab" id=${`reflectionTab-${key}`}
-    class=${active === key ? "tab active" : "tab"} aria-selected=${active === key ? "true" : "false"} tabindex=${active === key ? "0" : "-1"}
-    @click=${() => void show(key)}
-    @keydown=${(event: KeyboardEvent) => {
-      if (event.key !== "ArrowLeft" && event.key !== "ArrowRight") return;
-      event.preventDefault();
-      const other = key === "overview" ? "results" : "overview";
-      void show(other).then(() => document.getElementById(`reflectionTab-${other}`)?.focus());
-    }}>${label}</button>`;
-  return html`<div class="tabs" role="tablist" aria-label="Selbstreflexion">${tab("overview", "Bögen")}${tab("results", "Verlauf")}</div>`;
+  return tabBar({ label: "Selbstreflexion", idPrefix: "reflectionTab", active, choose: (key) => show(key),
+    tabs: [{ key: "overview", label: "Bögen" }, { key: "results", label: "Verlauf" }] });
 }
 
 // A bar of counts per scale step, coloured by position; drawn as a picture so no inline style is needed.
