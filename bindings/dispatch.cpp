@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "arvelo/dates.hpp"
 #include "arvelo/json_text.hpp"
 #include "operations.hpp"
 
@@ -32,8 +33,11 @@ Response refused(const std::string& message) { return {false, "{\"ok\":false,\"e
 Response answered(const json& result) { return {true, "{\"ok\":true,\"result\":" + dumpValue(result) + "}"}; }
 
 std::optional<json> parseRequest(std::string_view text, Response& refusal) {
-    auto request = parseJsonText(text);
-    if (!request) {
+    bool tooDeep = false;
+    auto request = parseJsonText(text, &tooDeep);
+    if (tooDeep) {
+        refusal = refused("Anfrage ist zu tief verschachtelt (höchstens " + std::to_string(MAX_JSON_DEPTH) + " Ebenen)");
+    } else if (!request) {
         refusal = refused("Anfrage ist kein gültiges JSON");
     } else if (!request->is_object()) {
         refusal = refused("Anfrage muss ein JSON-Objekt sein");
@@ -42,16 +46,22 @@ std::optional<json> parseRequest(std::string_view text, Response& refusal) {
     return request;
 }
 
-// The request's today and now over the fallback; false with the refusal when one is not a text.
+// The request's today and now over the fallback; false with the refusal when one is no date (today) or no
+// point in time (now): closing a month compares today as text, stamps are stored as they come.
 bool readClock(const json& request, RequestContext& context, Response& refusal) {
-    for (auto [key, target] : {std::pair{"today", &context.today}, std::pair{"now", &context.now}}) {
-        if (auto found = request.find(key); found != request.end()) {
-            if (!found->is_string()) {
-                refusal = refused(std::string("\"") + key + "\" muss ein Text sein");
-                return false;
-            }
-            *target = found->get<std::string>();
+    if (auto found = request.find("today"); found != request.end()) {
+        if (!found->is_string() || !isValidIsoDate(found->get_ref<const std::string&>())) {
+            refusal = refused("\"today\" muss ein Datum der Form JJJJ-MM-TT sein");
+            return false;
         }
+        context.today = found->get<std::string>();
+    }
+    if (auto found = request.find("now"); found != request.end()) {
+        if (!found->is_string() || toIsoDate(*found).empty()) {
+            refusal = refused("\"now\" muss ein Zeitpunkt nach ISO 8601 sein (JJJJ-MM-TTThh:mm:ss.sssZ)");
+            return false;
+        }
+        context.now = found->get<std::string>();
     }
     return true;
 }
@@ -123,6 +133,9 @@ Response answerCall(const json& call, const RequestContext& context, std::option
     } catch (const json::exception& error) {
         // A value of the wrong type where a handler reads its arguments.
         return refused(std::string("Argumente passen nicht zur Operation: ") + error.what());
+    } catch (const std::exception& error) {
+        // Anything else (no memory, no random source) fails this call only; the engine stays usable.
+        return refused(name + " ist fehlgeschlagen: " + error.what());
     }
 }
 

@@ -7,7 +7,8 @@
 namespace arvelo::host {
 
 std::string contentSecurityPolicy() {
-    return std::string(BASE_CONTENT_SECURITY_POLICY) + "; script-src 'self' 'wasm-unsafe-eval'";
+    // No other page may frame this one.
+    return std::string(BASE_CONTENT_SECURITY_POLICY) + "; script-src 'self' 'wasm-unsafe-eval'; frame-ancestors 'none'";
 }
 
 std::string assetPathOf(std::string_view target) {
@@ -44,13 +45,17 @@ std::vector<std::string> assetPaths() {
     return paths;
 }
 
-AssetResponse serveAsset(std::string_view target) {
-    AssetResponse response;
-    response.headers = {
+std::vector<std::pair<std::string, std::string>> securityHeaders() {
+    return {
         {"Content-Security-Policy", contentSecurityPolicy()},
         {"X-Content-Type-Options", "nosniff"},
         {"Cache-Control", "no-cache"},
     };
+}
+
+AssetResponse serveAsset(std::string_view target) {
+    AssetResponse response;
+    response.headers = securityHeaders();
     const std::string path = assetPathOf(target);
     const auto& table = packedAssets();
     auto found = std::find_if(table.begin(), table.end(), [&](const PackedAsset& a) { return path == a.path; });

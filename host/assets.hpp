@@ -29,6 +29,9 @@ inline constexpr std::string_view BASE_CONTENT_SECURITY_POLICY =
     "form-action 'self'";
 std::string contentSecurityPolicy();
 
+// Sent with every answer, files and errors alike.
+std::vector<std::pair<std::string, std::string>> securityHeaders();
+
 // The asset path of a request target: the query and fragment are ignored, "/" is the start page.
 std::string assetPathOf(std::string_view target);
 

@@ -41,25 +41,42 @@ int runServe(const ServeOptions& options) {
 
     httplib::Server server;
     server.set_payload_max_length(0);
-    auto answer = [](const httplib::Request& request, httplib::Response& response) {
+    // Stalled clients give up their worker soon, and there are enough workers for a browser meanwhile.
+    server.set_read_timeout(3, 0);
+    server.set_write_timeout(10, 0);
+    server.set_keep_alive_timeout(3);
+    server.new_task_queue = [] { return new httplib::ThreadPool(32); };
+
+    int port = options.port;
+    server.set_pre_routing_handler([&port](const httplib::Request& request, httplib::Response& response) {
+        // Whole files only: many ranges in one small request would build an answer many times a file's size.
+        const_cast<httplib::Request&>(request).ranges.clear();
+        // Only the address being served: a page under another name that resolves to loopback (DNS
+        // rebinding) must not read the application's files.
+        const std::string host = request.get_header_value("Host");
+        const std::string suffix = ":" + std::to_string(port);
+        if (host == "127.0.0.1" + suffix || host == "localhost" + suffix) return httplib::Server::HandlerResponse::Unhandled;
+        response.status = 421;
+        for (const auto& [name, value] : securityHeaders()) response.set_header(name, value);
+        response.set_content("Falscher Host\n", "text/plain; charset=utf-8");
+        return httplib::Server::HandlerResponse::Handled;
+    });
+    // HEAD answers with the same headers as GET; the server leaves the body out.
+    server.Get(".*", [](const httplib::Request& request, httplib::Response& response) {
         AssetResponse asset = serveAsset(request.path);
         response.status = asset.status;
         for (const auto& [name, value] : asset.headers) response.set_header(name, value);
-        if (request.method == "HEAD") {
-            response.set_header("Content-Type", asset.contentType);
-            response.set_header("Content-Length", std::to_string(asset.body.size()));
-        } else {
-            response.set_content(std::move(asset.body), asset.contentType);
-        }
-    };
-    server.Get(".*", answer);
+        response.set_content(std::move(asset.body), asset.contentType);
+    });
     server.set_error_handler([](const httplib::Request&, httplib::Response& response) {
-        // Keep our own 404 body; only give other errors a short text.
+        // Keep our own 404 body; only give other errors a short text. Errors carry the same headers as files.
+        if (!response.has_header("Content-Security-Policy")) {
+            for (const auto& [name, value] : securityHeaders()) response.set_header(name, value);
+        }
         if (response.body.empty()) response.set_content("Fehler\n", "text/plain; charset=utf-8");
     });
 
     const char* host = "127.0.0.1";
-    int port = options.port;
     if (port == 0) {
         port = server.bind_to_any_port(host);
     } else if (!server.bind_to_port(host, port)) {

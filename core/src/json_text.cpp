@@ -52,6 +52,7 @@ public:
     }
 
     Json take() { return std::move(root_); }
+    bool tooDeep() const { return tooDeep_; }
 
 private:
     struct Frame {
@@ -62,6 +63,10 @@ private:
     };
 
     bool open(bool isObject) {
+        if (depth_ >= MAX_JSON_DEPTH) {
+            tooDeep_ = true;
+            return false;
+        }
         // Frames are kept between containers of the same depth so their vectors keep their room.
         if (depth_ == frames_.size()) frames_.emplace_back();
         frames_[depth_++].isObject = isObject;
@@ -109,16 +114,17 @@ private:
 
     std::vector<Frame> frames_;
     std::size_t depth_ = 0;
+    bool tooDeep_ = false;
     Json root_;
 };
 
 }  // namespace
 
-std::optional<Json> parseJsonText(std::string_view text) {
+std::optional<Json> parseJsonText(std::string_view text, bool* tooDeep) {
     Builder builder;
-    if (!Json::sax_parse(text.begin(), text.end(), &builder, nlohmann::detail::input_format_t::json, true)) {
-        return std::nullopt;
-    }
+    const bool parsed = Json::sax_parse(text.begin(), text.end(), &builder, nlohmann::detail::input_format_t::json, true);
+    if (tooDeep) *tooDeep = builder.tooDeep();
+    if (!parsed) return std::nullopt;
     return builder.take();
 }
 

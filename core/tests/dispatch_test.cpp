@@ -130,3 +130,49 @@ TEST_F(HeldStateTest, ABatchAnswersEachCallInOrder) {
 }
 
 }  // namespace
+
+// The boundary holds against what outside input can do: nesting that would exhaust the stack, a malformed
+// clock, and a failure inside an operation.
+namespace {
+
+struct FailingIds : arvelo::IdSource {
+    std::string newUuid() override { throw std::runtime_error("Zufallsquelle nicht verfügbar"); }
+};
+
+std::string nested(std::size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); }
+
+}  // namespace
+
+TEST(DispatchBoundary, RefusesWhatWouldBreakTheEngineAndStaysUsable) {
+    arvelo::bindings::RequestContext clock{"2026-10-05", "2026-10-05T08:00:00.000Z", nullptr};
+    struct Case {
+        std::string request;
+        std::string error;  // empty: answered
+    } cases[] = {
+        {R"({"op":"coreVersion","args":[],"x":)" + nested(200) + "}", ""},
+        {R"({"op":"coreVersion","args":[],"x":)" + nested(257) + "}", "Anfrage ist zu tief verschachtelt (höchstens 256 Ebenen)"},
+        {R"({"op":"coreVersion","args":[)" + nested(20000) + "]}", "Anfrage ist zu tief verschachtelt (höchstens 256 Ebenen)"},
+        {R"({"op":"coreVersion","args":[],"today":"2026-13-45"})", "\"today\" muss ein Datum der Form JJJJ-MM-TT sein"},
+        {R"({"op":"coreVersion","args":[],"today":20261005})", "\"today\" muss ein Datum der Form JJJJ-MM-TT sein"},
+        {R"({"op":"coreVersion","args":[],"now":"gestern"})", "\"now\" muss ein Zeitpunkt nach ISO 8601 sein (JJJJ-MM-TTThh:mm:ss.sssZ)"},
+        {R"({"op":"coreVersion","args":[],"today":"2026-10-05","now":"2026-10-05T08:00:00.000Z"})", ""},
+    };
+    for (const auto& c : cases) {
+        auto response = arvelo::bindings::handleRequest(c.request, clock);
+        EXPECT_EQ(response.ok, c.error.empty()) << c.request.substr(0, 80);
+        if (!c.error.empty()) {
+            EXPECT_EQ(json::parse(response.text)["error"], c.error);
+        }
+    }
+
+    // A failure inside an operation answers that call; the held record and later calls are unharmed.
+    FailingIds failing;
+    arvelo::bindings::RequestContext broken{"2026-10-05", "2026-10-05T08:00:00.000Z", &failing};
+    HeldState held;
+    ASSERT_TRUE(held.load(R"({"schoolYearStart":2026})").ok);
+    auto failed = held.handle(R"({"op":"createDefaultState","args":[]})", broken);
+    EXPECT_FALSE(failed.ok);
+    EXPECT_EQ(json::parse(failed.text)["error"], "createDefaultState ist fehlgeschlagen: Zufallsquelle nicht verfügbar");
+    EXPECT_EQ(held.text(), R"({"schoolYearStart":2026})");
+    EXPECT_TRUE(held.handle(R"({"op":"coreVersion","args":[]})", clock).ok);
+}

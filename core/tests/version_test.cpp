@@ -19,7 +19,7 @@ TEST(Dispatch, AnswersThroughTheTable) {
     } cases[] = {
         {R"j({"op":"coreVersion","args":[]})j", true, R"j({"ok":true,"result":"0.1.29"})j"},
         {R"j({"op":"coreVersion"})j", true, R"j({"ok":true,"result":"0.1.29"})j"},
-        {R"j({"op":"coreVersion","args":[],"today":5})j", false, R"j({"ok":false,"error":"\"today\" muss ein Text sein"})j"},
+        {R"j({"op":"coreVersion","args":[],"today":5})j", false, R"j({"ok":false,"error":"\"today\" muss ein Datum der Form JJJJ-MM-TT sein"})j"},
         {R"j({"args":[]})j", false, R"j({"ok":false,"error":"Anfrage ohne Operation (\"op\")"})j"},
         {R"j([1,2])j", false, R"j({"ok":false,"error":"Anfrage muss ein JSON-Objekt sein"})j"},
         {"", false, R"j({"ok":false,"error":"Anfrage ist kein gültiges JSON"})j"},

@@ -67,7 +67,7 @@ TEST(Assets, MimeTypes) {
 TEST(Assets, PolicyIsSentOnEveryAnswer) {
     const std::string expected =
         "default-src 'self'; img-src 'self' data: blob:; object-src 'none'; frame-src 'none'; base-uri 'none'; "
-        "form-action 'self'; script-src 'self' 'wasm-unsafe-eval'";
+        "form-action 'self'; script-src 'self' 'wasm-unsafe-eval'; frame-ancestors 'none'";
     EXPECT_EQ(contentSecurityPolicy(), expected);
     for (const char* target : {"/index.html", "/nope.js"}) {
         auto response = serveAsset(target);

@@ -1,11 +1,29 @@
 // The serve mode over plain HTTP: the same asset table and headers as the window.
 import { test } from "node:test";
 import assert from "node:assert/strict";
+import { connect } from "node:net";
 import { startServe } from "./harness.mjs";
+
+// One request over a raw socket; answers the status line, the header lines and the body's length.
+function rawRequest(address, text) {
+  const { hostname, port } = new URL(address);
+  return new Promise((resolve, reject) => {
+    const socket = connect(Number(port), hostname, () => socket.write(text));
+    const chunks = [];
+    socket.on("data", (chunk) => chunks.push(chunk));
+    socket.on("error", reject);
+    socket.on("end", () => {
+      const all = Buffer.concat(chunks);
+      const split = all.indexOf("\r\n\r\n");
+      const [status, ...headers] = all.subarray(0, split).toString("latin1").split("\r\n");
+      resolve({ status, headers, bodyLength: all.length - split - 4 });
+    });
+  });
+}
 
 const POLICY =
   "default-src 'self'; img-src 'self' data: blob:; object-src 'none'; frame-src 'none'; base-uri 'none'; " +
-  "form-action 'self'; script-src 'self' 'wasm-unsafe-eval'";
+  "form-action 'self'; script-src 'self' 'wasm-unsafe-eval'; frame-ancestors 'none'";
 
 test("serves the page on loopback with the policy", async (t) => {
   const server = await startServe();
@@ -44,3 +62,49 @@ for (const signal of ["SIGINT", "SIGTERM"]) {
     assert.equal(code, 0);
   });
 }
+
+test("serve mode answers only its own address, whole files only, and errors with its headers", async (t) => {
+  const server = await startServe();
+  t.after(() => server.stop());
+  const { host } = new URL(server.address);
+  const file = await fetch(new URL("/styles.css", server.address));
+  const size = (await file.arrayBuffer()).byteLength;
+
+  // 800 ranges of the whole file in one request: the file once, not 800 copies of it.
+  const ranges = Array.from({ length: 800 }, () => "0-").join(",");
+  const ranged = await rawRequest(server.address, `GET /styles.css HTTP/1.1\r\nHost: ${host}\r\nRange: bytes=${ranges}\r\nConnection: close\r\n\r\n`);
+  assert.match(ranged.status, / 200 /);
+  assert.equal(ranged.bodyLength, size);
+
+  // HEAD of a missing file: one length, and the policy like every answer.
+  const head = await rawRequest(server.address, `HEAD /nope.js HTTP/1.1\r\nHost: ${host}\r\nConnection: close\r\n\r\n`);
+  assert.match(head.status, / 404 /);
+  assert.equal(head.headers.filter((line) => /^content-length:/i.test(line)).length, 1);
+  assert.ok(head.headers.includes(`Content-Security-Policy: ${POLICY}`), head.headers.join(" | "));
+  assert.equal(head.bodyLength, 0);
+
+  // Another name for the loopback address (DNS rebinding) is refused.
+  const foreign = await rawRequest(server.address, `GET /index.html HTTP/1.1\r\nHost: example.org:${new URL(server.address).port}\r\nConnection: close\r\n\r\n`);
+  assert.match(foreign.status, / 421 /);
+  assert.ok(foreign.headers.includes(`Content-Security-Policy: ${POLICY}`));
+});
+
+test("clients that stall in their headers do not hold up the browser", async (t) => {
+  const server = await startServe();
+  t.after(() => server.stop());
+  const { hostname, port } = new URL(server.address);
+  const stalled = [];
+  const dropped = new Set();
+  for (let i = 0; i < 24; i++) {
+    const socket = connect(Number(port), hostname, () => socket.write(`GET /index.html HTTP/1.1\r\nHost: ${hostname}:${port}\r\n`));
+    socket.on("close", () => dropped.add(socket));
+    socket.on("error", () => {});
+    stalled.push(socket);
+  }
+  await new Promise((resolve) => setTimeout(resolve, 200));
+  const response = await fetch(new URL("/index.html", server.address));
+  assert.equal(response.status, 200);
+  // Answered while every stalled client still held its connection, not after the server dropped them.
+  assert.equal(dropped.size, 0);
+  for (const socket of stalled) socket.destroy();
+});
