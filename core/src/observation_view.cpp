@@ -26,13 +26,6 @@ std::string masterName(const Json& state, std::string_view personId) {
     return "";
 }
 
-// A stored version as the user reads it.
-std::string versionText(const Json& version) {
-    if (version.is_string()) return version.get<std::string>();
-    if (version.is_null()) return "";
-    return version.is_number() ? trimmedText(version) : version.dump();
-}
-
 std::string periodText(const Json& entry, int year) {
     const std::string type = trimmedAt(entry, "type");
     const std::string period = trimmedAt(entry, "period");
@@ -61,7 +54,7 @@ std::string completionText(const Json& entry) {
     const std::string type = trimmedAt(entry, "type");
     if (!findObservationType(type)) return "Unbekannter Fragebogentyp " + type;
     if (!questionnaireCanRender(type, member(entry, "questionnaireVersion"))) {
-        return "Nicht unterstützte Fragebogenversion " + versionText(member(entry, "questionnaireVersion"));
+        return "Nicht unterstützte Fragebogenversion " + storedVersionText(member(entry, "questionnaireVersion"));
     }
     Json completion = observationCompletion(entry);
     return std::to_string(completion["answered"].get<int>()) + "/" + std::to_string(completion["total"].get<int>()) +
@@ -105,7 +98,7 @@ Json summaryOf(const Json& entry, bool renders, bool known) {
 Json answerRowsOf(const Json& entry, bool renders, bool known) {
     if (!renders) {
         return makeRecord({{"warning", known ? "Nicht unterstützte Fragebogenversion " +
-                                                   versionText(member(entry, "questionnaireVersion")) +
+                                                   storedVersionText(member(entry, "questionnaireVersion")) +
                                                    ". Antworten bleiben gespeichert."
                                              : std::string("Unbekannter Fragebogentyp. Antworten bleiben gespeichert.")}});
     }
@@ -148,7 +141,7 @@ Json entryFigures(const Json& entry, int year) {
                        {"dateText", dateText(entry)},
                        {"completionText", completionText(entry)},
                        {"statusNote", statusNote(entry)},
-                       {"version", versionText(member(entry, "questionnaireVersion"))},
+                       {"version", storedVersionText(member(entry, "questionnaireVersion"))},
                        {"schoolYearText", entryYear ? yearText(*entryYear) : std::string("unbekannt")},
                        {"answerCount", member(entry, "answers").is_object() ? member(entry, "answers").size() : 0},
                        {"summary", summaryOf(entry, renders, known != nullptr)},

@@ -39,6 +39,12 @@ bool isScaleValue(std::span<const ScaleOption> scale, std::string_view value) {
     return false;
 }
 
+std::string storedVersionText(const Json& version) {
+    if (version.is_string()) return version.get<std::string>();
+    if (version.is_null()) return "";
+    return version.is_number() ? trimmedText(version) : version.dump();
+}
+
 Json normalizeStoredVersion(const Json& stored, int current) {
     if (isMissingVersion(stored)) return current;
     if (auto number = explicitVersion(stored)) return *number;

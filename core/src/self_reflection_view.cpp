@@ -12,12 +12,6 @@ const std::string REFUSED = "Selbstreflexion nicht gespeichert: ";
 
 const Json& entriesOf(const Json& state) { return listOf(member(member(state, "selfReflection"), "entries")); }
 
-std::string versionText(const Json& version) {
-    if (version.is_string()) return version.get<std::string>();
-    if (version.is_null()) return "";
-    return version.is_number() ? trimmedText(version) : version.dump();
-}
-
 std::string dateText(const Json& entry) {
     std::string date = textOrEmpty(member(entry, "date"));
     if (textOrEmpty(member(entry, "dateStatus")) == "invalid") return (date.empty() ? "-" : date) + " (Datum prüfen)";
@@ -92,7 +86,7 @@ Json entryFigures(const Json& entry) {
     }
     std::string detailWarning, printWarning;
     if (!renders) {
-        detailWarning = known ? "Nicht unterstützte Fragebogenversion " + versionText(version) + ". Antworten bleiben gespeichert."
+        detailWarning = known ? "Nicht unterstützte Fragebogenversion " + storedVersionText(version) + ". Antworten bleiben gespeichert."
                               : "Unbekannter Fragebogentyp. Antworten bleiben gespeichert und können mit dieser "
                                 "Programmversion nicht bearbeitet werden.";
         printWarning = known ? "Diese Fragebogenversion wird von dieser Programmversion nicht unterstützt. Die gespeicherten "
@@ -107,8 +101,8 @@ Json entryFigures(const Json& entry) {
                        {"dateText", date},
                        {"completionText", completion},
                        {"listLine", renders ? date + " · " + completion
-                                            : date + " · Typ " + type + " · Fragebogenversion " + versionText(version)},
-                       {"version", versionText(version)},
+                                            : date + " · Typ " + type + " · Fragebogenversion " + storedVersionText(version)},
+                       {"version", storedVersionText(version)},
                        {"note", trimmedText(member(entry, "note"))},
                        {"bars", barsOf(entry)},
                        {"rows", std::move(rows)},

@@ -74,6 +74,9 @@ int currentVersionOf(std::span<const Questionnaire<Item>> registry, std::string_
 Json scaleToJson(std::span<const ScaleOption> scale);
 bool isScaleValue(std::span<const ScaleOption> scale, std::string_view value);
 
+// A stored version as the user reads it ("" for none).
+std::string storedVersionText(const Json& version);
+
 // The stored version in normal form: missing gives `current`, an explicit integer that integer, anything
 // else is kept as stored (a newer program may have written it).
 Json normalizeStoredVersion(const Json& stored, int current);

@@ -48,6 +48,12 @@ export class WorkspaceDraft<D> implements TemporaryDraft {
     return this.dirty;
   }
 
+  // The form's status line.
+  statusText(): string {
+    if (this.dirty) return "Ungespeicherte Änderungen";
+    return this.entryId ? "Gespeichert" : "Noch nicht gespeichert";
+  }
+
   clear(): void {
     this.draft = null;
     this.dirty = false;

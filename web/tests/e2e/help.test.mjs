@@ -115,11 +115,13 @@ test("info: the terms of use and the licence list of this build", async () => {
   assert.equal(await page.locator(".licence-details").count(), 1);
   assert.equal(await entries.nth(1).locator(".licence-details").count(), 1);
   await entries.nth(0).getByRole("button", { name: /^Details/ }).click();
-  const texts = entries.nth(0).getByRole("button", { name: "Lizenztexte anzeigen" });
-  if (await texts.count()) {
-    await texts.click();
-    assert.ok((await entries.nth(0).locator(".licence-text").count()) >= 1);
-  }
+  // The first "mit" entry is a package with its licence file.
+  assert.ok(matching[0].licenseFiles.length >= 1, matching[0].name);
+  await entries.nth(0).getByRole("button", { name: "Lizenztexte anzeigen" }).click();
+  assert.equal(await entries.nth(0).locator(".licence-text").count(), matching[0].licenseFiles.length);
+  await entries.nth(0).getByRole("button", { name: "Lizenztexte ausblenden" }).click();
+  assert.equal(await entries.nth(0).locator(".licence-text").count(), 0);
+  await entries.nth(0).getByRole("button", { name: "Lizenztexte anzeigen" }).click();
   await screenshot(page, "licences.png");
 
   await page.fill("#licenceSearch", "xyzzy");

@@ -5,6 +5,7 @@
 // draft is never dropped without asking.
 
 import { html, nothing, render, type TemplateResult } from "../../vendor/lit-html/lit-html.js";
+import { catalogue } from "../catalogue.js";
 import { byId } from "../dom.js";
 import { WorkspaceDraft } from "../drafts.js";
 import { formatSavedTime } from "../save.js";
@@ -145,15 +146,8 @@ export const observationViewState = Object.assign(new WorkspaceDraft<Draft>("pä
 let context: ObservationsContext | null = null;
 let figures: WorkspaceFigures | null = null;
 
-const questionnaires = new Map<string, Questionnaire>();
 function questionnaire(type: string, version: unknown = null): Questionnaire {
-  const key = `${type}|${JSON.stringify(version ?? null)}`;
-  let found = questionnaires.get(key);
-  if (!found) {
-    found = engine().call<Questionnaire>("observationQuestionnaire", [type, version ?? null]);
-    questionnaires.set(key, found);
-  }
-  return found;
+  return catalogue<Questionnaire>("observationQuestionnaire", type, version);
 }
 
 function storedEntries(): StoredEntry[] {
@@ -164,21 +158,12 @@ function students(): { id: string; name?: string }[] {
   return ((currentState().profile as { students?: { id: string; name?: string }[] } | undefined)?.students ?? []);
 }
 
-function schoolYearText(): string {
-  const year = currentState().schoolYearStart;
-  return `${year}/${year + 1}`;
-}
-
 function savedAt(text: string): string {
   return `${text} ${formatSavedTime(new Date())}`;
 }
 
 function redraw(): void {
   context?.render();
-}
-
-export function observationDraftDirty(): boolean {
-  return observationViewState.dirty;
 }
 
 function clearDraft(): void {
@@ -204,15 +189,10 @@ function markDirty(): void {
   setStatus("Ungespeicherte Beobachtungsänderungen");
 }
 
-function draftStatusText(): string {
-  if (observationViewState.dirty) return "Ungespeicherte Änderungen";
-  return observationViewState.entryId ? "Gespeichert" : "Noch nicht gespeichert";
-}
-
 // The status text is its own small render root, so typing can update it without redrawing the form.
 function showDraftStatus(): void {
   const status = document.getElementById("observationDraftStatus");
-  if (status) render(draftStatusText(), status);
+  if (status) render(observationViewState.statusText(), status);
 }
 
 // The draft of the open form; a new one of the form's type when there is none.
@@ -668,7 +648,8 @@ const studentHost: StudentViewHost = {
     if (draft?.period === "halbjahr-2") return "2. Halbjahr";
     return draft?.period ? draft.period : "ohne Halbjahresangabe";
   },
-  schoolYearText,
+  // The engine's text of the school year, from the figures of the form's last draw.
+  schoolYearText: () => figures?.schoolYearText ?? "",
   redrawForm,
 };
 

@@ -4,6 +4,7 @@
 // catalogue; every text of a saved reflection from its figures. A changed draft is never dropped without asking.
 
 import { html, nothing, render, svg, type TemplateResult } from "../../vendor/lit-html/lit-html.js";
+import { catalogue } from "../catalogue.js";
 import { byId } from "../dom.js";
 import { WorkspaceDraft } from "../drafts.js";
 import { formatSavedTime } from "../save.js";
@@ -102,15 +103,8 @@ export const selfReflectionViewState = Object.assign(new WorkspaceDraft<Draft>("
 let context: SelfReflectionContext | null = null;
 let figures: WorkspaceFigures | null = null;
 
-const questionnaires = new Map<string, Questionnaire>();
 function questionnaire(type: string, version: unknown = null): Questionnaire {
-  const key = `${type}|${JSON.stringify(version ?? null)}`;
-  let found = questionnaires.get(key);
-  if (!found) {
-    found = engine().call<Questionnaire>("selfReflectionQuestionnaire", [type, version ?? null]);
-    questionnaires.set(key, found);
-  }
-  return found;
+  return catalogue<Questionnaire>("selfReflectionQuestionnaire", type, version);
 }
 
 function storedEntries(): { id: string; type: string }[] {
@@ -119,10 +113,6 @@ function storedEntries(): { id: string; type: string }[] {
 
 function redraw(): void {
   context?.render();
-}
-
-export function selfReflectionDraftDirty(): boolean {
-  return selfReflectionViewState.dirty;
 }
 
 function clearDraft(): void {
@@ -140,15 +130,10 @@ export function resetSelfReflectionViewState(): void {
   selfReflectionViewState.exportType = "all";
 }
 
-function statusText(): string {
-  if (selfReflectionViewState.dirty) return "Ungespeicherte Änderungen";
-  return selfReflectionViewState.entryId ? "Gespeichert" : "Noch nicht gespeichert";
-}
-
 // Its own small render root, so typing can update it without redrawing the form.
 function showStatus(): void {
   const status = document.getElementById("selfReflectionStatus");
-  if (status) render(statusText(), status);
+  if (status) render(selfReflectionViewState.statusText(), status);
 }
 
 function markDirty(): void {
