@@ -5,7 +5,8 @@ import { Engine } from "./core/engine.js";
 import { engineModule } from "./boot.js";
 import { isHostRuntime, hostInvoke } from "./host/bridge.js";
 import { bindLockOverlay, engineArrived, initializeSecurity, showEngineFailure } from "./app/lock.js";
-import { session, store } from "./app/session.js";
+import { bindLockedImport } from "./app/locked-import.js";
+import { bindFlushOnLeave, flushBeforeClose, session, store } from "./app/session.js";
 import { keyDerivations } from "./app/crypto.js";
 import { unlockUi } from "./app/shell.js";
 
@@ -13,6 +14,8 @@ async function init(): Promise<void> {
   document.body.classList.add("locked");
   initializeSecurity();
   bindLockOverlay(unlockUi);
+  bindFlushOnLeave();
+  bindLockedImport();
   try {
     session.engine = new Engine(await engineModule);
   } catch (error) {
@@ -23,7 +26,7 @@ async function init(): Promise<void> {
   engineArrived();
 }
 
-// For diagnostics and the automated tests; holds no data.
+// For diagnostics, the automated tests and the window's close; holds no data.
 Object.assign(globalThis, {
   arvelo: {
     APP_VERSION,
@@ -32,6 +35,7 @@ Object.assign(globalThis, {
     engine: () => session.engine,
     store: () => store,
     keyDerivations: () => keyDerivations.count,
+    flushBeforeClose,
   },
 });
 

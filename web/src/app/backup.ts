@@ -15,6 +15,10 @@ import {
   type EncryptedPayload,
 } from "./crypto.js";
 
+// Asked before an encrypted backup is opened.
+export const BACKUP_PASSWORD_TEXT =
+  "Passwort des zu importierenden Backups eingeben. Hinweis: Mit dem Backup werden auch die zugehörigen Passwort- und Wiederherstellungseinstellungen wiederhergestellt. Nach dem Import gilt daher wieder das Passwort des importierten Backups.";
+
 export const MAX_BACKUP_IMPORT_BYTES = 50 * 1024 * 1024;
 const TOO_LARGE = "Die ausgewählte Backup-Datei ist ungewöhnlich groß und wird aus Sicherheitsgründen nicht importiert.";
 

@@ -6,6 +6,11 @@ export const AUTH_META_KEY = "stundenwacht-auth-v1";
 export const ENCRYPTED_STATE_KEY = "stundenwacht-encrypted-state-v1";
 export const SYSTEM_NOTICES_KEY = "stundenwacht-system-notices-v1";
 export const ENCRYPTED_BACKUP_TYPE = "stundenwacht-encrypted-backup-v1";
+// Written before a version-1 record is upgraded or a backup replaces the stored pair, removed once the new
+// record and state are both stored: an interruption is rolled back to it at the next start.
+export const MIGRATION_BACKUP_KEY = "stundenwacht-auth-migration-v1";
+// Encrypted data that nothing here could open any more when something replaced it.
+export const UNREADABLE_STATE_KEY = "stundenwacht-unreadable-state-v1";
 
 export const PBKDF2_LEGACY_ITERATIONS = 250000;
 export const PBKDF2_DEFAULT_ITERATIONS = 600000;

@@ -5,6 +5,7 @@ import { byId } from "./dom.js";
 import {
   AUTH_META_KEY,
   ENCRYPTED_STATE_KEY,
+  MIGRATION_BACKUP_KEY,
   STORAGE_KEY,
   authIterations,
   base64ToBytes,
@@ -24,35 +25,58 @@ import {
   type EncryptedPayload,
   type RecoveryWrapper,
 } from "./crypto.js";
-import { engine, pipeline, saveState, session, store } from "./session.js";
+import { keepUnreadableState } from "./stored-records.js";
+import { engine, isStorageFull, pipeline, saveState, session, setStatus, store } from "./session.js";
 
-// Written before a version-1 record is upgraded and removed once the new record and the re-encrypted
-// state are both stored: an interrupted upgrade is rolled back to it at the next unlock.
-export const MIGRATION_BACKUP_KEY = "stundenwacht-auth-migration-v1";
 
 const NOTICE_UNLOCK =
   "Wiederherstellungsschlüssel und Sicherheitsfragen können nach dem Entsperren unter Stammdaten > Sicherheit und Wiederherstellung eingerichtet oder geändert werden. Wenn Passwort und eingerichtete Wiederherstellung verloren gehen, sind die verschlüsselten Daten endgültig verloren.";
 const NOTICE_SETUP =
   "Lege jetzt das Passwort fest. Wiederherstellungsschlüssel und Sicherheitsfragen können anschließend unter Stammdaten > Sicherheit und Wiederherstellung eingerichtet werden. Ohne Passwort oder Wiederherstellung sind die Daten endgültig verloren.";
 
-type AuthMode = "setup" | "unlock";
+// "damaged": encrypted data exists but its sign-in record cannot be read. A set-up would overwrite the data
+// with a new key, so only the ways that can still open or replace it are offered.
+type AuthMode = "setup" | "unlock" | "damaged";
 export const overlay = { authMode: "setup" as AuthMode, recoveryMode: "password" as "password" | "key" | "questions" };
 
 class UnlockError extends Error {}
 
+function isReadableAuth(meta: AuthMeta | null): meta is AuthMeta {
+  return !!meta && typeof meta.salt === "string" && !!meta.verifier && typeof meta.verifier === "object";
+}
+
+function authModeOf(meta: AuthMeta | null): AuthMode {
+  if (isReadableAuth(meta)) return "unlock";
+  return localStorage.getItem(ENCRYPTED_STATE_KEY) === null ? "setup" : "damaged";
+}
+
+const INTRO: Record<AuthMode, string> = {
+  setup: "Beim ersten Start Passwort festlegen",
+  unlock: "Willkommen zurück",
+  damaged: "Anmeldedaten beschädigt",
+};
+
 export function initializeSecurity(): void {
+  // An upgrade that stopped half-way left its old, readable record aside: that one counts.
+  if (!isReadableAuth(readAuthMeta(localStorage))) restoreInterruptedUpgrade();
   const meta = readAuthMeta(localStorage);
-  overlay.authMode = meta ? "unlock" : "setup";
+  overlay.authMode = authModeOf(meta);
   overlay.recoveryMode = "password";
-  const setup = overlay.authMode === "setup";
-  byId("authIntro").textContent = setup ? "Beim ersten Start Passwort festlegen" : "Willkommen zurück";
+  const mode = overlay.authMode;
+  const setup = mode === "setup";
+  const damaged = mode === "damaged";
+  byId("authIntro").textContent = INTRO[mode];
+  byId("authDamaged").hidden = !damaged;
+  byId("authImportWrap").hidden = !damaged;
   byId("authRecoveryNoticeMore").textContent = setup ? NOTICE_SETUP : NOTICE_UNLOCK;
   byId("authSubmit").textContent = setup ? "Passwort festlegen" : "Entsperren";
+  byId("authSubmit").hidden = damaged;
   byId("authConfirmLabel").hidden = !setup;
-  byId("authPasswordLabel").hidden = false;
+  byId("authPasswordLabel").hidden = damaged;
   byId<HTMLInputElement>("authPassword").autocomplete = setup ? "new-password" : "current-password";
-  const hasKey = !setup && !!meta?.recoveryKey;
-  const hasQuestions = !setup && !!meta?.recoveryQuestions;
+  const recovery = setup ? undefined : meta;
+  const hasKey = !!recovery?.recoveryKey && typeof recovery.recoveryKey === "object";
+  const hasQuestions = !!recovery?.recoveryQuestions && typeof recovery.recoveryQuestions === "object";
   byId("authRecoveryChoice").hidden = !(hasKey || hasQuestions);
   byId("showRecoveryKeyAuth").hidden = !hasKey;
   byId("showRecoveryQuestionsAuth").hidden = !hasQuestions;
@@ -77,6 +101,9 @@ export function showRecoveryAuth(mode: "key" | "questions"): void {
   byId("authIntro").textContent = mode === "key" ? "Mit Wiederherstellungsschlüssel entsperren" : "Mit Sicherheitsfragen entsperren";
   byId("authSubmit").textContent = "Wiederherstellen";
   byId("authRecoveryChoice").hidden = true;
+  byId("authSubmit").hidden = false;
+  byId("authDamaged").hidden = true;
+  byId("authImportWrap").hidden = true;
   const questions = (readAuthMeta(localStorage)?.recoveryQuestions?.questions as unknown[] | undefined) ?? [];
   const area = byId("authRecoveryFields");
   area.hidden = false;
@@ -146,8 +173,14 @@ async function unlockWithRecoveryKey(meta: AuthMeta, wrapper: RecoveryWrapper, s
   localStorage.setItem(AUTH_META_KEY, JSON.stringify(await createAuthMeta(password, dataKeyBytes, recoveryWrappersOf(meta))));
   session.cryptoKey = key;
   session.dataKeyBytes = dataKeyBytes;
-  await saveState({ flush: true });
+  // The data key is unchanged, so the stored state still opens: a full storage only keeps the work in memory.
+  await saveState({ flush: true }).catch(rethrowUnlessFull);
   unlockStep();
+}
+
+// Anything but a refusal for lack of room is a real failure.
+function rethrowUnlessFull(error: unknown): void {
+  if (!isStorageFull(error)) throw error;
 }
 
 function parseJson(text: string | null): { ok: true; value: unknown } | { ok: false } {
@@ -178,6 +211,8 @@ export async function setupPassword(password: string, confirmation: string): Pro
   const key = await importAesKey(dataKeyBytes);
   const meta = await createAuthMeta(password, dataKeyBytes, {});
   adoptState(initial);
+  // Set-up is offered only without encrypted data; should some be there after all, it is kept, not lost.
+  keepUnreadableState(new Date());
   localStorage.setItem(AUTH_META_KEY, JSON.stringify(meta));
   session.cryptoKey = key;
   session.dataKeyBytes = dataKeyBytes;
@@ -230,29 +265,54 @@ export async function unlockWithPassword(password: string): Promise<void> {
   }
   adoptState(stored);
 
-  if (!dataKeyBytes) {
-    // Version 1: the password key encrypted the state itself. Move to a random data key, with a backup
-    // of the old record and state until both new ones are stored.
-    localStorage.setItem(MIGRATION_BACKUP_KEY, JSON.stringify({ auth: meta, state: storedText }));
-    dataKeyBytes = randomBytes(32);
-    key = await importAesKey(dataKeyBytes);
-    const upgraded = await createAuthMeta(password, dataKeyBytes, {});
-    localStorage.setItem(AUTH_META_KEY, JSON.stringify(upgraded));
-  } else if (authIterations(meta) < 600000) {
-    localStorage.setItem(AUTH_META_KEY, JSON.stringify(await createAuthMeta(password, dataKeyBytes, recoveryWrappersOf(meta))));
+  const upgrading = !dataKeyBytes;
+  try {
+    if (!dataKeyBytes) {
+      // Version 1: the password key encrypted the state itself. Move to a random data key, with a backup
+      // of the old record and state until both new ones are stored.
+      localStorage.setItem(MIGRATION_BACKUP_KEY, JSON.stringify({ auth: meta, state: storedText }));
+      dataKeyBytes = randomBytes(32);
+      key = await importAesKey(dataKeyBytes);
+      const upgraded = await createAuthMeta(password, dataKeyBytes, {});
+      localStorage.setItem(AUTH_META_KEY, JSON.stringify(upgraded));
+    } else if (authIterations(meta) < 600000) {
+      const raised = JSON.stringify(await createAuthMeta(password, dataKeyBytes, recoveryWrappersOf(meta)));
+      // The old record opens the same data key: without room it stays, and is raised at a later unlock.
+      try {
+        localStorage.setItem(AUTH_META_KEY, raised);
+      } catch (error) {
+        rethrowUnlessFull(error);
+      }
+    }
+    session.cryptoKey = key;
+    session.dataKeyBytes = dataKeyBytes;
+    // The state just opened is what storage holds, so with a full storage the work may go on in memory
+    // (the status line says so). An upgrade, though, needs its new state stored.
+    if (upgrading) await saveState({ flush: true });
+    else await saveState({ flush: true }).catch(rethrowUnlessFull);
+  } catch (error) {
+    if (upgrading) restoreInterruptedUpgrade();
+    throw error;
   }
-
-  session.cryptoKey = key;
-  session.dataKeyBytes = dataKeyBytes;
-  await saveState({ flush: true });
   localStorage.removeItem(MIGRATION_BACKUP_KEY);
   if (takeOverLegacy) localStorage.removeItem(STORAGE_KEY);
   unlockStep();
 }
 
+const LOCK_REFUSED_TEXT =
+  "Nicht gesperrt: Die letzten Änderungen konnten nicht gespeichert werden. Bitte Backup exportieren oder Platz schaffen und erneut sperren.";
+
 export async function lockApp(options: { persist?: boolean } = {}): Promise<void> {
   if (options.persist !== false && session.cryptoKey && session.state) {
-    await saveState({ flush: true }).catch(() => undefined);
+    // Locking reloads the page: whatever is not stored by then would be gone.
+    const stored = await saveState({ flush: true }).then(
+      () => !pipeline.writeFailed,
+      () => false,
+    );
+    if (!stored) {
+      setStatus(LOCK_REFUSED_TEXT);
+      return;
+    }
   } else {
     await pipeline.settled();
   }
@@ -262,7 +322,11 @@ export async function lockApp(options: { persist?: boolean } = {}): Promise<void
   location.reload();
 }
 
+const STORAGE_FULL_TEXT =
+  "Der lokale Speicher ist voll: Die Daten konnten nicht geschrieben werden. Bitte Platz schaffen und erneut versuchen.";
+
 function failureText(error: unknown): string {
+  if (isStorageFull(error)) return STORAGE_FULL_TEXT;
   const message = error instanceof Error ? error.message : "";
   // WebCrypto reports a failed decryption without a readable text.
   return message && !(error instanceof DOMException) ? message : "Entsperren fehlgeschlagen";
@@ -303,7 +367,10 @@ async function submit(): Promise<void> {
     }
     status.textContent = "";
   } catch (error) {
-    // Nothing is unlocked: the record adopted on the way is dropped again.
+    // Nothing is unlocked: the record adopted on the way and its key are dropped again, so no retry
+    // of a failed write can store anything under them.
+    session.cryptoKey = null;
+    session.dataKeyBytes = null;
     store.clear();
     status.textContent = failureText(error);
     if (overlay.recoveryMode === "password") byId<HTMLInputElement>("authPassword").focus();
@@ -326,7 +393,8 @@ export function bindLockOverlay(onUnlocked: () => void): void {
   byId("showRecoveryQuestionsAuth").addEventListener("click", () => showRecoveryAuth("questions"));
   byId("authForm").addEventListener("submit", (event) => {
     event.preventDefault();
-    if (engineState.failed) return;
+    // Without a readable sign-in record only the recovery ways submit; nothing may be set up.
+    if (engineState.failed || (overlay.authMode === "damaged" && overlay.recoveryMode === "password")) return;
     if (engineState.loading) {
       engineState.keptSubmit = true;
       setBusy(true);

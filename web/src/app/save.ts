@@ -3,6 +3,8 @@
 import type { EncryptedPayload } from "./crypto.js";
 
 export const SAVE_DEBOUNCE_MS = 180;
+// After a failed write the same state is tried again on its own, so freed space is used without a new change.
+export const SAVE_RETRY_MS = 3000;
 
 export interface SaveDeps {
   /** The state key; null while locked. */
@@ -14,8 +16,10 @@ export interface SaveDeps {
   write(text: string): void;
   /** Invalidate derived caches and schedule the warning refresh. */
   onSaveRequested(): void;
-  /** A write landed; the shell shows savedStatusText(at). */
+  /** A write landed; the shell shows savedStatusText(at) and clears a failure it showed. */
   onSaved(at: Date): void;
+  /** A write failed (storage full): the changes live only in memory until a later write lands. */
+  onFailed(error: unknown): void;
   setTimer(fn: () => void, ms: number): unknown;
   clearTimer(handle: unknown): void;
   now(): Date;
@@ -60,6 +64,10 @@ export class SavePipeline {
   private chain: Promise<void> = Promise.resolve();
   // The outcome of the latest write, handed to flushes that find nothing to do.
   private lastWrite: Promise<void> = Promise.resolve();
+  private inFlight = 0;
+  private failed = false;
+  private retry: { handle: unknown } | null = null;
+  private latestPayload: string | null = null;
 
   constructor(deps: SaveDeps) {
     this.deps = deps;
@@ -105,20 +113,67 @@ export class SavePipeline {
       return request.promise;
     }
 
+    this.cancelRetry();
+    this.inFlight += 1;
     const write = this.chain.then(async () => {
-      const payload = await deps.encrypt(key, text);
-      deps.write(JSON.stringify(payload));
+      const payloadText = JSON.stringify(await deps.encrypt(key, text));
+      this.latestPayload = payloadText;
+      deps.write(payloadText);
+      this.failed = false;
       deps.onSaved(deps.now());
     });
-    this.chain = write.then(ignore, ignore);
-    write.then(request.resolve, request.reject);
+    this.chain = write.then(ignore, ignore).then(() => {
+      this.inFlight -= 1;
+    });
+    write.then(request.resolve, (error: unknown) => {
+      this.failed = true;
+      deps.onFailed(error);
+      this.scheduleRetry();
+      request.reject(error);
+    });
     this.lastWrite = request.promise;
     return request.promise;
+  }
+
+  /** The latest write failed and no write has landed since. */
+  get writeFailed(): boolean {
+    return this.failed;
+  }
+
+  /** Changes that are not stored yet: waiting for the debounce, being written, or held after a failed write. */
+  hasUnwrittenChanges(): boolean {
+    return this.pending !== null || this.inFlight > 0 || this.failed;
+  }
+
+  /** The latest encrypted state, written or not: a backup taken after a failed write must still hold it. */
+  latestPayloadText(): string | null {
+    return this.latestPayload;
   }
 
   /** Completes once every write queued so far has finished, successfully or not. */
   settled(): Promise<void> {
     return this.chain;
+  }
+
+  private scheduleRetry(): void {
+    const { deps } = this;
+    this.cancelRetry();
+    const handle = deps.setTimer(() => {
+      if (this.retry?.handle !== handle) return;
+      this.retry = null;
+      // A write under way or waiting writes the newer state anyway and schedules its own retry.
+      if (!this.failed || this.pending || this.inFlight > 0 || deps.getKey() === null) return;
+      this.pending = createRequest();
+      void this.flushPendingSave();
+    }, SAVE_RETRY_MS);
+    this.retry = { handle };
+  }
+
+  private cancelRetry(): void {
+    if (this.retry) {
+      this.deps.clearTimer(this.retry.handle);
+      this.retry = null;
+    }
   }
 
   private cancelTimer(): void {

@@ -45,6 +45,25 @@ export function setStatus(text: string): void {
   if (line) line.textContent = text;
 }
 
+/** The browser refused a write because the page's storage is full. */
+export function isStorageFull(error: unknown): boolean {
+  return error instanceof DOMException && (error.name === "QuotaExceededError" || error.code === 22);
+}
+
+export const SAVE_FAILED_TEXT =
+  "Speichern fehlgeschlagen – Daten nur im Arbeitsspeicher. Bitte Backup exportieren oder Platz schaffen.";
+
+// A failed write stays on screen beside the status line until a write lands: later messages must not hide it.
+function showSaveFailure(failed: boolean): void {
+  const line = document.getElementById("saveFailure");
+  if (!line) return;
+  line.hidden = !failed;
+  line.textContent = failed ? SAVE_FAILED_TEXT : "";
+  // An older "Gespeichert …" beside it would contradict it.
+  const status = document.getElementById("saveState");
+  if (failed && status?.textContent?.startsWith("Gespeichert ")) status.textContent = "";
+}
+
 // The shell registers what a save request invalidates; set once at start.
 let onSaveRequested: () => void = () => {};
 export function setSaveRequestedHandler(handler: () => void): void {
@@ -53,8 +72,8 @@ export function setSaveRequestedHandler(handler: () => void): void {
 
 // After an encrypted backup replaced the stored records, nothing of the old state may be written again.
 let writesSealed = false;
-export function sealStorageWrites(): void {
-  writesSealed = true;
+export function sealStorageWrites(sealed = true): void {
+  writesSealed = sealed;
 }
 
 export const pipeline = new SavePipeline({
@@ -65,7 +84,14 @@ export const pipeline = new SavePipeline({
     if (!writesSealed) localStorage.setItem(ENCRYPTED_STATE_KEY, text);
   },
   onSaveRequested: () => onSaveRequested(),
-  onSaved: (at) => setStatus(savedStatusText(at)),
+  onSaved: (at) => {
+    showSaveFailure(false);
+    setStatus(savedStatusText(at));
+  },
+  onFailed: (error) => {
+    console.error("Arvelo: write failed", error);
+    showSaveFailure(true);
+  },
   setTimer: (fn, ms) => setTimeout(fn, ms),
   clearTimer: (handle) => clearTimeout(handle as ReturnType<typeof setTimeout>),
   now: () => new Date(),
@@ -77,6 +103,41 @@ export function saveState(options: { flush?: boolean } = {}): Promise<void> {
 
 export function flushPendingSave(): Promise<void> {
   return pipeline.flushPendingSave();
+}
+
+const CLOSE_REFUSED_TEXT =
+  "Fenster nicht geschlossen: Die letzten Änderungen konnten nicht gespeichert werden. Bitte Backup exportieren oder Platz schaffen. Erneutes Schließen verwirft sie.";
+let closeRefused = false;
+
+/**
+ * The window asks before it closes: pending changes are written first. A failed write keeps the window
+ * open once, with the reason in the status line; closing again closes.
+ */
+export async function flushBeforeClose(): Promise<boolean> {
+  if (!session.cryptoKey) return true;
+  const stored = await flushPendingSave().then(
+    () => !pipeline.writeFailed,
+    () => false,
+  );
+  if (stored || closeRefused) return true;
+  closeRefused = true;
+  setStatus(CLOSE_REFUSED_TEXT);
+  return false;
+}
+
+// The debounce must not lose the last change when the page goes away: write at once when it is hidden or
+// left, and let the browser ask before leaving while a write is still open.
+export function bindFlushOnLeave(): void {
+  document.addEventListener("visibilitychange", () => {
+    if (document.visibilityState === "hidden") void flushPendingSave();
+  });
+  window.addEventListener("pagehide", () => void flushPendingSave());
+  window.addEventListener("beforeunload", (event) => {
+    if (!session.cryptoKey || !pipeline.hasUnwrittenChanges()) return;
+    void flushPendingSave();
+    event.preventDefault();
+    event.returnValue = "";
+  });
 }
 
 // The children of every timetable period follow the profile's students (the engine's rule); after any change

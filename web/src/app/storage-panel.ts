@@ -2,6 +2,7 @@
 
 import { AUTH_META_KEY, ENCRYPTED_STATE_KEY } from "./crypto.js";
 import {
+  BACKUP_PASSWORD_TEXT,
   assertBackupFileSize,
   assertImportableState,
   backupFileName,
@@ -11,8 +12,9 @@ import {
 } from "./backup.js";
 import { byId } from "./dom.js";
 import { changedDrafts, clearTemporaryDrafts, confirmDiscardDrafts } from "./drafts.js";
-import { MIGRATION_BACKUP_KEY, lockApp } from "./lock.js";
-import { currentState, engine, pipeline, saveState, sealStorageWrites, setStatus, store } from "./session.js";
+import { lockApp } from "./lock.js";
+import { replaceStoredRecords } from "./stored-records.js";
+import { currentState, engine, isStorageFull, pipeline, saveState, sealStorageWrites, setStatus, store } from "./session.js";
 import { confirmDialog, requestPasswordDialog } from "./ui/dialog.js";
 
 export interface StoragePanelContext {
@@ -21,8 +23,6 @@ export interface StoragePanelContext {
 }
 
 
-const PASSWORD_TEXT =
-  "Passwort des zu importierenden Backups eingeben. Hinweis: Mit dem Backup werden auch die zugehörigen Passwort- und Wiederherstellungseinstellungen wiederhergestellt. Nach dem Import gilt daher wieder das Passwort des importierten Backups.";
 
 async function exportBackup(): Promise<void> {
   const open = changedDrafts().map((draft) => draft.area);
@@ -36,8 +36,10 @@ async function exportBackup(): Promise<void> {
     ].join("\n");
     if (!(await confirmDialog(question))) return;
   }
-  await saveState({ flush: true });
-  const text = buildBackupText(localStorage.getItem(AUTH_META_KEY), localStorage.getItem(ENCRYPTED_STATE_KEY), new Date());
+  // A backup is the way out of a full storage: after a failed write it holds the state as it is in memory.
+  await saveState({ flush: true }).catch(() => undefined);
+  const stateText = pipeline.latestPayloadText() ?? localStorage.getItem(ENCRYPTED_STATE_KEY);
+  const text = buildBackupText(localStorage.getItem(AUTH_META_KEY), stateText, new Date());
   const url = URL.createObjectURL(new Blob([text], { type: "application/json" }));
   const link = document.createElement("a");
   link.href = url;
@@ -58,20 +60,16 @@ async function importBackup(file: File, ctx: StoragePanelContext): Promise<void>
   const backup = parsed as Record<string, unknown>;
 
   if (isEncryptedBackup(backup)) {
-    await validateEncryptedBackup(backup, () => requestPasswordDialog("Backup importieren", PASSWORD_TEXT), engine());
+    await validateEncryptedBackup(backup, () => requestPasswordDialog("Backup importieren", BACKUP_PASSWORD_TEXT), engine());
     await pipeline.settled();
     // From here on the old state never reaches storage again; the page reloads locked.
     sealStorageWrites();
-    // The old pair is kept aside until both new records are stored: an interruption in between is rolled
-    // back at the next unlock instead of leaving a record and a state that do not belong together.
-    const oldAuth = localStorage.getItem(AUTH_META_KEY);
-    localStorage.setItem(
-      MIGRATION_BACKUP_KEY,
-      JSON.stringify({ auth: oldAuth === null ? null : JSON.parse(oldAuth), state: localStorage.getItem(ENCRYPTED_STATE_KEY) }),
-    );
-    localStorage.setItem(AUTH_META_KEY, JSON.stringify(backup.auth));
-    localStorage.setItem(ENCRYPTED_STATE_KEY, JSON.stringify(backup.payload));
-    localStorage.removeItem(MIGRATION_BACKUP_KEY);
+    try {
+      replaceStoredRecords(backup.auth, backup.payload);
+    } catch (error) {
+      sealStorageWrites(false);
+      throw isStorageFull(error) ? new Error("Backup nicht importiert: Der lokale Speicher ist voll.") : error;
+    }
     clearTemporaryDrafts();
     setStatus("Backup geprüft und importiert, App wird gesperrt");
     setTimeout(() => void lockApp({ persist: false }), 500);

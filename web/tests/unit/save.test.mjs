@@ -7,7 +7,7 @@ import { pathToFileURL } from "node:url";
 const build = process.env.ARVELO_WEB_BUILD;
 assert.ok(build, "ARVELO_WEB_BUILD must name the built page folder");
 
-const { SavePipeline, SAVE_DEBOUNCE_MS, formatSavedTime, savedStatusText } = await import(
+const { SavePipeline, SAVE_DEBOUNCE_MS, SAVE_RETRY_MS, formatSavedTime, savedStatusText } = await import(
   pathToFileURL(join(build, "js/app/save.js")).href
 );
 const { encryptString, decryptString, importAesKey, randomBytes } = await import(
@@ -62,6 +62,7 @@ async function setup({ encrypt, write } = {}) {
   const world = { key: await importAesKey(randomBytes(32)), state: { entries: [], n: 0 } };
   const writes = [];
   const saved = [];
+  const failures = [];
   let requested = 0;
   const pipeline = new SavePipeline({
     getKey: () => world.key,
@@ -73,13 +74,14 @@ async function setup({ encrypt, write } = {}) {
     },
     onSaveRequested: () => requested++,
     onSaved: (at) => saved.push(at),
+    onFailed: (error) => failures.push(error.message),
     setTimer: clock.setTimer,
     clearTimer: clock.clearTimer,
     now: () => new Date(2026, 9, 5, 14, 5, clock.now / 1000),
   });
   const readWrite = async (index, key = world.key) =>
     JSON.parse(await decryptString(key, JSON.parse(writes[index].text)));
-  return { clock, world, writes, saved, pipeline, readWrite, requested: () => requested };
+  return { clock, world, writes, saved, failures, pipeline, readWrite, requested: () => requested };
 }
 
 test("a burst of changes 50 ms apart is written once, 180 ms after the last", async () => {
@@ -200,6 +202,62 @@ test("a failed write keeps the status, reaches an awaiting caller and does not s
   await clock.advance(SAVE_DEBOUNCE_MS);
   await assert.rejects(debounced, /QuotaExceededError/);
   assert.equal(saved.length, 1);
+});
+
+test("a failed write is reported and held, retried on its own, and ends with the next landed write", async () => {
+  let full = true;
+  const { clock, world, writes, saved, failures, pipeline, readWrite } = await setup({
+    write() {
+      if (full) throw new Error("QuotaExceededError");
+    },
+  });
+  const landed = async (ms) => {
+    await clock.advance(ms);
+    await pipeline.settled();
+    await drain();
+  };
+  world.state.n = 1;
+  pipeline.saveState();
+  await landed(SAVE_DEBOUNCE_MS);
+  assert.deepEqual(failures, ["QuotaExceededError"]);
+  assert.equal(pipeline.writeFailed, true);
+  assert.equal(pipeline.hasUnwrittenChanges(), true, "the change lives only in memory");
+  const held = JSON.parse(pipeline.latestPayloadText());
+  assert.ok(held.iv && held.data, "the encrypted state that could not be written is at hand for a backup");
+
+  // Still full: the retry fails again and keeps trying.
+  await landed(SAVE_RETRY_MS);
+  assert.equal(failures.length, 2);
+  assert.equal(writes.length, 0);
+
+  full = false;
+  await landed(SAVE_RETRY_MS);
+  assert.equal(writes.length, 1, "written without a further change");
+  assert.deepEqual(await readWrite(0), { entries: [], n: 1 });
+  assert.equal(saved.length, 1);
+  assert.equal(pipeline.writeFailed, false);
+  assert.equal(pipeline.hasUnwrittenChanges(), false);
+  assert.equal(pipeline.latestPayloadText(), writes[0].text);
+  assert.equal(clock.pending(), 0, "no retry after a landed write");
+});
+
+test("a change while a write is failing is written by the next write, not by a stale retry", async () => {
+  let full = true;
+  const { clock, world, writes, failures, pipeline, readWrite } = await setup({
+    write() {
+      if (full) throw new Error("QuotaExceededError");
+    },
+  });
+  world.state.n = 1;
+  await pipeline.saveState({ flush: true }).catch(() => undefined);
+  assert.equal(failures.length, 1);
+  full = false;
+  world.state.n = 2;
+  await pipeline.saveState({ flush: true });
+  assert.equal(pipeline.writeFailed, false);
+  await clock.advance(SAVE_RETRY_MS * 2);
+  assert.equal(writes.length, 1);
+  assert.deepEqual(await readWrite(0), { entries: [], n: 2 });
 });
 
 test("a failed write of a caller that does not wait raises no unhandled rejection", async () => {

@@ -1,0 +1,53 @@
+// The stored pair (authentication record and encrypted state) replaced as a whole, and what is kept of
+// encrypted data that can no longer be opened.
+
+import { AUTH_META_KEY, ENCRYPTED_STATE_KEY, MIGRATION_BACKUP_KEY, UNREADABLE_STATE_KEY } from "./crypto.js";
+
+function parsedOrNull(text: string | null): unknown {
+  if (text === null) return null;
+  try {
+    return JSON.parse(text);
+  } catch {
+    return null;
+  }
+}
+
+/**
+ * Encrypted data whose sign-in record is lost is never simply overwritten: the stored texts go under a key
+ * of their own first, every such copy kept, for a later rescue. Throws when there is no room for them.
+ */
+export function keepUnreadableState(now: Date): void {
+  const state = localStorage.getItem(ENCRYPTED_STATE_KEY);
+  if (state === null) return;
+  const earlier = parsedOrNull(localStorage.getItem(UNREADABLE_STATE_KEY));
+  const kept = Array.isArray(earlier) ? earlier : [];
+  kept.push({ keptAt: now.toISOString(), auth: localStorage.getItem(AUTH_META_KEY), state });
+  localStorage.setItem(UNREADABLE_STATE_KEY, JSON.stringify(kept));
+}
+
+/**
+ * A backup's record and state replace the stored ones. The old pair is kept aside until both new ones are
+ * stored: an interruption in between is rolled back at the next start instead of leaving a record and a
+ * state that do not belong together.
+ */
+export function replaceStoredRecords(auth: unknown, payload: unknown): void {
+  const oldAuth = localStorage.getItem(AUTH_META_KEY);
+  const oldState = localStorage.getItem(ENCRYPTED_STATE_KEY);
+  localStorage.setItem(MIGRATION_BACKUP_KEY, JSON.stringify({ auth: parsedOrNull(oldAuth), state: oldState }));
+  try {
+    localStorage.setItem(AUTH_META_KEY, JSON.stringify(auth));
+    localStorage.setItem(ENCRYPTED_STATE_KEY, JSON.stringify(payload));
+  } catch (error) {
+    // No room for the new pair: the old one goes back at once.
+    restore(AUTH_META_KEY, oldAuth);
+    restore(ENCRYPTED_STATE_KEY, oldState);
+    localStorage.removeItem(MIGRATION_BACKUP_KEY);
+    throw error;
+  }
+  localStorage.removeItem(MIGRATION_BACKUP_KEY);
+}
+
+function restore(key: string, text: string | null): void {
+  if (text === null) localStorage.removeItem(key);
+  else localStorage.setItem(key, text);
+}
