@@ -1,5 +1,7 @@
 #include "bridge.hpp"
 
+#include "identity.hpp"
+
 namespace arvelo::host {
 
 CheckedCommand checkCommand(std::string_view name, const nlohmann::json& args) {
@@ -32,6 +34,11 @@ CheckedCommand checkMessage(const nlohmann::json& message) {
     static const nlohmann::json noArgs = nlohmann::json::object();
     auto args = message.find("args");
     return checkCommand(message["command"].get<std::string>(), args == message.end() ? noArgs : *args);
+}
+
+bool isApplicationPage(std::string_view uri) {
+    const std::string origin = std::string(URI_SCHEME) + "://app/";
+    return uri.starts_with(origin);
 }
 
 }  // namespace arvelo::host

@@ -38,4 +38,8 @@ CheckedCommand checkCommand(std::string_view name, const nlohmann::json& args);
 // Reads the page's message {"command": NAME, "args": {...}} and checks it.
 CheckedCommand checkMessage(const nlohmann::json& message);
 
+// Only the application's own page may call the host; anything else the view shows gets this refusal.
+inline constexpr std::string_view FOREIGN_PAGE_REFUSAL = "Nachricht von einer fremden Seite abgelehnt.";
+bool isApplicationPage(std::string_view uri);
+
 }  // namespace arvelo::host

@@ -11,6 +11,7 @@
 #include "assets.hpp"
 #include "bridge.hpp"
 #include "identity.hpp"
+#include "instance.hpp"
 
 extern "C" GResource* arvelo_resources_get_resource(void);
 
@@ -68,9 +69,21 @@ struct PendingCall {
     GtkWindowLayer* layer;
 };
 
+// What the bridge handler needs: the window layer it acts on and the view whose page may call it.
+struct BridgeTarget {
+    GtkWindowLayer* layer;
+    WebKitWebView* view;
+};
+
 gboolean onBridgeMessage(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
                          gpointer userData) {
-    auto* layer = static_cast<GtkWindowLayer*>(userData);
+    auto* target = static_cast<BridgeTarget*>(userData);
+    auto* layer = target->layer;
+    const char* page = target->view ? webkit_web_view_get_uri(target->view) : nullptr;
+    if (!page || !isApplicationPage(page)) {
+        webkit_script_message_reply_return_error_message(reply, std::string(FOREIGN_PAGE_REFUSAL).c_str());
+        return TRUE;
+    }
     char* text = jsc_value_to_json(value, 0);
     nlohmann::json message = nlohmann::json::parse(text ? text : "null", nullptr, false);
     g_free(text);
@@ -134,15 +147,31 @@ gboolean decideDownloadDestination(WebKitDownload* download, gchar* suggested, g
 
 struct DesktopShell::Impl {
     GtkWindowLayer layer;
+    BridgeTarget bridge{&layer, nullptr};
     GtkWindow* window = nullptr;
     WebKitWebView* view = nullptr;
     WebKitNetworkSession* session = nullptr;
     std::string saveDownloadsTo;
     bool open = false;
+    // Closing: the page is asked to write its last change first, within a bound.
+    bool closeAllowed = false;
+    GCancellable* closeQuestion = nullptr;
+    guint closeTimer = 0;
 
     ~Impl() {
+        endCloseQuestion();
         if (window && open) gtk_window_destroy(window);
         if (session) g_object_unref(session);
+    }
+
+    void endCloseQuestion() {
+        if (closeTimer) g_source_remove(closeTimer);
+        closeTimer = 0;
+        if (closeQuestion) {
+            g_cancellable_cancel(closeQuestion);
+            g_object_unref(closeQuestion);
+            closeQuestion = nullptr;
+        }
     }
 };
 
@@ -211,6 +240,46 @@ gboolean decideNavigation(WebKitWebView* view, WebKitPolicyDecision* decision, W
     return TRUE;
 }
 
+// How long a closing window waits for the page to write its last change: long enough for an encrypted
+// write of a large record, short enough that a page that hangs cannot keep the window open.
+constexpr guint CLOSE_FLUSH_LIMIT_MS = 2500;
+
+void finishClose(DesktopShell::Impl* impl, bool close) {
+    impl->endCloseQuestion();
+    if (!close || !impl->open) return;
+    impl->closeAllowed = true;
+    gtk_window_close(impl->window);
+}
+
+// The page answers false only when its write failed and it has said so; it then stays open this once.
+gboolean onCloseRequest(GtkWindow*, gpointer data) {
+    auto* impl = static_cast<DesktopShell::Impl*>(data);
+    if (impl->closeAllowed) return FALSE;
+    if (impl->closeQuestion) return TRUE;
+    impl->closeQuestion = g_cancellable_new();
+    impl->closeTimer = g_timeout_add(CLOSE_FLUSH_LIMIT_MS, [](gpointer data) -> gboolean {
+        auto* impl = static_cast<DesktopShell::Impl*>(data);
+        impl->closeTimer = 0;
+        finishClose(impl, true);
+        return G_SOURCE_REMOVE;
+    }, impl);
+    webkit_web_view_call_async_javascript_function(
+        impl->view, "const flush = globalThis.arvelo?.flushBeforeClose; return flush ? await flush() : true;", -1,
+        nullptr, nullptr, nullptr, impl->closeQuestion,
+        [](GObject* source, GAsyncResult* result, gpointer data) {
+            GError* error = nullptr;
+            JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error);
+            const bool cancelled = error && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
+            const bool keepOpen = value && jsc_value_is_boolean(value) && !jsc_value_to_boolean(value);
+            if (value) g_object_unref(value);
+            if (error) g_error_free(error);
+            // Cancelled: the window is gone or the time ran out, and `data` may be gone with it.
+            if (!cancelled) finishClose(static_cast<DesktopShell::Impl*>(data), !keepOpen);
+        },
+        impl);
+    return TRUE;
+}
+
 }  // namespace
 
 std::string defaultDataDir() {
@@ -245,7 +314,7 @@ std::unique_ptr<DesktopShell> DesktopShell::open(const DesktopOptions& options, 
     WebKitUserContentManager* content = webkit_user_content_manager_new();
     webkit_user_content_manager_register_script_message_handler_with_reply(content, BRIDGE_HANDLER, nullptr);
     g_signal_connect(content, (std::string("script-message-with-reply-received::") + BRIDGE_HANDLER).c_str(),
-                     G_CALLBACK(onBridgeMessage), &impl->layer);
+                     G_CALLBACK(onBridgeMessage), &impl->bridge);
 
     auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "network-session", impl->session,
                                               "user-content-manager", content, "web-context",
@@ -266,6 +335,9 @@ std::unique_ptr<DesktopShell> DesktopShell::open(const DesktopOptions& options, 
     gtk_window_set_child(window, GTK_WIDGET(view));
     impl->window = window;
     impl->view = view;
+    impl->bridge.view = view;
+    if (options.application) gtk_window_set_application(window, options.application);
+    g_signal_connect(window, "close-request", G_CALLBACK(onCloseRequest), impl.get());
     impl->layer.windows.emplace(std::string(MAIN_WINDOW_LABEL), window);
     impl->open = true;
     g_signal_connect(window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
@@ -287,15 +359,60 @@ WebKitWebView* DesktopShell::view() const { return impl_->view; }
 bool DesktopShell::isOpen() const { return impl_->open; }
 void DesktopShell::refuseLeavingFullscreen(bool refuse) { impl_->layer.refuseLeavingFullscreen = refuse; }
 
-int runDesktop(const DesktopOptions& options) {
+namespace {
+
+struct DesktopRun {
+    DesktopOptions options;
+    std::unique_ptr<DesktopShell> shell;
+    int status = 0;
+};
+
+// The first start on a data folder opens the window; a later one (relayed over the session bus by the
+// application identifier) brings that window to the front instead of opening a second view on the same data.
+void onActivate(GtkApplication* application, gpointer data) {
+    auto* run = static_cast<DesktopRun*>(data);
+    if (run->shell && run->shell->isOpen()) {
+        gtk_window_present(run->shell->window());
+        return;
+    }
     std::string error;
-    auto shell = DesktopShell::open(options, error);
-    if (!shell) {
+    run->options.application = application;
+    run->shell = DesktopShell::open(run->options, error);
+    if (!run->shell) {
         std::cerr << "error while running Arvelo: " << error << std::endl;
+        run->status = 1;
+    }
+}
+
+}  // namespace
+
+int runDesktop(const DesktopOptions& options) {
+    g_set_prgname(std::string(APPLICATION_ID).c_str());
+    g_set_application_name(std::string(PRODUCT_NAME).c_str());
+    if (!gtk_init_check()) {
+        std::string reason = "cannot open display";
+        if (const char* display = g_getenv("DISPLAY")) reason += std::string(" '") + display + "'";
+        std::cerr << "error while running Arvelo: " << reason << std::endl;
         return 1;
     }
-    while (shell->isOpen()) g_main_context_iteration(nullptr, TRUE);
-    return 0;
+    DesktopRun run{options, nullptr, 0};
+    if (run.options.dataDir.empty()) run.options.dataDir = defaultDataDir();
+    const std::string id = applicationIdFor(run.options.dataDir, defaultDataDir());
+
+    GtkApplication* application = gtk_application_new(id.c_str(), G_APPLICATION_DEFAULT_FLAGS);
+    GError* error = nullptr;
+    if (!g_application_register(G_APPLICATION(application), nullptr, &error)) {
+        // Without a session bus nothing can be relayed: run on our own rather than not at all.
+        std::cerr << "arvelo: " << (error ? error->message : "no session bus") << " – ohne Schutz vor einem zweiten Fenster\n";
+        g_clear_error(&error);
+        g_object_unref(application);
+        application = gtk_application_new(id.c_str(), G_APPLICATION_NON_UNIQUE);
+    }
+    g_signal_connect(application, "activate", G_CALLBACK(onActivate), &run);
+    const int status = g_application_run(G_APPLICATION(application), 0, nullptr);
+    run.shell.reset();
+    g_object_unref(application);
+    return status != 0 ? status : run.status;
 }
 
 }  // namespace arvelo::host

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+typedef struct _GtkApplication GtkApplication;
 typedef struct _GtkWindow GtkWindow;
 typedef struct _WebKitWebView WebKitWebView;
 
@@ -14,6 +15,8 @@ struct DesktopOptions {
     std::string dataDir;  // empty: the per-user folder named by the application identifier
     // Where downloads go without asking (the window tests); empty: the save dialog asks the user.
     std::string saveDownloadsTo;
+    // The application the window belongs to (one per data folder); none in the window tests.
+    GtkApplication* application = nullptr;
 };
 
 class DesktopShell {

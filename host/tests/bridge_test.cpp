@@ -80,3 +80,20 @@ TEST(Bridge, ReadsThePageMessage) {
               "invalid args `enabled` for command set_student_fullscreen: missing required key enabled");
     EXPECT_EQ(checkMessage(json("set_student_fullscreen")).error, "invalid bridge message: expected {command, args}");
 }
+
+TEST(Bridge, AnswersOnlyTheApplicationsOwnPage) {
+    struct Case {
+        const char* uri;
+        bool own;
+    } cases[] = {
+        {"arvelo://app/index.html", true},
+        {"arvelo://app/", true},
+        {"arvelo://app.example.org/index.html", false},
+        {"arvelo://other/index.html", false},
+        {"about:blank", false},
+        {"https://example.org/arvelo://app/", false},
+        {"blob:arvelo://app/1234", false},
+        {"", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(isApplicationPage(c.uri), c.own) << c.uri;
+}

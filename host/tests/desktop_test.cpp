@@ -8,6 +8,8 @@
 #include <X11/Xlib.h>
 
 #include <chrono>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -445,6 +447,70 @@ TEST_F(DesktopWindow, WebLinksLeaveTheWindowAlone) {
     EXPECT_EQ(runJs(view(), "return document.documentElement.dataset.engine").value, "\"ready\"");
 }
 
+// Unlocks the page of a freshly opened window with the password the set-up test chose.
+bool unlockWindow(WebKitWebView* view) {
+    runJs(view,
+          "document.getElementById('authPassword').value = 'Fensterpasswort';"
+          "document.getElementById('authSubmit').click(); return null");
+    return spinUntil([&] { return runJs(view, "return document.getElementById('appShell').hidden").value == "false"; },
+                     30s);
+}
+
+TEST_F(DesktopWindow, ClosingTheWindowWritesTheLastChangeFirst) {
+    ASSERT_TRUE(shell);
+    runJs(view(), "document.querySelector('.nav-button[data-view=settings]').click(); return null");
+    ASSERT_TRUE(spinUntil([&] { return runJs(view(), "return !!document.getElementById('lastName')").value == "true"; }));
+    // Closed at once, well inside the page's save delay.
+    runJs(view(), R"(
+        const field = document.getElementById('lastName');
+        field.value = 'Fenster';
+        field.dispatchEvent(new Event('input', { bubbles: true }));
+        return null;)");
+    gtk_window_close(window());
+    EXPECT_TRUE(spinUntil([&] { return !shell->isOpen(); }, 5s));
+
+    shell.reset();
+    spinFor(300ms);
+    shell = openShell();
+    ASSERT_TRUE(shell);
+    ASSERT_TRUE(unlockWindow(view()));
+    EXPECT_EQ(runJs(view(), "return arvelo.store().current.profile.lastName").value, "\"Fenster\"");
+}
+
+TEST_F(DesktopWindow, APageThatDoesNotAnswerCannotKeepTheWindowOpen) {
+    ASSERT_TRUE(shell);
+    runJs(view(), "arvelo.flushBeforeClose = () => new Promise(() => {}); return null");
+    gtk_window_close(window());
+    spinFor(1s);
+    EXPECT_TRUE(shell->isOpen()) << "the page is given its moment";
+    EXPECT_TRUE(spinUntil([&] { return !shell->isOpen(); }, 5s));
+    shell.reset();
+    spinFor(300ms);
+    shell = openShell();
+    ASSERT_TRUE(shell);
+}
+
+TEST_F(DesktopWindow, TheBridgeAnswersOnlyTheApplicationsPage) {
+    ASSERT_TRUE(shell);
+    const char* call =
+        "try { await webkit.messageHandlers.arvelo.postMessage({command: 'set_student_fullscreen', args: {enabled: true}});"
+        " return 'answered'; } catch (e) { return e.message; }";
+    webkit_web_view_load_html(view(), "<!doctype html><title>Fremd</title><p>fremde Seite</p>", "about:blank");
+    ASSERT_TRUE(spinUntil([&] { return !webkit_web_view_is_loading(view()) && runJs(view(), "return document.title").value == "\"Fremd\""; }));
+    EXPECT_EQ(runJs(view(), call).value, "\"Nachricht von einer fremden Seite abgelehnt.\"");
+    spinFor(500ms);
+    EXPECT_FALSE(gtk_window_is_fullscreen(window()));
+
+    // The application's own page is still answered (here: the same call refused for its arguments only).
+    webkit_web_view_load_uri(view(), "arvelo://app/index.html");
+    ASSERT_TRUE(spinUntil([&] {
+        return !webkit_web_view_is_loading(view()) &&
+               runJs(view(), "return document.documentElement.dataset.engine || ''").value == "\"ready\"";
+    }, 30s));
+    EXPECT_EQ(runJs(view(), "try { await arvelo.hostInvoke('set_student_fullscreen', {}); return 'answered'; } catch (e) { return e.message; }").value,
+              "\"invalid args `enabled` for command set_student_fullscreen: missing required key enabled\"");
+}
+
 TEST_F(DesktopWindow, LocalStorageSurvivesARestart) {
     ASSERT_TRUE(shell);
     EXPECT_EQ(runJs(view(), "localStorage.setItem('arvelo-test', 'bleibt'); return localStorage.getItem('arvelo-test')")
@@ -458,6 +524,86 @@ TEST_F(DesktopWindow, LocalStorageSurvivesARestart) {
     shell = openShell();
     ASSERT_TRUE(shell);
     EXPECT_EQ(runJs(view(), "return localStorage.getItem('arvelo-test')").value, "\"bleibt\"");
+}
+
+// The installed program, started as a user starts it: its own process, its own application instance.
+class ProgramStart {
+public:
+    explicit ProgramStart(const fs::path& dataDir) {
+        const char* program = std::getenv("ARVELO_BIN");
+        std::string binary = program ? program : "arvelo";
+        std::string dir = dataDir.string();
+        const char* argv[] = {binary.c_str(), "--data-dir", dir.c_str(), nullptr};
+        GError* error = nullptr;
+        if (!g_spawn_async(nullptr, const_cast<char**>(argv), nullptr, G_SPAWN_DO_NOT_REAP_CHILD, nullptr, nullptr, &pid_,
+                           &error)) {
+            ADD_FAILURE() << "could not start " << binary << ": " << (error ? error->message : "");
+            g_clear_error(&error);
+            return;
+        }
+        g_child_watch_add(pid_, [](GPid, int status, gpointer data) {
+            auto* self = static_cast<ProgramStart*>(data);
+            self->exited_ = true;
+            self->status_ = status;
+        }, this);
+    }
+    ~ProgramStart() {
+        if (pid_ && !exited_) {
+            kill(pid_, SIGTERM);
+            spinUntil([&] { return exited_; }, 5s);
+        }
+        if (pid_) g_spawn_close_pid(pid_);
+    }
+    bool exited() const { return exited_; }
+    bool exitedCleanly() const { return exited_ && g_spawn_check_wait_status(status_, nullptr); }
+    // The shown windows of this process (GTK's hidden leader window and minimised ones left out).
+    int windows() const { return countWindows("--all --onlyvisible --pid " + std::to_string(pid_)); }
+    void minimise() const {
+        std::string command = "xdotool search --all --onlyvisible --pid " + std::to_string(pid_) +
+                              " --name '^Arvelo$' windowminimize";
+        EXPECT_EQ(std::system(command.c_str()), 0);
+    }
+    // Every shown Arvelo window on the display, whichever process it belongs to.
+    static int allWindows() { return countWindows("--onlyvisible"); }
+
+private:
+    static int countWindows(const std::string& filter) {
+        FILE* out = popen(("xdotool search " + filter + " --name '^Arvelo$' 2>/dev/null").c_str(), "r");
+        int count = 0;
+        char line[64];
+        while (out && fgets(line, sizeof line, out)) ++count;
+        if (out) pclose(out);
+        return count;
+    }
+
+    GPid pid_ = 0;
+    bool exited_ = false;
+    int status_ = 0;
+};
+
+TEST(DesktopInstance, ASecondStartOnTheSameDataBringsTheFirstWindowBack) {
+    const fs::path base = fs::temp_directory_path() / ("arvelo-instance-" + std::to_string(getpid()));
+    fs::remove_all(base);
+    {
+        ProgramStart first(base / "daten");
+        ASSERT_TRUE(spinUntil([&] { return first.windows() == 1; }, 30s)) << "the first window did not open";
+        first.minimise();
+        ASSERT_TRUE(spinUntil([&] { return first.windows() == 0; }, 10s)) << "the window did not minimise";
+
+        ProgramStart second(base / "daten" / "");
+        EXPECT_TRUE(spinUntil([&] { return second.exited(); }, 15s)) << "a second window was opened on the same data";
+        EXPECT_TRUE(second.exitedCleanly());
+        EXPECT_TRUE(spinUntil([&] { return first.windows() == 1; }, 10s)) << "the first window was not presented";
+        EXPECT_EQ(ProgramStart::allWindows(), 1);
+        EXPECT_FALSE(first.exited());
+
+        // Another data folder is another instance with a window of its own.
+        ProgramStart other(base / "andere");
+        EXPECT_TRUE(spinUntil([&] { return other.windows() == 1; }, 30s));
+        EXPECT_FALSE(other.exited());
+        EXPECT_EQ(ProgramStart::allWindows(), 2);
+    }
+    fs::remove_all(base);
 }
 
 }  // namespace

@@ -1,0 +1,41 @@
+#include "instance.hpp"
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+
+#include "identity.hpp"
+
+namespace arvelo::host {
+namespace {
+
+std::string normalised(std::string_view dir) {
+    std::error_code ignored;
+    std::filesystem::path path = std::filesystem::absolute(std::filesystem::path(dir), ignored);
+    path = std::filesystem::weakly_canonical(path, ignored).lexically_normal();
+    std::string text = path.string();
+    while (text.size() > 1 && text.back() == '/') text.pop_back();
+    return text;
+}
+
+// FNV-1a: stable across builds and machines, unlike std::hash.
+std::uint64_t fingerprint(std::string_view text) {
+    std::uint64_t hash = 14695981039346656037ull;
+    for (unsigned char c : text) {
+        hash ^= c;
+        hash *= 1099511628211ull;
+    }
+    return hash;
+}
+
+}  // namespace
+
+std::string applicationIdFor(std::string_view dataDir, std::string_view defaultDataDir) {
+    const std::string folder = normalised(dataDir);
+    if (dataDir.empty() || folder == normalised(defaultDataDir)) return std::string(APPLICATION_ID);
+    char suffix[24];
+    std::snprintf(suffix, sizeof suffix, ".d%016llx", static_cast<unsigned long long>(fingerprint(folder)));
+    return std::string(APPLICATION_ID) + suffix;
+}
+
+}  // namespace arvelo::host
