@@ -4,7 +4,7 @@ JOBS ?= 2
 MAKEFLAGS += --no-print-directory
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=Debug
 
-.PHONY: all bootstrap configure build run test bench clean
+.PHONY: all bootstrap configure build run test fuzz bench clean
 
 all: build
 
@@ -28,6 +28,15 @@ run: build
 test: build
 	@cmake --build $(BUILD) -j$(JOBS) --target test_programs
 	@cd $(BUILD) && ctest --output-on-failure -j1
+
+# Each fuzzer for FUZZ_SECONDS, from the committed seeds with its dictionary.
+FUZZ_SECONDS ?= 300
+fuzz: build
+	@cmake --build $(BUILD) -j$(JOBS) --target fuzzers
+	@ASAN_OPTIONS=detect_leaks=1 tests/fuzz/run.sh $(BUILD)/fuzz/normalize_state_fuzz tests/fuzz/normalize_state \
+	  $(FUZZ_SECONDS) tests/fuzz/json.dict
+	@ASAN_OPTIONS=detect_leaks=1 tests/fuzz/run.sh $(BUILD)/fuzz/parse_vacation_ical_fuzz tests/fuzz/parse_vacation_ical \
+	  $(FUZZ_SECONDS) tests/fuzz/ical.dict
 
 bench: build
 	@cmake --build $(BUILD) -j$(JOBS) --target core_bench heavy_fixture_json

@@ -7,6 +7,7 @@
 #include "arvelo/entries.hpp"
 #include "arvelo/ids.hpp"
 #include "arvelo/months.hpp"
+#include "arvelo/numbers.hpp"
 #include "arvelo/schedule.hpp"
 #include "arvelo/values.hpp"
 #include "arvelo/version.hpp"
@@ -52,10 +53,11 @@ std::vector<Interval> intervalsOf(const json& list, const std::string& op) {
     for (const auto& item : list) {
         json start = item.is_array() ? arg(item, 0) : member(item, "start");
         json end = item.is_array() ? arg(item, 1) : member(item, "end");
-        if (!start.is_number() || !end.is_number()) {
-            throw ArgumentError(op + ": ein Intervall braucht Anfang und Ende in Minuten");
-        }
-        intervals.push_back({start.get<int>(), end.get<int>()});
+        // Fractions are cut off; a value no int holds is no minute.
+        auto from = start.is_number() ? toInteger<int>(start.get<double>()) : std::nullopt;
+        auto to = end.is_number() ? toInteger<int>(end.get<double>()) : std::nullopt;
+        if (!from || !to) throw ArgumentError(op + ": ein Intervall braucht Anfang und Ende in Minuten");
+        intervals.push_back({*from, *to});
     }
     return intervals;
 }

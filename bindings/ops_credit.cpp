@@ -1,8 +1,10 @@
 // Entry and day credit: the three stages of a date's accounting and their building blocks.
 
 #include <cmath>
+#include <optional>
 
 #include "arvelo/credit.hpp"
+#include "arvelo/numbers.hpp"
 #include "arvelo/values.hpp"
 #include "operations.hpp"
 
@@ -14,12 +16,17 @@ std::vector<Interval> intervalsArg(const json& args, std::size_t index, const st
     const json& list = arrayArg(args, index, op);
     std::vector<Interval> intervals;
     for (const json& pair : list) {
-        if (!pair.is_array() || pair.size() != 2 || !pair[0].is_number() || !pair[1].is_number()) {
+        // Rounded to whole minutes; a value no int holds is no minute.
+        std::optional<int> start, end;
+        if (pair.is_array() && pair.size() == 2 && pair[0].is_number() && pair[1].is_number()) {
+            start = toInteger<int>(std::round(pair[0].get<double>()));
+            end = toInteger<int>(std::round(pair[1].get<double>()));
+        }
+        if (!start || !end) {
             throw ArgumentError(op + ": Argument " + std::to_string(index + 1) +
                                 " muss eine Liste von Intervallen [Beginn, Ende] sein");
         }
-        intervals.push_back({static_cast<int>(std::lround(pair[0].get<double>())),
-                             static_cast<int>(std::lround(pair[1].get<double>()))});
+        intervals.push_back({*start, *end});
     }
     return intervals;
 }
@@ -131,7 +138,8 @@ void registerCreditOperations(OperationTable& table) {
         if (!arg(args, 3).is_null()) {
             const json& given = arrayArg(args, 3, op);
             for (std::size_t i = 0; i < given.size() && i < allocated.size(); ++i) {
-                allocated[i] = static_cast<int>(std::lround(finiteNumber(given[i])));
+                // Minutes no int holds count as none, as a value that is no number.
+                allocated[i] = toInteger<int>(std::round(finiteNumber(given[i]))).value_or(0);
             }
         }
         allocateBreakMinutesWithinEntries(entries, members, minutes, allocated);

@@ -13,6 +13,7 @@
 #include "arvelo/dates.hpp"
 #include "arvelo/entries.hpp"
 #include "arvelo/months.hpp"
+#include "arvelo/numbers.hpp"
 #include "arvelo/schedule.hpp"
 #include "arvelo/warnings.hpp"
 #include "record_facts.hpp"
@@ -242,8 +243,9 @@ Json computeMonth(const Json& state, std::string_view monthKey, std::string_view
 Json computeOverview(const Json& state, std::string_view today) {
     RecordFactsScope scope(state);
     double running = finiteNumber(member(member(state, "profile"), "openingBalance"));
-    int studentAbsenceDays = 0;
-    int substitutionDays = 0;
+    // Each month's count is an int; thirteen of them can exceed one.
+    long long studentAbsenceDays = 0;
+    long long substitutionDays = 0;
     double substitutionHours = 0;
     Json rows = Json::array();
     for (const auto& month : MONTH_SEQUENCE) {
@@ -255,8 +257,9 @@ Json computeOverview(const Json& state, std::string_view today) {
         } else {
             running += round2(finiteNumber(member(row, "monthSaldo")));
         }
-        studentAbsenceDays += static_cast<int>(finiteNumber(member(row, "studentAbsenceDays")));
-        substitutionDays += static_cast<int>(finiteNumber(member(row, "substitutionDays")));
+        // A stored count no int holds counts as none, as one that is no number.
+        studentAbsenceDays += toInteger<int>(finiteNumber(member(row, "studentAbsenceDays"))).value_or(0);
+        substitutionDays += toInteger<int>(finiteNumber(member(row, "substitutionDays"))).value_or(0);
         substitutionHours += round2(finiteNumber(member(row, "substitutionHours")));
         row["cumulativeSaldo"] = rounded(running);
         row["cumulativeStudentAbsenceDays"] = studentAbsenceDays;

@@ -7,11 +7,12 @@
 #include <vector>
 
 #include "arvelo/calendar.hpp"
+#include "arvelo/numbers.hpp"
 
 namespace arvelo {
 namespace {
 
-std::string yearText(int year) { return std::to_string(year) + "/" + std::to_string(year + 1); }
+std::string yearText(int year) { return std::to_string(year) + "/" + std::to_string(static_cast<long long>(year) + 1); }
 
 std::string trimmedId(const Json& value) { return value.is_string() ? trim(value.get<std::string>()) : std::string(); }
 
@@ -55,14 +56,15 @@ bool referencesDuplicate(const Json& record) {
 std::string unsupportedBackupSchoolYear(const Json& state) {
     const Json& start = member(state, "schoolYearStart");
     const auto number = toNumber(start);
-    const bool integral = number && std::isfinite(*number) && std::floor(*number) == *number;
+    // A whole number no int holds is no year either.
+    const auto year = number && std::floor(*number) == *number ? toInteger<int>(*number) : std::nullopt;
     Json candidates = listOf(member(state, "enabledSchoolYears"));
-    if (integral) candidates.push_back(static_cast<long long>(*number));
+    if (year) candidates.push_back(*year);
     const std::vector<int> supported = normalizeEnabledSchoolYears(candidates);
-    if (integral && std::find(supported.begin(), supported.end(), static_cast<int>(*number)) != supported.end()) return "";
+    if (year && std::find(supported.begin(), supported.end(), *year) != supported.end()) return "";
     std::string list;
-    for (int year : supported) list += (list.empty() ? "" : ", ") + yearText(year);
-    return "Schuljahr " + (integral ? yearText(static_cast<int>(*number)) : std::string("unbekannt")) +
+    for (int each : supported) list += (list.empty() ? "" : ", ") + yearText(each);
+    return "Schuljahr " + (year ? yearText(*year) : std::string("unbekannt")) +
            " wird noch nicht unterstützt. Unterstützt sind " + list + ".";
 }
 

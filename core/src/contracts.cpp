@@ -5,6 +5,7 @@
 #include <set>
 
 #include "arvelo/dates.hpp"
+#include "arvelo/numbers.hpp"
 #include "record_facts.hpp"
 
 namespace arvelo {
@@ -34,9 +35,9 @@ std::vector<int> reduceWeekdays(const Json& list) {
         for (const Json& item : list) {
             if (!item.is_number() && !item.is_string()) continue;
             auto number = toNumber(item);
-            if (!number || *number != static_cast<int>(*number)) continue;
-            int day = static_cast<int>(*number);
-            if (day >= 1 && day <= 5) days.insert(day);
+            auto day = number ? toInteger<int>(*number) : std::nullopt;
+            if (!day || *day != *number) continue;
+            if (*day >= 1 && *day <= 5) days.insert(*day);
         }
     }
     return {days.begin(), days.end()};

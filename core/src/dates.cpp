@@ -6,6 +6,8 @@
 #include <ctime>
 #include <set>
 
+#include "arvelo/numbers.hpp"
+
 namespace arvelo {
 
 using namespace std::chrono;
@@ -31,9 +33,18 @@ double roundHalfUp(double value) {
     return value - floor >= 0.5 ? floor + 1 : floor;
 }
 
+// The page's Date holds 10^8 days either side of 1970; beyond them there is no date.
+constexpr double MAX_INSTANT_MILLIS = 8.64e15;
+
+// The days with four-digit years: std::chrono::year keeps a short, so a year beyond would wrap.
+constexpr Days FIRST_DAY{year{0} / January / 1};
+constexpr Days LAST_DAY{year{9999} / December / 31};
+
 std::string fromUnixMillis(double millis, bool local) {
-    if (!std::isfinite(millis)) return "";
-    auto seconds = static_cast<std::time_t>(std::floor(millis / 1000.0));
+    auto whole = std::fabs(millis) <= MAX_INSTANT_MILLIS ? toInteger<std::time_t>(std::floor(millis / 1000.0))
+                                                         : std::nullopt;
+    if (!whole) return "";
+    std::time_t seconds = *whole;
     if (local) {
         std::tm tm{};
         if (!localtime_r(&seconds, &tm)) return "";
@@ -115,9 +126,9 @@ bool isValidIsoDate(const Json& value) {
 }
 
 std::string formatIsoDate(Days day) {
+    if (day < FIRST_DAY || day > LAST_DAY) return "";
     year_month_day ymd{day};
     int y = static_cast<int>(ymd.year());
-    if (y < 0 || y > 9999) return "";
     char text[32];
     std::snprintf(text, sizeof text, "%04d-%02u-%02u", y, static_cast<unsigned>(ymd.month()),
                   static_cast<unsigned>(ymd.day()));
@@ -125,7 +136,7 @@ std::string formatIsoDate(Days day) {
 }
 
 std::string isoDate(int y, int m, int d) {
-    if (m < 1 || m > 12 || d < 1 || d > 31) return "";
+    if (y < 0 || y > 9999 || m < 1 || m > 12 || d < 1 || d > 31) return "";
     year_month_day ymd{year{y}, month{static_cast<unsigned>(m)}, day{static_cast<unsigned>(d)}};
     return ymd.ok() ? formatIsoDate(sys_days{ymd}) : "";
 }
@@ -170,7 +181,7 @@ int isoWeekNumber(std::string_view date) {
 
 std::vector<std::string> getMonthDates(int y, int m) {
     std::vector<std::string> dates;
-    if (m < 1 || m > 12) return dates;
+    if (y < 0 || y > 9999 || m < 1 || m > 12) return dates;
     year_month_day_last last{year{y} / month{static_cast<unsigned>(m)} / std::chrono::last};
     for (unsigned d = 1; d <= static_cast<unsigned>(last.day()); ++d) dates.push_back(isoDate(y, m, static_cast<int>(d)));
     return dates;

@@ -8,6 +8,7 @@
 #include <set>
 
 #include "arvelo/dates.hpp"
+#include "arvelo/numbers.hpp"
 
 namespace arvelo {
 namespace {
@@ -200,9 +201,9 @@ Json blocksJson(const std::vector<VacationBlock>& blocks, bool withDayCount) {
 // The key as a configurable year without a built-in calendar.
 std::optional<int> importYear(const std::string& key) {
     auto number = toNumber(Json(key));
-    if (!number || trim(key).empty() || *number != static_cast<double>(static_cast<int>(*number))) return std::nullopt;
-    int year = static_cast<int>(*number);
-    if (year < MIN_SCHOOL_YEAR || year > MAX_SCHOOL_YEAR || hasBuiltInVacationCalendar(year)) return std::nullopt;
+    auto year = number ? toInteger<int>(*number) : std::nullopt;
+    if (!year || trim(key).empty() || *year != *number) return std::nullopt;
+    if (*year < MIN_SCHOOL_YEAR || *year > MAX_SCHOOL_YEAR || hasBuiltInVacationCalendar(*year)) return std::nullopt;
     return year;
 }
 

@@ -14,6 +14,7 @@
 #include "arvelo/dates.hpp"
 #include "arvelo/entries.hpp"
 #include "arvelo/month_view.hpp"
+#include "arvelo/numbers.hpp"
 #include "arvelo/schedule.hpp"
 #include "record_facts.hpp"
 
@@ -52,7 +53,8 @@ std::string contractHoursLabel(const Json& state, const Json& month, const std::
 std::set<int> weekdaySet(const Json& list) {
     std::set<int> days;
     for (const auto& day : listOf(list)) {
-        if (day.is_number()) days.insert(static_cast<int>(day.get<double>()));
+        if (!day.is_number()) continue;
+        if (auto number = toInteger<int>(day.get<double>())) days.insert(*number);
     }
     return days;
 }

@@ -1,15 +1,20 @@
 #include "arvelo/months.hpp"
 
 #include <cmath>
+#include <limits>
 
 #include "arvelo/dates.hpp"
+#include "arvelo/numbers.hpp"
 
 namespace arvelo {
 
 int schoolYearStartOf(const Json& state) {
     auto year = toNumber(member(state, "schoolYearStart"));
     if (!year || *year != std::floor(*year) || isNotSet(member(state, "schoolYearStart"))) return 2026;
-    return static_cast<int>(*year);
+    // The rules step to the year before and after, so neither end of int is a usable year either.
+    auto whole = toInteger<int>(*year);
+    if (!whole || *whole == std::numeric_limits<int>::min() || *whole == std::numeric_limits<int>::max()) return 2026;
+    return *whole;
 }
 
 MonthMeta monthMetaForYear(int schoolYearStart, std::string_view key) {
@@ -40,7 +45,7 @@ MonthMeta monthMetaFromJson(const Json& row) {
         meta.month = static_cast<int>(*month);
     }
     if (auto year = toNumber(member(row, "year")); year && !isNotSet(member(row, "year"))) {
-        meta.year = static_cast<int>(*year);
+        meta.year = toInteger<int>(*year).value_or(meta.year);
     }
     return meta;
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <limits>
 #include <map>
 
 #include "arvelo/assignments.hpp"
@@ -12,6 +13,7 @@
 #include "arvelo/dates.hpp"
 #include "arvelo/entries.hpp"
 #include "arvelo/months.hpp"
+#include "arvelo/numbers.hpp"
 #include "arvelo/schedule.hpp"
 #include "record_facts.hpp"
 
@@ -50,7 +52,10 @@ std::vector<std::string> without(const std::vector<std::string>& dates, const st
 std::set<std::string> asSet(const std::vector<std::string>& dates) { return {dates.begin(), dates.end()}; }
 
 // Whole vacation days: a fractional entitlement never plans a started day.
-int wholeDays(double days) { return days > 0 ? static_cast<int>(std::floor(days + 1e-9)) : 0; }
+// More days than an int holds are more than any list has.
+int wholeDays(double days) {
+    return days > 0 ? toInteger<int>(std::floor(days + 1e-9)).value_or(std::numeric_limits<int>::max()) : 0;
+}
 
 struct Plan {
     std::vector<std::optional<std::vector<std::string>>> blocks;  // per rule

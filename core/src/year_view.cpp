@@ -8,6 +8,7 @@
 #include "arvelo/dates.hpp"
 #include "arvelo/month_view.hpp"
 #include "arvelo/months.hpp"
+#include "arvelo/numbers.hpp"
 #include "arvelo/vacation.hpp"
 #include "arvelo/warnings.hpp"
 #include "record_facts.hpp"
@@ -24,7 +25,8 @@ bool containsAny(std::string_view text, std::initializer_list<std::string_view> 
     return false;
 }
 
-std::string count(const Json& value) { return std::to_string(static_cast<long long>(finiteNumber(value))); }
+// A count no integer holds shows as none, as one that is no number.
+std::string count(const Json& value) { return std::to_string(toInteger<long long>(finiteNumber(value)).value_or(0)); }
 
 Json warningItem(std::string id, std::string monthKey, std::string monthLabel, const std::string& warning,
                  std::string severity, std::string targetView, int year) {

@@ -75,7 +75,7 @@ TEST(MonthViewText, LongVacationListsAreCompacted) {
 
 TEST(MonthViewFigures, DaysCarryPlanActualMarksAndRelevance) {
     Json state = makeState();
-    state["entries"]["oktober"] = {entry("a", "2026-10-01", "Schulassistenz", "08:00", "12:00")};
+    state["entries"]["oktober"] = Json::array({entry("a", "2026-10-01", "Schulassistenz", "08:00", "12:00")});
     const Json figures = monthViewFigures(state, "oktober", TODAY);
     EXPECT_EQ(figures["label"], "Oktober 2026");
     EXPECT_FALSE(figures["readOnly"]);
@@ -138,7 +138,7 @@ TEST(MonthViewFigures, EntryCellsFollowTimesAndAssignment) {
 
 TEST(MonthViewFigures, ClosedAndChainLockedMonths) {
     Json state = makeState();
-    state["entries"]["september"] = {entry("s", "2026-09-01", "Schulassistenz", "08:00", "13:00")};
+    state["entries"]["september"] = Json::array({entry("s", "2026-09-01", "Schulassistenz", "08:00", "13:00")});
     fixtures::closeMonthsInOrder(state, {"august", "september", "oktober"}, TODAY, "2026-11-02T08:00:00.000Z");
     // Reopening September is refused by the rules; forcing it open makes it chain-locked.
     state["monthSettings"]["september"]["closed"] = false;
@@ -160,7 +160,7 @@ TEST(MonthViewFigures, ClosedAndChainLockedMonths) {
 
 TEST(MonthViewFigures, WarningsCarryTheirActions) {
     Json state = makeState();
-    state["entries"]["oktober"] = {entry("a", "2026-10-05", "Schulassistenz", "08:00", "")};
+    state["entries"]["oktober"] = Json::array({entry("a", "2026-10-05", "Schulassistenz", "08:00", "")});
     const Json figures = monthViewFigures(state, "oktober", TODAY);
     ASSERT_FALSE(figures["warnings"].empty());
     bool sawDate = false;

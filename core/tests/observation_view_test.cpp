@@ -94,7 +94,7 @@ TEST(ObservationWorkspace, ScopeCardsAndEntryTexts) {
     EXPECT_EQ(figures["types"][2]["itemCountLabel"], "23 Umweltfaktoren");
 
     // Another person on request (the export card), and a stored active person that is no option.
-    Json ben = observationWorkspaceFigures(stateWith({otherChild}), "s2");
+    Json ben = observationWorkspaceFigures(stateWith(Json::array({otherChild})), "s2");
     EXPECT_EQ(ben["entries"].size(), 1u);
     EXPECT_EQ(observationWorkspaceFigures(stateWith({}, "weg"))["personId"], "s1");
     EXPECT_EQ(observationWorkspaceFigures(stateWith({}))["types"][0]["latestText"], "Noch keine Erhebung");
@@ -199,7 +199,7 @@ TEST(ObservationWorkspace, SavingRefusesAndStores) {
 
 TEST(ObservationWorkspace, NormalFormOfTheRecordOnlyWhenItChanges) {
     SequentialIdSource ids;
-    Json state = stateWith({entry("a", "t1", "s1", "2026-10-01")}, "s2");
+    Json state = stateWith(Json::array({entry("a", "t1", "s1", "2026-10-01")}), "s2");
     Json normalized = normalizedStateObservations(state, ids, fixtures::NOW);
     ASSERT_TRUE(normalized.is_object());
     EXPECT_EQ(normalized["activeStudentId"], "s2");

@@ -1,5 +1,7 @@
 #include "arvelo/schedule.hpp"
 
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "arvelo/calendar.hpp"
@@ -155,7 +157,7 @@ TEST(ScheduleWeekTemplate, SlotHasTimeWhenAnyFieldIsFilled) {
 // ---------------------------------------------------------------- plan slot
 
 TEST(ScheduleSlot, OneChildWithLeadAndLagGivesTheWholeRecord) {
-    Json state = stateWithChildren({mondayChild("A", "08:00", "13:40", 10, 5)});
+    Json state = stateWithChildren(Json::array({mondayChild("A", "08:00", "13:40", 10, 5)}));
     Json slotOfDay = scheduleSlotForDate(state, "2026-10-05");
 
     Json expectedChild = {{"childId", "c-A"}, {"childName", "A"},      {"from", "08:00"},       {"to", "13:40"},
@@ -179,7 +181,7 @@ TEST(ScheduleSlot, OneChildWithLeadAndLagGivesTheWholeRecord) {
 TEST(ScheduleSlot, SpanBreakAndHoursOfTheDay) {
     struct Case {
         const char* name;
-        Json children;
+        std::vector<Json> children;  // a list even of one: `Json x = {child}` copies the child under clang
         const char* from;
         const char* to;
         int pause;
@@ -243,11 +245,11 @@ TEST(ScheduleSlot, ChildrenAreSortedAndConflictsNamed) {
 
 TEST(ScheduleSlot, NoSlotWhereNothingIsPlanned) {
     Json contracts = Json::array({{{"id", "v"}, {"validFrom", "2026-09-01"}, {"validTo", ""}}});
-    Json planned = state2026(Json::array({period({child("A", {{"Mo", slot("08:00", "12:00")},
+    Json planned = state2026(Json::array({period(Json::array({child("A", {{"Mo", slot("08:00", "12:00")},
                                                               {"Di", slot("08:00", "12:00")},
                                                               {"Mi", slot("08:00", "12:00")},
                                                               {"Do", slot("08:00", "12:00")},
-                                                              {"Fr", slot("08:00", "12:00")}})})}),
+                                                              {"Fr", slot("08:00", "12:00")}})}))}),
                              contracts);
     ASSERT_TRUE(scheduleSlotForDate(planned, "2026-10-05").is_object());
     const char* dates[] = {
@@ -268,9 +270,9 @@ TEST(ScheduleSlot, NoSlotWhereNothingIsPlanned) {
 }
 
 TEST(ScheduleSlot, PeriodChoice) {
-    Json first = period({mondayChild("A", "08:00", "09:00")}, "2026-09-01", "2026-12-31");
-    Json second = period({mondayChild("B", "10:00", "12:00")}, "2026-08-01", "2027-08-31");
-    Json open = period({mondayChild("C", "07:00", "13:00")}, "2026-08-01", "");
+    Json first = period(Json::array({mondayChild("A", "08:00", "09:00")}), "2026-09-01", "2026-12-31");
+    Json second = period(Json::array({mondayChild("B", "10:00", "12:00")}), "2026-08-01", "2027-08-31");
+    Json open = period(Json::array({mondayChild("C", "07:00", "13:00")}), "2026-08-01", "");
     first["id"] = "first";
     second["id"] = "second";
     Json state = state2026(Json::array({open, first, second}));
@@ -304,7 +306,7 @@ TEST(ScheduleSlot, PeriodWithoutChildrenUsesItsOwnTemplates) {
 TEST(ScheduleSlot, ChildWithoutOwnLeadTakesThePeriods) {
     Json c = mondayChild("A", "08:00", "12:00");
     c.erase("preLeadMinutes");
-    Json p = period({c});
+    Json p = period(Json::array({c}));
     p["preLeadMinutes"] = 15;
     Json result = scheduleSlotForDate(state2026(Json::array({p})), "2026-10-05");
     ASSERT_TRUE(result.is_object());
@@ -387,7 +389,8 @@ TEST(ScheduleCertificateDays, PlanEndsEarly) {
     Json fridays = {{"Fr", slot("08:00", "13:40")}};
     Json lateStart = {{"Fr", slot("11:00", "13:00")}};
 
-    Json single = scheduleSlotForDate(stateWithChildren({child("A", fridays, Json::object(), 10, 5)}), "2027-01-29");
+    Json single =
+        scheduleSlotForDate(stateWithChildren(Json::array({child("A", fridays, Json::object(), 10, 5)})), "2027-01-29");
     ASSERT_TRUE(single.is_object());
     EXPECT_EQ(single["from"], "07:50");
     EXPECT_EQ(single["to"], "10:45");
@@ -399,7 +402,7 @@ TEST(ScheduleCertificateDays, PlanEndsEarly) {
     EXPECT_EQ(single["children"][0]["pauseMinutes"], 0);
 
     // A later end time than the lesson's end lengthens the day.
-    Json late = stateWithChildren({child("A", fridays)});
+    Json late = stateWithChildren(Json::array({child("A", fridays)}));
     late["certificateEndTime"] = "14:30";
     EXPECT_DOUBLE_EQ(scheduleHoursForDate(late, "2027-01-29"), 390.0 / 60);
 
@@ -409,7 +412,7 @@ TEST(ScheduleCertificateDays, PlanEndsEarly) {
     ASSERT_TRUE(both.is_object());
     EXPECT_EQ(both["childCount"], 1);
     EXPECT_EQ(both["children"][0]["childName"], "A");
-    EXPECT_TRUE(scheduleSlotForDate(stateWithChildren({child("B", lateStart)}), "2027-01-29").is_null());
+    EXPECT_TRUE(scheduleSlotForDate(stateWithChildren(Json::array({child("B", lateStart)})), "2027-01-29").is_null());
     // The Friday before is an ordinary day.
     EXPECT_DOUBLE_EQ(scheduleHoursForDate(state, "2027-01-22"), 340.0 / 60);
     EXPECT_EQ(scheduleSlotForDate(state, "2027-01-22")["special"], "");

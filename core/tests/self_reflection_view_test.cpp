@@ -35,7 +35,7 @@ TEST(SelfReflectionWorkspace, CardsEntriesBarsAndExport) {
     EXPECT_EQ(figures["types"][0]["latestText"], "Letzte gültig datierte Reflexion: 10.12.2026 · 1/18 vollständig beantwortet");
     EXPECT_EQ(figures["types"][1]["countText"], "20 Aussagen");
     EXPECT_EQ(figures["types"][1]["latestId"], "c");
-    EXPECT_EQ(selfReflectionWorkspaceFigures(stateWith({invalid}))["types"][1]["latestText"],
+    EXPECT_EQ(selfReflectionWorkspaceFigures(stateWith(Json::array({invalid})))["types"][1]["latestText"],
               "Letzte gültig datierte Reflexion: keine");
     EXPECT_EQ(selfReflectionWorkspaceFigures(stateWith(Json::array()))["types"][0]["latestText"],
               "Noch keine Reflexion gespeichert");
@@ -63,7 +63,7 @@ TEST(SelfReflectionWorkspace, CardsEntriesBarsAndExport) {
 
     EXPECT_EQ(figures["export"]["contextLine"], "Private Selbstreflexion · Resilienz & Selbstfürsorge · 2 Einträge");
     EXPECT_EQ(figures["export"]["entryIds"], Json({"c", "b"}));
-    Json all = selfReflectionWorkspaceFigures(stateWith({answered}), "irgendwas");
+    Json all = selfReflectionWorkspaceFigures(stateWith(Json::array({answered})), "irgendwas");
     EXPECT_EQ(all["export"]["selection"], "all");
     EXPECT_EQ(all["export"]["contextLine"], "Private Selbstreflexion · alle Bögen · 1 Einträge");
     EXPECT_EQ(all["export"]["printSubtitle"], "Private Selbstreflexion · Alle Reflexionsbögen");
@@ -76,7 +76,7 @@ TEST(SelfReflectionWorkspace, DraftsAndSaving) {
     EXPECT_EQ(draft["createdAt"], fixtures::NOW);
 
     Json stored = reflection("a", "fachkraefte", "2026-12-10", {{"f-1", {{"competence", "k4"}, {"importance", ""}, {"note", ""}}}});
-    Json state = stateWith({stored});
+    Json state = stateWith(Json::array({stored}));
     SequentialIdSource ids;
     struct Refusal {
         Json change;

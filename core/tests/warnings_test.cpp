@@ -192,7 +192,7 @@ TEST(WarningAcknowledgement, PruneKeepsCurrentNoticesAndOtherYears) {
 
 struct EntryCase {
     const char* name;
-    Json entries;
+    std::vector<Json> entries;  // a list even of one: `Json x = {entry}` copies the entry under clang
     Messages present;               // whole messages once each, fragments somewhere
     std::vector<const char*> absent;  // fragments that must not occur
 };
@@ -313,7 +313,7 @@ TEST(WarningEntryRows, EachTriggerGivesItsMessage) {
          {}},
     };
     for (const EntryCase& c : cases) {
-        ASSERT_TRUE(c.entries.is_array()) << c.name;
+        ASSERT_FALSE(c.entries.empty()) << c.name;
         Messages messages = warningsFor(baseState(), monthKeyForDate(c.entries[0]["date"].get<std::string>(), 2026).value(),
                                         c.entries, "2026-12-31");
         expectMessages(c, messages);
@@ -345,7 +345,7 @@ TEST(WarningEntryRows, PaidAbsenceOutsideTheCreditedDays) {
 
 TEST(WarningDateRows, PlannedDayWithoutEntryOnlyOnceReached) {
     Json state = baseState();
-    Json dbOnFifth = {computed("2026-10-05", "DB", "14:00", "15:00")};
+    Json dbOnFifth = Json::array({computed("2026-10-05", "DB", "14:00", "15:00")});
     struct Case {
         const char* today;
         std::vector<const char*> missing;

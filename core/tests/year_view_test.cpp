@@ -96,7 +96,7 @@ TEST(YearWarningItems, MonthItemsCarrySeverityDateAndTheirKey) {
 
 TEST(DashboardFigures, TilesRowsAndSummaryFollowTheOverview) {
     Json state = makeState();
-    state["entries"]["oktober"] = {fixtures::timeEntry("2026-10-01", "Schulassistenz", "08:00", "13:00")};
+    state["entries"]["oktober"] = Json::array({fixtures::timeEntry("2026-10-01", "Schulassistenz", "08:00", "13:00")});
     const Json figures = dashboardFigures(state, "oktober", TODAY);
     const Json overview = computeOverview(state, TODAY);
     const Json& october = overview[2];
