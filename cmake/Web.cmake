@@ -12,7 +12,10 @@ endif()
 
 file(GLOB_RECURSE TS_SOURCES CONFIGURE_DEPENDS ${WEB_DIR}/src/*.ts)
 set(JS_OUTPUTS)
-set(WEB_ASSETS "/index.html=${WEB_DIR}/index.html" "/styles.css=${WEB_DIR}/styles.css")
+# The page names the version in its file links (so an update is never served from an old cache).
+configure_file(${WEB_DIR}/index.html ${WEB_OUT}/index.html @ONLY)
+configure_file(${CMAKE_SOURCE_DIR}/cmake/version.js.in ${WEB_OUT}/js/version.js @ONLY)
+set(WEB_ASSETS "/index.html=${WEB_OUT}/index.html" "/styles.css=${WEB_DIR}/styles.css" "/js/version.js=${WEB_OUT}/js/version.js")
 foreach(source IN LISTS TS_SOURCES)
   if(source MATCHES "\\.d\\.ts$")
     continue()
@@ -61,11 +64,13 @@ file(GLOB_RECURSE WASM_INPUTS CONFIGURE_DEPENDS
   ${CMAKE_SOURCE_DIR}/core/src/*.cpp ${CMAKE_SOURCE_DIR}/core/src/*.hpp ${CMAKE_SOURCE_DIR}/core/include/*.hpp
   ${CMAKE_SOURCE_DIR}/bindings/*.cpp ${CMAKE_SOURCE_DIR}/bindings/*.hpp)
 list(FILTER WASM_INPUTS EXCLUDE REGEX "/bindings/cli/")
+list(APPEND WASM_INPUTS ${GENERATED_INCLUDE}/arvelo/version.hpp)
 add_custom_command(
   OUTPUT ${WASM_DIR}/CMakeCache.txt
   COMMAND ${CMAKE_COMMAND} -E env ${EMSCRIPTEN_ENV}
     ${EMCMAKE} ${CMAKE_COMMAND} -S ${CMAKE_SOURCE_DIR}/bindings/wasm -B ${WASM_DIR} -DCMAKE_BUILD_TYPE=Release
-    -DARVELO_ROOT=${CMAKE_SOURCE_DIR} -DNLOHMANN_INCLUDE_DIR=${NLOHMANN_INCLUDE_DIR}
+    -DARVELO_ROOT=${CMAKE_SOURCE_DIR} -DARVELO_GENERATED_INCLUDE=${GENERATED_INCLUDE}
+    -DNLOHMANN_INCLUDE_DIR=${NLOHMANN_INCLUDE_DIR}
   DEPENDS ${CMAKE_SOURCE_DIR}/bindings/wasm/CMakeLists.txt
   COMMENT "Configuring the WebAssembly engine")
 add_custom_command(

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "arvelo/version.hpp"
+
 #include "arvelo/ids.hpp"
 #include "arvelo/state.hpp"
 #include "dispatch.hpp"
@@ -122,7 +124,7 @@ TEST_F(HeldStateTest, ABatchAnswersEachCallInOrder) {
     ASSERT_TRUE(answers["ok"]);
     const json& results = answers["result"];
     ASSERT_EQ(results.size(), 4u);
-    EXPECT_EQ(results[0], json({{"ok", true}, {"result", "0.1.29"}}));
+    EXPECT_EQ(results[0], json({{"ok", true}, {"result", arvelo::APP_VERSION}}));
     EXPECT_EQ(results[1], json({{"ok", false}, {"error", "Unbekannte Operation: noSuchOperation"}}));
     EXPECT_EQ(results[2]["result"], result(R"({"op":"scheduleHoursForDate","withState":true,"args":["2026-10-05"]})"));
     EXPECT_EQ(results[3]["result"], result(R"({"op":"computeMonth","withState":true,"args":["oktober"]})"));

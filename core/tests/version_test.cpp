@@ -1,24 +1,27 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <regex>
 
 #include "arvelo/version.hpp"
 #include "dispatch.hpp"
 
 TEST(Version, CoreVersionIsTheProductVersion) {
-    EXPECT_EQ(arvelo::coreVersion(), "0.1.29");
+    EXPECT_EQ(arvelo::coreVersion(), arvelo::APP_VERSION);
+    EXPECT_TRUE(std::regex_match(arvelo::coreVersion(), std::regex(R"(\d+\.\d+\.\d+)"))) << arvelo::coreVersion();
 }
 
 TEST(Dispatch, AnswersThroughTheTable) {
     using arvelo::bindings::handleRequest;
     const arvelo::bindings::RequestContext clock{"2026-10-05", "2026-10-05T08:00:00.000Z"};
+    const std::string version = R"({"ok":true,"result":")" + std::string(arvelo::APP_VERSION) + R"("})";
     struct Case {
         const char* request;
         bool ok;
-        const char* response;
+        std::string response;
     } cases[] = {
-        {R"j({"op":"coreVersion","args":[]})j", true, R"j({"ok":true,"result":"0.1.29"})j"},
-        {R"j({"op":"coreVersion"})j", true, R"j({"ok":true,"result":"0.1.29"})j"},
+        {R"j({"op":"coreVersion","args":[]})j", true, version},
+        {R"j({"op":"coreVersion"})j", true, version},
         {R"j({"op":"coreVersion","args":[],"today":5})j", false, R"j({"ok":false,"error":"\"today\" muss ein Datum der Form JJJJ-MM-TT sein"})j"},
         {R"j({"args":[]})j", false, R"j({"ok":false,"error":"Anfrage ohne Operation (\"op\")"})j"},
         {R"j([1,2])j", false, R"j({"ok":false,"error":"Anfrage muss ein JSON-Objekt sein"})j"},

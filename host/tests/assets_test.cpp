@@ -11,8 +11,8 @@ TEST(Assets, RequestTargetsMapToAssetPaths) {
         const char* target;
         const char* path;
     } cases[] = {
-        {"/index.html", "/index.html"},       {"/index.html?v=0.1.29", "/index.html"},
-        {"/styles.css?v=0.1.29#x", "/styles.css"}, {"/", "/index.html"},
+        {"/index.html", "/index.html"},       {"/index.html?v=1.2.3", "/index.html"},
+        {"/styles.css?v=1.2.3#x", "/styles.css"}, {"/", "/index.html"},
         {"", "/index.html"},                  {"/?v=1", "/index.html"},
         {"js/main.js", "/js/main.js"},
     };
@@ -21,7 +21,7 @@ TEST(Assets, RequestTargetsMapToAssetPaths) {
 
 TEST(Assets, QueryGivesTheSameBytes) {
     auto plain = serveAsset("/index.html");
-    auto versioned = serveAsset("/index.html?v=0.1.29");
+    auto versioned = serveAsset("/index.html?v=1.2.3");
     ASSERT_EQ(plain.status, 200);
     EXPECT_EQ(versioned.status, 200);
     EXPECT_EQ(plain.body, versioned.body);

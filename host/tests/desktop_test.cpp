@@ -15,6 +15,7 @@
 #include <functional>
 #include <string>
 
+#include "arvelo/version.hpp"
 #include "desktop.hpp"
 
 namespace fs = std::filesystem;
@@ -176,7 +177,9 @@ TEST_F(DesktopWindow, ShowsTheStyledPageFromTheScheme) {
     EXPECT_EQ(runJs(view(), "return location.href").value, "\"arvelo://app/index.html\"");
     EXPECT_EQ(runJs(view(), "return document.title").value, "\"Arvelo\"");
     EXPECT_EQ(runJs(view(), "return window.isSecureContext && !!crypto.subtle").value, "true");
-    EXPECT_EQ(runJs(view(), "return arvelo.engine().coreVersion()").value, "\"0.1.29\"");
+    // The page's WebAssembly core, built on its own, has the same version as this native one.
+    EXPECT_EQ(runJs(view(), "return arvelo.engine().coreVersion()").value, "\"" + std::string(arvelo::APP_VERSION) + "\"");
+    EXPECT_EQ(runJs(view(), "return arvelo.APP_VERSION").value, "\"" + std::string(arvelo::APP_VERSION) + "\"");
     EXPECT_EQ(runJs(view(), "return arvelo.isHostRuntime()").value, "true");
     // The style sheet applied: the overlay covers the window, the frame stays hidden.
     EXPECT_EQ(runJs(view(), "return getComputedStyle(document.getElementById('authOverlay')).position").value,

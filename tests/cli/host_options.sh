@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # The host's options that need no window: version, help, bad options, and start-up failure without a display.
 set -u
-arvelo=$1
+arvelo=$1 version=$2
 failures=0
 check() { # name, condition result
   if [ "$2" -eq 0 ]; then echo "ok - $1"; else echo "not ok - $1"; failures=$((failures + 1)); fi
 }
 
-out=$("$arvelo" --version); check "--version prints the product and version" $([ "$out" = "Arvelo 0.1.29" ]; echo $?)
+out=$("$arvelo" --version); check "--version prints the product and version" $([ "$out" = "Arvelo $version" ]; echo $?)
 out=$("$arvelo" --help); check "--help lists --serve, --port and --data-dir" \
   $(grep -q -- --serve <<<"$out" && grep -q -- --port <<<"$out" && grep -q -- --data-dir <<<"$out"; echo $?)
 "$arvelo" --bogus >/dev/null 2>&1; check "an unknown option exits 2" $([ $? -eq 2 ]; echo $?)

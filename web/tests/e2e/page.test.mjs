@@ -4,6 +4,9 @@ import assert from "node:assert/strict";
 import { screenshot, useServerAndBrowser } from "./harness.mjs";
 
 const shared = useServerAndBrowser({ before, after });
+// The project version the build was made from (CMakeLists.txt).
+const VERSION = process.env.ARVELO_VERSION;
+assert.match(VERSION ?? "", /^\d+\.\d+\.\d+$/, "ARVELO_VERSION must name the project version");
 
 async function openPage() {
   const page = await shared.browser.context.newPage();
@@ -20,7 +23,8 @@ test("loads locked, with the overlay and the core ready", async () => {
   assert.equal(await page.isHidden("#appShell"), true);
   assert.equal(await page.textContent("#authIntro"), "Beim ersten Start Passwort festlegen");
   assert.equal(await page.textContent("#authSubmit"), "Passwort festlegen");
-  assert.equal(await page.evaluate(() => globalThis.arvelo.engine().coreVersion()), "0.1.29");
+  assert.equal(await page.evaluate(() => globalThis.arvelo.engine().coreVersion()), VERSION);
+  assert.equal(await page.evaluate(() => globalThis.arvelo.APP_VERSION), VERSION);
   await screenshot(page, "page-locked.png");
   await page.close();
 });
@@ -74,8 +78,8 @@ test("the skeleton has every view section, the navigation and the toolbar", asyn
   ]);
   assert.equal(skeleton.navLabel, "Ansichten");
   assert.equal(skeleton.saveState, "Automatisch gespeichert");
-  assert.equal(skeleton.stylesheet, "styles.css?v=0.1.29");
-  assert.deepEqual(skeleton.scripts, ["js/boot.js", "js/main.bundle.js?v=0.1.29"]);
+  assert.equal(skeleton.stylesheet, `styles.css?v=${VERSION}`);
+  assert.deepEqual(skeleton.scripts, ["js/boot.js", `js/main.bundle.js?v=${VERSION}`]);
   assert.deepEqual(skeleton.scriptsLoaded, ["/engine.js", "/js/boot.js", "/js/main.bundle.js"]);
   assert.deepEqual(skeleton.preloadsFound, [["engine.wasm", 200], ["engine.js", 200]]);
   assert.deepEqual(skeleton.outside, [true, true]);

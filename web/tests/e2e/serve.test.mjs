@@ -31,7 +31,7 @@ test("serves the page on loopback with the policy", async (t) => {
   assert.match(server.address, /^http:\/\/127\.0\.0\.1:\d+\/$/);
 
   const plain = await fetch(new URL("/index.html", server.address));
-  const versioned = await fetch(new URL("/index.html?v=0.1.29", server.address));
+  const versioned = await fetch(new URL("/index.html?v=1.2.3", server.address));
   assert.equal(plain.status, 200);
   assert.equal(versioned.status, 200);
   assert.equal(plain.headers.get("content-security-policy"), POLICY);
@@ -39,8 +39,8 @@ test("serves the page on loopback with the policy", async (t) => {
   assert.deepEqual(Buffer.from(await versioned.arrayBuffer()), Buffer.from(await plain.arrayBuffer()));
 
   const types = [
-    ["/js/main.js?v=0.1.29", "text/javascript; charset=utf-8"],
-    ["/styles.css?v=0.1.29", "text/css; charset=utf-8"],
+    ["/js/main.js?v=1.2.3", "text/javascript; charset=utf-8"],
+    ["/styles.css?v=1.2.3", "text/css; charset=utf-8"],
     ["/engine.wasm", "application/wasm"],
     ["/", "text/html; charset=utf-8"],
   ];

@@ -14,7 +14,7 @@ const wasmBinary = await readFile(join(build, "engine.wasm"));
 
 test("the engine answers through the facade", async () => {
   const engine = await loadEngine(createEngine, { wasmBinary });
-  assert.equal(engine.coreVersion(), "0.1.29");
+  assert.equal(engine.coreVersion(), process.env.ARVELO_VERSION);
   assert.ok(engine.operations().includes("coreVersion"));
 });
 

@@ -1,2 +1,0 @@
-// Raised together with the host's version.
-export const APP_VERSION = "0.1.29";
