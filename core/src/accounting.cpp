@@ -361,13 +361,6 @@ void applyCategoryCreditAdjustments(Json& byAssignment, const Json& computedEntr
     }
 }
 
-namespace {
-bool isPaidAbsence(std::string_view assignment) {
-    return assignment == "Urlaub" || assignment == "Urlaub flexibel" || assignment == "Regenerationstag" ||
-           assignment == "Sonderurlaub";
-}
-}  // namespace
-
 double plannedAbsenceHoursForMonth(const Json& state, const Json& computedEntries) {
     std::set<std::string> dates;
     if (computedEntries.is_array()) {

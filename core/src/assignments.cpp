@@ -37,13 +37,10 @@ bool isOwnChildSick(std::string_view a) { return a == "eigenes Kind krank" || a 
 bool isClassTripAssignment(std::string_view a) { return has(a, &AssignmentInfo::classTrip); }
 bool requiresActualTime(std::string_view a) { return has(a, &AssignmentInfo::timeRequired); }
 bool isStudentAbsence(std::string_view a) { return has(a, &AssignmentInfo::studentAbsence); }
+bool isPaidAbsence(std::string_view a) { return has(a, &AssignmentInfo::absence); }
 bool isExclusiveTwelveHourAssignment(std::string_view a) { return a == "Klassenfahrt" || a == "Übernachtung"; }
 
-bool hasValidTimeRange(const Json& entry) {
-    auto from = timeToMinutes(member(entry, "from"));
-    auto to = timeToMinutes(member(entry, "to"));
-    return from && to && *to > *from;
-}
+bool hasValidTimeRange(const Json& entry) { return timeRangeOf(entry).has_value(); }
 
 bool entryProvidesWorkEvidence(const Json& entry) {
     std::string_view assignment = assignmentOf(entry);

@@ -16,13 +16,6 @@ namespace {
 constexpr double TWELVE_HOURS = 12;
 constexpr int EXISTING_BREAK_GAP = 15;  // a shorter gap is no break
 
-std::optional<Interval> timeRangeOf(const Json& entry) {
-    auto from = timeToMinutes(member(entry, "from"));
-    auto to = timeToMinutes(member(entry, "to"));
-    if (!from || !to || *to <= *from) return std::nullopt;
-    return Interval{*from, *to};
-}
-
 int grossMinutesOf(const Json& entry) {
     auto range = timeRangeOf(entry);
     return range ? range->end - range->start : 0;

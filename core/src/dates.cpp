@@ -211,6 +211,15 @@ std::optional<int> timeToMinutes(const Json& value) {
     return hours * 60 + minutes;
 }
 
+std::optional<Interval> timeRange(const Json& from, const Json& to) {
+    auto start = timeToMinutes(from);
+    auto end = timeToMinutes(to);
+    if (!start || !end || *end <= *start) return std::nullopt;
+    return Interval{*start, *end};
+}
+
+std::optional<Interval> timeRangeOf(const Json& record) { return timeRange(member(record, "from"), member(record, "to")); }
+
 std::string minutesToTime(double minutes) {
     double rounded = std::isfinite(minutes) ? roundHalfUp(minutes) : 0;
     int clamped = static_cast<int>(std::clamp(rounded, 0.0, 1439.0));

@@ -21,20 +21,7 @@ Json recordOr(const Json& value) { return value.is_object() ? value : Json::obje
 
 std::string childDefaultName(std::size_t position) { return "Kind " + std::to_string(position + 1); }
 
-// Two times with the end after the start.
-struct Range {
-    int start = 0;
-    int end = 0;
-};
-
-std::optional<Range> validRange(const Json& from, const Json& to) {
-    auto start = timeToMinutes(from);
-    auto end = timeToMinutes(to);
-    if (!start || !end || *end <= *start) return std::nullopt;
-    return Range{*start, *end};
-}
-
-bool slotHasValidRange(const Json& slot) { return validRange(member(slot, "from"), member(slot, "to")).has_value(); }
+bool slotHasValidRange(const Json& slot) { return timeRangeOf(slot).has_value(); }
 
 // Lead or lag of a child; a child without its own value takes the period's (older data kept them there).
 int leadLagOf(const Json& child, const Json& period, std::string_view key) {
@@ -120,14 +107,14 @@ std::vector<const Json*> sortedChildSlots(const Json& childSlots) {
 }
 
 // A valid time range widened by the holder's lead and lag, kept within the day.
-Interval widenedByLeadLag(Range range, const Json& holder) {
+Interval widenedByLeadLag(Interval range, const Json& holder) {
     int lead = normalizeLeadLagMinutes(member(holder, "preLeadMinutes"));
     int lag = normalizeLeadLagMinutes(member(holder, "postLeadMinutes"));
     return {std::max(0, range.start - lead), std::min(24 * 60 - 1, range.end + lag)};
 }
 
 std::optional<Interval> adjustedInterval(const Json& childSlot) {
-    auto range = validRange(member(childSlot, "from"), member(childSlot, "to"));
+    auto range = timeRangeOf(childSlot);
     if (!range) return std::nullopt;
     return widenedByLeadLag(*range, childSlot);
 }
@@ -455,7 +442,7 @@ bool scheduleSlotHasTime(const Json& slot) {
 }
 
 Json applyScheduleLeadLag(const Json& from, const Json& to, const Json& holder) {
-    auto range = validRange(from, to);
+    auto range = timeRange(from, to);
     if (!range) {
         auto start = timeToMinutes(from);
         auto end = timeToMinutes(to);
@@ -491,7 +478,7 @@ Json scheduleChildSlotsForDate(const Json& state, const Json& period, std::strin
         if (slot.is_null()) continue;
         Json from = member(slot, "from");
         Json to = certificateEnd ? Json(*certificateEnd) : member(slot, "to");
-        auto range = validRange(from, to);
+        auto range = timeRange(from, to);
         // On a certificate day a lesson that starts at or after the early end drops out.
         if (!range) continue;
         result.push_back(makeRecord({{"childId", trimmedText(member(child, "id"))},
@@ -536,7 +523,7 @@ Json aggregateScheduleSlots(const Json& childSlots) {
     for (const Json* record : slots) {
         const Json& slot = *record;
         if (auto interval = adjustedInterval(slot)) adjusted.push_back(*interval);
-        if (auto range = validRange(member(slot, "from"), member(slot, "to"))) {
+        if (auto range = timeRangeOf(slot)) {
             earliestStart = std::min(earliestStart.value_or(range->start), range->start);
             latestEnd = std::max(latestEnd.value_or(range->end), range->end);
         }
@@ -621,7 +608,7 @@ std::vector<Interval> scheduleWorkIntervalsForDate(const Json& state, std::strin
     std::vector<Interval> intervals;
     const Json& children = listOf(member(slot, "children"));
     if (children.empty()) {
-        if (auto range = validRange(member(slot, "from"), member(slot, "to"))) {
+        if (auto range = timeRangeOf(slot)) {
             intervals.push_back({range->start, range->end});
         }
     }
@@ -673,14 +660,14 @@ std::vector<EditorConflict> editorConflicts(const Json& children) {
     for (std::size_t week = 0; week < EDITOR_WEEKS.size(); ++week) {
         for (std::string_view day : EDITOR_WEEKDAYS) {
             struct Timed {
-                Range range;
+                Interval range;
                 std::size_t child;
             };
             std::vector<Timed> timed;
             for (std::size_t i = 0; i < children.size(); ++i) {
                 EffectiveSlot slot = effectiveSlot(children[i], week, day);
                 if (!slot.slot) continue;
-                if (auto range = validRange(member(*slot.slot, "from"), member(*slot.slot, "to"))) timed.push_back({*range, i});
+                if (auto range = timeRangeOf(*slot.slot)) timed.push_back({*range, i});
             }
             std::stable_sort(timed.begin(), timed.end(), [](const Timed& a, const Timed& b) {
                 return a.range.start != b.range.start ? a.range.start < b.range.start : a.range.end < b.range.end;
@@ -747,7 +734,7 @@ Json scheduleEditorFigures(const Json& period) {
                 if (timeToMinutes(from) && timeToMinutes(to)) {
                     // Hours count the child's lead and lag; the pause note shows the slot's own times.
                     double hours = 0;
-                    if (auto range = validRange(from, to)) {
+                    if (auto range = timeRange(from, to)) {
                         Interval widened = widenedByLeadLag(*range, child);
                         Json wideFrom = minutesToTime(widened.start), wideTo = minutesToTime(widened.end);
                         hours = durationHours(wideFrom, wideTo, automaticPauseMinutes(wideFrom, wideTo));

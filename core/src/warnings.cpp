@@ -63,22 +63,6 @@ std::string assignmentOrEntry(const Json& entry) {
     return assignment.empty() ? std::string("Eintrag") : assignment;
 }
 
-struct TimeRange {
-    int start;
-    int end;
-};
-
-std::optional<TimeRange> validRange(const Json& entry) {
-    auto from = timeToMinutes(member(entry, "from"));
-    auto to = timeToMinutes(member(entry, "to"));
-    if (!from || !to || *to <= *from) return std::nullopt;
-    return TimeRange{*from, *to};
-}
-
-bool isPaidAbsence(std::string_view assignment) {
-    const AssignmentInfo* info = findAssignment(assignment);
-    return info && info->absence;
-}
 
 bool isDirectOrTraining(std::string_view assignment) {
     const AssignmentInfo* info = findAssignment(assignment);
@@ -88,7 +72,7 @@ bool isDirectOrTraining(std::string_view assignment) {
 double grossMinutesOf(const Json& entry) {
     const Json& gross = member(entry, "grossMinutes");
     if (gross.is_number()) return finiteNumber(gross);
-    auto range = validRange(entry);
+    auto range = timeRangeOf(entry);
     return range ? range->end - range->start : 0;
 }
 
@@ -266,7 +250,7 @@ void entryWarnings(const Json& entry, MonthContext& month, std::vector<std::stri
             out.push_back("BV: " + shown + ": Fahrzeit ohne kurze Begründung oder Mehrweg-Hinweis.");
         }
     }
-    bool timed = validRange(entry).has_value();
+    bool timed = timeRangeOf(entry).has_value();
     if (requiresActualTime(assignment) && !timed) {
         out.push_back(shown + ": " + assignment +
                       " benötigt eine vollständige gültige Von/Bis-Zeit; bis zur Korrektur werden 0 Stunden angerechnet.");
@@ -535,7 +519,7 @@ std::vector<std::string> invalidScheduleSlotWarnings(const Json& state, std::str
                                        std::string(weekName) + ")";
                     if (hasFrom != hasTo) {
                         out.push_back(name + ": Stundenplanzeit benötigt eine vollständige gültige Von/Bis-Zeit.");
-                    } else if (!validRange(slot)) {
+                    } else if (!timeRangeOf(slot)) {
                         out.push_back(name +
                                       ": Ende liegt vor Beginn oder ist gleich dem Beginn; Stundenplanzeit korrigieren.");
                     }
@@ -550,7 +534,7 @@ std::vector<WarningOverlap> implicitPlanDirectOverlaps(const Json& state, std::s
                                                        const Json& dayEntries) {
     const Json& entries = listOf(dayEntries);
     bool explicitSchool = std::any_of(entries.begin(), entries.end(), [](const Json& entry) {
-        return assignmentOf(entry) == SCHOOL_ASSISTANCE && validRange(entry);
+        return assignmentOf(entry) == SCHOOL_ASSISTANCE && timeRangeOf(entry);
     });
     if (explicitSchool) return {};
     std::vector<Interval> plan = scheduleWorkIntervalsForDate(state, date);
@@ -558,7 +542,7 @@ std::vector<WarningOverlap> implicitPlanDirectOverlaps(const Json& state, std::s
     for (const Json& entry : entries) {
         if (!isDirectOrTraining(assignmentOf(entry))) continue;
         if (member(entry, "excludedFromAccounting") == Json(true)) continue;
-        auto range = validRange(entry);
+        auto range = timeRangeOf(entry);
         if (!range) continue;
         for (const Interval& interval : plan) {
             int start = std::max(range->start, interval.start);
@@ -571,12 +555,12 @@ std::vector<WarningOverlap> implicitPlanDirectOverlaps(const Json& state, std::s
 
 std::vector<WarningOverlap> overlappingActualEntries(const Json& dayEntries) {
     struct Timed {
-        TimeRange range;
+        Interval range;
         std::string assignment;
     };
     std::vector<Timed> timed;
     for (const Json& entry : listOf(dayEntries)) {
-        if (auto range = validRange(entry)) timed.push_back({*range, assignmentOrEntry(entry)});
+        if (auto range = timeRangeOf(entry)) timed.push_back({*range, assignmentOrEntry(entry)});
     }
     std::stable_sort(timed.begin(), timed.end(), [](const Timed& left, const Timed& right) {
         return left.range.start != right.range.start ? left.range.start < right.range.start

@@ -76,6 +76,8 @@ bool isOwnChildSick(std::string_view assignment);
 bool isClassTripAssignment(std::string_view assignment);
 bool requiresActualTime(std::string_view assignment);
 bool isStudentAbsence(std::string_view assignment);
+// Vacation and the other absences credited with the daily contract hours.
+bool isPaidAbsence(std::string_view assignment);
 // "Klassenfahrt" and "Übernachtung": a date carrying one of them carries no "Schulassistenz".
 bool isExclusiveTwelveHourAssignment(std::string_view assignment);
 

@@ -55,6 +55,11 @@ struct Interval {
     int end = 0;
 };
 
+// Two clock times with the end after the start; nothing for a missing, malformed or reversed time.
+std::optional<Interval> timeRange(const Json& from, const Json& to);
+// The same for the "from" and "to" of a record (an entry or a timetable slot).
+std::optional<Interval> timeRangeOf(const Json& record);
+
 struct BreakDetails {
     double existingBreakMinutes = 0;
     double timingBreakMinutes = 0;
