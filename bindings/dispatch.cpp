@@ -89,8 +89,9 @@ private:
     std::size_t position_;
 };
 
-// One call of a request; `held` is null where no record is kept (the command-line tool).
-Response answerCall(const json& call, const RequestContext& context, std::optional<json>* held) {
+// One call of a request; `held` is null where no record is kept (the command-line tool). The call's
+// arguments are moved out of it: a request is answered once, and its arguments may be a whole record.
+Response answerCall(json& call, const RequestContext& context, std::optional<json>* held) {
     if (!call.is_object()) return refused("Aufruf muss ein JSON-Objekt sein");
     auto op = call.find("op");
     if (op == call.end() || !op->is_string()) return refused("Anfrage ohne Operation (\"op\")");
@@ -102,7 +103,7 @@ Response answerCall(const json& call, const RequestContext& context, std::option
     json args = json::array();
     if (auto found = call.find("args"); found != call.end()) {
         if (!found->is_array()) return refused("\"args\" muss eine Liste sein");
-        args = *found;
+        args = std::move(*found);
     }
     // true lends the record as the first argument; a number names its place among the arguments.
     std::optional<std::size_t> statePosition;
