@@ -480,6 +480,21 @@ TEST_F(DesktopWindow, ClosingTheWindowWritesTheLastChangeFirst) {
     EXPECT_EQ(runJs(view(), "return arvelo.store().current.profile.lastName").value, "\"Fenster\"");
 }
 
+TEST_F(DesktopWindow, LocalStorageSurvivesARestart) {
+    ASSERT_TRUE(shell);
+    EXPECT_EQ(runJs(view(), "localStorage.setItem('arvelo-test', 'bleibt'); return localStorage.getItem('arvelo-test')")
+                  .value,
+              "\"bleibt\"");
+    // Leave the screenshot of the unlocked window before it goes.
+    EXPECT_TRUE(fs::exists(captureScreen("desktop-unlocked.png")));
+
+    shell.reset();
+    spinFor(1s);
+    shell = openShell();
+    ASSERT_TRUE(shell);
+    EXPECT_EQ(runJs(view(), "return localStorage.getItem('arvelo-test')").value, "\"bleibt\"");
+}
+
 TEST_F(DesktopWindow, APageThatDoesNotAnswerCannotKeepTheWindowOpen) {
     ASSERT_TRUE(shell);
     runJs(view(), "arvelo.flushBeforeClose = () => new Promise(() => {}); return null");
@@ -514,20 +529,6 @@ TEST_F(DesktopWindow, TheBridgeAnswersOnlyTheApplicationsPage) {
               "\"invalid args `enabled` for command set_student_fullscreen: missing required key enabled\"");
 }
 
-TEST_F(DesktopWindow, LocalStorageSurvivesARestart) {
-    ASSERT_TRUE(shell);
-    EXPECT_EQ(runJs(view(), "localStorage.setItem('arvelo-test', 'bleibt'); return localStorage.getItem('arvelo-test')")
-                  .value,
-              "\"bleibt\"");
-    // Leave the screenshot of the unlocked window before it goes.
-    EXPECT_TRUE(fs::exists(captureScreen("desktop-unlocked.png")));
-
-    shell.reset();
-    spinFor(1s);
-    shell = openShell();
-    ASSERT_TRUE(shell);
-    EXPECT_EQ(runJs(view(), "return localStorage.getItem('arvelo-test')").value, "\"bleibt\"");
-}
 
 // The installed program, started as a user starts it: its own process, its own application instance.
 class ProgramStart {
