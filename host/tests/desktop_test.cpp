@@ -497,7 +497,9 @@ TEST_F(DesktopWindow, LocalStorageSurvivesARestart) {
 
 TEST_F(DesktopWindow, APageThatDoesNotAnswerCannotKeepTheWindowOpen) {
     ASSERT_TRUE(shell);
-    runJs(view(), "arvelo.flushBeforeClose = () => new Promise(() => {}); return null");
+    // A promise that never settles, kept reachable: one the page drops is reported to the host as unanswerable,
+    // and the window then closes at once.
+    runJs(view(), "arvelo.flushBeforeClose = () => (globalThis.neverAnswered = new Promise(() => {})); return null");
     gtk_window_close(window());
     spinFor(1s);
     EXPECT_TRUE(shell->isOpen()) << "the page is given its moment";
