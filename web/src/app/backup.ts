@@ -50,6 +50,14 @@ export function assertBackupFileSize(file: { size: number }): void {
   assertImportFileSize(file, MAX_BACKUP_IMPORT_BYTES, TOO_LARGE);
 }
 
+/** The chosen file as a backup record: its size checked before it is read; not JSON or no object is refused. */
+export async function readBackupFile(file: { size: number; text(): Promise<string> }): Promise<Plain> {
+  assertBackupFileSize(file);
+  const parsed: unknown = JSON.parse(await file.text());
+  if (!isPlain(parsed)) throw new Error("Datei enthält kein gültiges Backup");
+  return parsed;
+}
+
 export function backupFileName(schoolYearStart: number): string {
   return `arvelo-backup-${schoolYearStart}-${schoolYearStart + 1}.json`;
 }

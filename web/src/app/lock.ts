@@ -42,7 +42,7 @@ export const overlay = { authMode: "setup" as AuthMode, recoveryMode: "password"
 class UnlockError extends Error {}
 
 function isReadableAuth(meta: AuthMeta | null): meta is AuthMeta {
-  return !!meta && typeof meta.salt === "string" && !!meta.verifier && typeof meta.verifier === "object";
+  return !!meta && typeof meta.salt === "string" && meta.salt !== "" && !!meta.verifier && typeof meta.verifier === "object";
 }
 
 function authModeOf(meta: AuthMeta | null): AuthMode {
@@ -240,7 +240,7 @@ async function decryptStoredState(key: CryptoKey, text: string): Promise<unknown
 export async function unlockWithPassword(password: string): Promise<void> {
   restoreInterruptedUpgrade();
   const meta = readAuthMeta(localStorage);
-  if (!meta || !meta.salt || !meta.verifier) throw new UnlockError("Verschlüsselung nicht initialisiert");
+  if (!isReadableAuth(meta)) throw new UnlockError("Verschlüsselung nicht initialisiert");
 
   const passwordKey = await openPasswordKey(meta, password);
   if (!passwordKey) throw new UnlockError("Passwort ist falsch");

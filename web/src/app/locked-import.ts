@@ -1,6 +1,6 @@
 // The backup import of the lock overlay: the way back to the data when its sign-in record is damaged.
 
-import { BACKUP_PASSWORD_TEXT, assertBackupFileSize, isEncryptedBackup, validateEncryptedBackup } from "./backup.js";
+import { BACKUP_PASSWORD_TEXT, isEncryptedBackup, readBackupFile, validateEncryptedBackup } from "./backup.js";
 import { byId } from "./dom.js";
 import { engine, isStorageFull } from "./session.js";
 import { keepUnreadableState, replaceStoredRecords } from "./stored-records.js";
@@ -10,15 +10,7 @@ const NO_ROOM_TEXT =
   "Backup nicht importiert: Der lokale Speicher reicht nicht, um die bisherigen Daten aufzubewahren. Bitte Platz schaffen und erneut versuchen.";
 
 async function importWhileLocked(file: File): Promise<void> {
-  assertBackupFileSize(file);
-  let parsed: unknown;
-  try {
-    parsed = JSON.parse(await file.text());
-  } catch {
-    parsed = null;
-  }
-  if (typeof parsed !== "object" || parsed === null || Array.isArray(parsed)) throw new Error("Datei enthält kein gültiges Backup");
-  const backup = parsed as Record<string, unknown>;
+  const backup = await readBackupFile(file);
   // A plain backup would need a new password over data that is still there: only an encrypted one comes in.
   if (!isEncryptedBackup(backup)) throw new Error("Hier kann nur ein verschlüsseltes Backup importiert werden.");
   await validateEncryptedBackup(backup, () => requestPasswordDialog("Backup importieren", BACKUP_PASSWORD_TEXT), engine());

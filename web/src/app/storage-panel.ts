@@ -3,11 +3,11 @@
 import { AUTH_META_KEY, ENCRYPTED_STATE_KEY } from "./crypto.js";
 import {
   BACKUP_PASSWORD_TEXT,
-  assertBackupFileSize,
   assertImportableState,
   backupFileName,
   buildBackupText,
   isEncryptedBackup,
+  readBackupFile,
   validateEncryptedBackup,
 } from "./backup.js";
 import { byId } from "./dom.js";
@@ -54,10 +54,7 @@ async function importBackup(file: File, ctx: StoragePanelContext): Promise<void>
   if (!(await confirmDiscardDrafts())) return;
   clearTemporaryDrafts();
   await pipeline.settled();
-  assertBackupFileSize(file);
-  const parsed: unknown = JSON.parse(await file.text());
-  if (typeof parsed !== "object" || parsed === null || Array.isArray(parsed)) throw new Error("Datei enthält kein gültiges Backup");
-  const backup = parsed as Record<string, unknown>;
+  const backup = await readBackupFile(file);
 
   if (isEncryptedBackup(backup)) {
     await validateEncryptedBackup(backup, () => requestPasswordDialog("Backup importieren", BACKUP_PASSWORD_TEXT), engine());
