@@ -5,6 +5,14 @@ import { html, nothing, type TemplateResult } from "../../vendor/lit-html/lit-ht
 import { LEGAL_TEXT_DATE, type CaseCard, type HelpSection, type HelpTopic } from "../help-content.js";
 
 // The tabs of a view's topics; arrow keys move between them.
+// The topic the view's state names; an unknown name falls back to the first topic, which the state then names.
+export function currentTopic(topics: readonly HelpTopic[], state: { tab: string }): HelpTopic {
+  const named = topics.find((candidate) => candidate.key === state.tab);
+  if (named) return named;
+  state.tab = topics[0]!.key;
+  return topics[0]!;
+}
+
 export function topicNavigation(idPrefix: string, topics: readonly HelpTopic[], active: string, choose: (key: string) => void): TemplateResult {
   const move = (event: KeyboardEvent, index: number) => {
     const step = event.key === "ArrowRight" || event.key === "ArrowDown" ? 1 : event.key === "ArrowLeft" || event.key === "ArrowUp" ? -1 : 0;

@@ -7,7 +7,7 @@ import { HELP_SECTIONS, HELP_TOPICS, PRINT_HELP_SECTION_TITLES, type HelpSection
 import { searchHelp } from "../help-search.js";
 import { currentState } from "../session.js";
 import { registerPrintDocument, renderPrintHeader } from "../ui/print.js";
-import { chapterHeading, helpSection, topicNavigation } from "../ui/help-sections.js";
+import { chapterHeading, currentTopic, helpSection, topicNavigation } from "../ui/help-sections.js";
 import { printPerson } from "./export.js";
 
 export interface HelpContext {
@@ -34,11 +34,7 @@ function searchResults(): TemplateResult {
 
 export function renderHelp(ctx: HelpContext): void {
   context = ctx;
-  let topic = HELP_TOPICS.find((candidate) => candidate.key === helpViewState.tab);
-  if (!topic) {
-    topic = HELP_TOPICS[0]!;
-    helpViewState.tab = topic.key;
-  }
+  const topic = currentTopic(HELP_TOPICS, helpViewState);
   const choose = (key: string) => {
     helpViewState.tab = key;
     helpViewState.search = "";
@@ -58,7 +54,7 @@ export function renderHelp(ctx: HelpContext): void {
         ${helpViewState.search.trim()
           ? searchResults()
           : html`${chapterHeading(topic.title, topic.description)}
-              ${sectionsOf(topic.sections).map((section) => helpSection(section, { casesOpen: topic!.key === "cases" }))}`}
+              ${sectionsOf(topic.sections).map((section) => helpSection(section, { casesOpen: topic.key === "cases" }))}`}
       </div>`,
     byId("helpContent"),
   );

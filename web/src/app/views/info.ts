@@ -4,7 +4,7 @@
 import { html, render, type TemplateResult } from "../../vendor/lit-html/lit-html.js";
 import { byId } from "../dom.js";
 import { HELP_SECTIONS, INFO_TOPICS, type HelpSection } from "../help-content.js";
-import { chapterHeading, helpSection, topicNavigation } from "../ui/help-sections.js";
+import { chapterHeading, currentTopic, helpSection, topicNavigation } from "../ui/help-sections.js";
 import { ensureLicenceSummary, licenceViewState, renderOpenSourceSection, renderThirdPartyLicenseView } from "./licences.js";
 
 export interface InfoContext {
@@ -30,11 +30,7 @@ function sectionBody(section: HelpSection): TemplateResult {
 
 export function renderInfo(ctx: InfoContext): void {
   context = ctx;
-  let topic = INFO_TOPICS.find((candidate) => candidate.key === infoViewState.tab);
-  if (!topic) {
-    topic = INFO_TOPICS[0]!;
-    infoViewState.tab = topic.key;
-  }
+  const topic = currentTopic(INFO_TOPICS, infoViewState);
   const target = byId("infoContent");
   if (topic.key === "open-source") {
     ensureLicenceSummary(licenceContext);
