@@ -1,7 +1,7 @@
 // Starts the real `arvelo --serve` and Debian's Chromium for the end-to-end tests.
 import assert from "node:assert/strict";
-import { spawn } from "node:child_process";
-import { mkdtemp, rm, mkdir } from "node:fs/promises";
+import { execFileSync, spawn } from "node:child_process";
+import { mkdtemp, rm, mkdir, writeFile } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { createInterface } from "node:readline";
@@ -64,6 +64,14 @@ export async function launchBrowser() {
 export async function screenshot(page, name) {
   await mkdir(OUTPUT_DIR, { recursive: true });
   await page.screenshot({ path: join(OUTPUT_DIR, name), fullPage: false });
+}
+
+// The page printed to PDF by Chromium (kept as `print-${name}.pdf`) and read back as text, white space folded.
+export async function printedText(page, name) {
+  await mkdir(OUTPUT_DIR, { recursive: true });
+  const file = join(OUTPUT_DIR, `print-${name}.pdf`);
+  await writeFile(file, await page.pdf({ preferCSSPageSize: true, printBackground: true }));
+  return execFileSync("pdftotext", [file, "-"], { encoding: "utf8" }).replace(/\s+/g, " ");
 }
 
 // One server and one browser for a test file, started before its tests and stopped after them.

@@ -2,10 +2,7 @@
 // "Berechnungsgrundlage", the terms of use, and the real licence report of this build.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { execFileSync } from "node:child_process";
-import { mkdir, writeFile } from "node:fs/promises";
-import { join } from "node:path";
-import { OUTPUT_DIR, newPageWithState, screenshot, seriousAxeViolations, useServerAndBrowser } from "./harness.mjs";
+import { newPageWithState, printedText, screenshot, seriousAxeViolations, useServerAndBrowser } from "./harness.mjs";
 import { record } from "./fixtures.mjs";
 
 const PASSWORD = "Hilfetext2026";
@@ -63,10 +60,7 @@ test("help: topics, case cards, the search and the printed Berechnungsgrundlage"
   await page.click(".nav-button[data-view=export]");
   await page.locator('[data-export="help"]').getByRole("button", { name: "PDF erstellen" }).click();
   await page.waitForFunction(() => globalThis.printRequests > 0);
-  await mkdir(OUTPUT_DIR, { recursive: true });
-  const file = join(OUTPUT_DIR, "print-help.pdf");
-  await writeFile(file, await page.pdf({ preferCSSPageSize: true, printBackground: true }));
-  const text = execFileSync("pdftotext", [file, "-"], { encoding: "utf8" }).replace(/\s+/g, " ");
+  const text = await printedText(page, "help");
   for (const expected of ["Anleitung und Berechnungsgrundlage", "Schuljahr 2026/2027", "Berechnungsgrundlage",
     "Fachliche Quellen, Rechenlogik und dokumentierte Unterschiede zur Excel.", "Zweck der App", "Pausenberechnung",
     "Zeugnistage und Schulkalender", "Wissenschaftliche Einordnung", "Bewusste Unterschiede zur Excel"]) {

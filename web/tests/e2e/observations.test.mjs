@@ -2,11 +2,8 @@
 // removing, the unsaved-draft question, a child who left master data, and the printed history.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { execFileSync } from "node:child_process";
-import { mkdir, writeFile } from "node:fs/promises";
-import { join } from "node:path";
 import {
-  OUTPUT_DIR,
+  printedText,
   answerDialog,
   expectStatus,
   newPageWithState,
@@ -180,10 +177,7 @@ test("T2 and T3: periods, the unsaved-draft question, a child who left, and the 
   assert.match(await card.locator(".export-context").textContent(), /^Pädagogische Erhebungen · Schuljahr: 2026\/2027 · Person: Lena - nicht mehr in Stammdaten$/);
   await card.getByRole("button", { name: "PDF erstellen" }).click();
   await page.waitForFunction(() => globalThis.printRequests > 0);
-  await mkdir(OUTPUT_DIR, { recursive: true });
-  const file = join(OUTPUT_DIR, "print-observations.pdf");
-  await writeFile(file, await page.pdf({ preferCSSPageSize: true, printBackground: true }));
-  const text = execFileSync("pdftotext", [file, "-"], { encoding: "utf8" }).replace(/\s+/g, " ");
+  const text = await printedText(page, "observations");
   for (const expected of [
     "Verlaufsdokumentation pädagogischer Erhebungen",
     "2026/2027 · Lena - nicht mehr in Stammdaten",

@@ -2,11 +2,8 @@
 // summary bars, editing, deleting, the unsaved-draft question, an entry this version cannot edit, the print.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { execFileSync } from "node:child_process";
-import { mkdir, writeFile } from "node:fs/promises";
-import { join } from "node:path";
 import {
-  OUTPUT_DIR,
+  printedText,
   answerDialog,
   expectStatus,
   newPageWithState,
@@ -158,10 +155,7 @@ test("reflections: new, refused, saved, edited, deleted, and the private printou
   assert.equal(await card.locator(".export-context").textContent(), "Private Selbstreflexion · Fachkräfte-Reflexion · 1 Einträge");
   await card.getByRole("button", { name: "PDF erstellen" }).click();
   await page.waitForFunction(() => globalThis.printRequests > 0);
-  await mkdir(OUTPUT_DIR, { recursive: true });
-  const file = join(OUTPUT_DIR, "print-self-reflection.pdf");
-  await writeFile(file, await page.pdf({ preferCSSPageSize: true, printBackground: true }));
-  const text = execFileSync("pdftotext", [file, "-"], { encoding: "utf8" }).replace(/\s+/g, " ");
+  const text = await printedText(page, "self-reflection");
   for (const expected of ["Mitarbeiter-Reflexion", "Private Selbstreflexion · Fachkräfte-Reflexion", "Einordnung",
     "keine automatische Empfehlung.", "15.12.2026 · Fragebogenversion 1", "Passt gerade", "3 Antworten", "Einzelwerte",
     "1. Ich kann gut mit schwierigen Situationen im Berufsalltag umgehen."]) {
