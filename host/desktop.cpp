@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <iostream>
 #include <map>
+#include <optional>
 
 #include "assets.hpp"
 #include "bridge.hpp"
@@ -282,18 +283,30 @@ gboolean onCloseRequest(GtkWindow*, gpointer data) {
 
 }  // namespace
 
+namespace {
+
+// The program's names go to the toolkit before it starts (the window system reads them); answers the
+// reason when there is no display to start on.
+std::optional<std::string> startToolkit() {
+    if (!g_get_application_name() || g_get_prgname() == nullptr || std::string_view(g_get_prgname()) != APPLICATION_ID) {
+        g_set_prgname(std::string(APPLICATION_ID).c_str());
+        g_set_application_name(std::string(PRODUCT_NAME).c_str());
+    }
+    if (gtk_init_check()) return std::nullopt;
+    std::string reason = "cannot open display";
+    if (const char* display = g_getenv("DISPLAY")) reason += std::string(" '") + display + "'";
+    return reason;
+}
+
+}  // namespace
+
 std::string defaultDataDir() {
     return (std::filesystem::path(g_get_user_data_dir()) / std::string(APPLICATION_ID)).string();
 }
 
 std::unique_ptr<DesktopShell> DesktopShell::open(const DesktopOptions& options, std::string& error) {
-    if (!g_get_application_name() || g_get_prgname() == nullptr || std::string_view(g_get_prgname()) != APPLICATION_ID) {
-        g_set_prgname(std::string(APPLICATION_ID).c_str());
-        g_set_application_name(std::string(PRODUCT_NAME).c_str());
-    }
-    if (!gtk_init_check()) {
-        error = "cannot open display";
-        if (const char* display = g_getenv("DISPLAY")) error += std::string(" '") + display + "'";
+    if (auto failure = startToolkit()) {
+        error = *failure;
         return nullptr;
     }
     installIcon();
@@ -387,12 +400,9 @@ void onActivate(GtkApplication* application, gpointer data) {
 }  // namespace
 
 int runDesktop(const DesktopOptions& options) {
-    g_set_prgname(std::string(APPLICATION_ID).c_str());
-    g_set_application_name(std::string(PRODUCT_NAME).c_str());
-    if (!gtk_init_check()) {
-        std::string reason = "cannot open display";
-        if (const char* display = g_getenv("DISPLAY")) reason += std::string(" '") + display + "'";
-        std::cerr << "error while running Arvelo: " << reason << std::endl;
+    // The application object needs the toolkit, and would end the process itself without a display.
+    if (auto failure = startToolkit()) {
+        std::cerr << "error while running Arvelo: " << *failure << std::endl;
         return 1;
     }
     DesktopRun run{options, nullptr, 0};
