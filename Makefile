@@ -39,10 +39,10 @@ fuzz: build
 	  $(FUZZ_SECONDS) tests/fuzz/ical.dict
 
 bench: build
-	@cmake --build $(BUILD) -j$(JOBS) --target core_bench heavy_fixture_json
-	@$(BUILD)/core_bench --benchmark_out=$(BUILD)/bench-native.json --benchmark_out_format=json
-	@$(BUILD)/heavy_fixture_json >$(BUILD)/heavy-fixture.json
-	@$(BUILD)/heavy_fixture_json --ical >$(BUILD)/heavy-vacations.ics
+	@cmake --build $(BUILD) -j$(JOBS) --target benchmarks
+	@$(BUILD)/bench/core_bench --benchmark_out=$(BUILD)/bench-native.json --benchmark_out_format=json
+	@$(BUILD)/bench/heavy_fixture_json >$(BUILD)/heavy-fixture.json
+	@$(BUILD)/bench/heavy_fixture_json --ical >$(BUILD)/heavy-vacations.ics
 	@node bench/page_bench.mjs $(BUILD)
 
 clean:

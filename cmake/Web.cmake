@@ -62,7 +62,7 @@ set(EMSCRIPTEN_ENV NODE_PATH=/usr/share/nodejs)
 set(WASM_DIR ${CMAKE_BINARY_DIR}/wasm)
 file(GLOB_RECURSE WASM_INPUTS CONFIGURE_DEPENDS
   ${CMAKE_SOURCE_DIR}/core/src/*.cpp ${CMAKE_SOURCE_DIR}/core/src/*.hpp ${CMAKE_SOURCE_DIR}/core/include/*.hpp
-  ${CMAKE_SOURCE_DIR}/bindings/*.cpp ${CMAKE_SOURCE_DIR}/bindings/*.hpp)
+  ${CMAKE_SOURCE_DIR}/bindings/*.cpp ${CMAKE_SOURCE_DIR}/bindings/*.hpp ${CMAKE_SOURCE_DIR}/core/CMakeLists.txt)
 list(FILTER WASM_INPUTS EXCLUDE REGEX "/bindings/cli/")
 list(APPEND WASM_INPUTS ${GENERATED_INCLUDE}/arvelo/version.hpp)
 add_custom_command(
