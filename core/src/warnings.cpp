@@ -20,6 +20,119 @@ namespace {
 
 bool contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
 
+struct WarningText {
+    WarningCode code;
+    WarningLevel level;
+    // {0}..{9}: the parameters; {d0}, {d1}: a date as D.M.YYYY; {ds}: all dates, comma-separated.
+    std::string_view text;
+};
+
+constexpr WarningLevel E = WarningLevel::Error;
+constexpr WarningLevel W = WarningLevel::Warning;
+constexpr WarningLevel N = WarningLevel::Notice;
+
+// clang-format off
+constexpr std::array<WarningText, WARNING_CODE_COUNT> WARNING_TEXTS = {{
+    {WarningCode::ScheduleSlotIncomplete, E, "{0}: Stundenplanzeit benötigt eine vollständige gültige Von/Bis-Zeit."},
+    {WarningCode::ScheduleSlotEndNotAfterStart, E,
+     "{0}: Ende liegt vor Beginn oder ist gleich dem Beginn; Stundenplanzeit korrigieren."},
+    {WarningCode::NegativeContractHours, E,
+     "Negativer Wert bei Standard-Vertragsstunden; für die Berechnung werden 0 Stunden verwendet."},
+    {WarningCode::NegativePaidPlusHours, E,
+     "{0}: Negativer Wert bei ausbezahlten Plusstunden; für die Berechnung werden 0 Stunden verwendet."},
+    {WarningCode::NegativePeriodHours, E,
+     "{0}: Negativer Wert bei Stunden/Woche; für die Berechnung werden 0 Stunden verwendet."},
+    {WarningCode::WorkdaysNotChosen, E,
+     "Arbeitstage/Woche ist {0}: Bitte in den Stammdaten die konkreten Arbeitstage für Sollzeit und Urlaub auswählen; "
+     "ohne diese Auswahl wird kein Vertrag-Soll für einzelne Wochentage berechnet."},
+    {WarningCode::VacationCalendarMissing, E,
+     "Schuljahr {0}: kein vollständiger Ferienkalender hinterlegt. Bitte in den Stammdaten einen vollständigen "
+     "Ferien-iCal importieren oder das Schuljahr deaktivieren."},
+    {WarningCode::ContractGap, E,
+     "{0}: kein Vertragszeitraum für {d0} bis {d1}; {1} h/Woche aus dem nächstliegenden gültigen Vertrag verwendet."},
+    {WarningCode::ContractEndBeforeStart, E, "{0}: Ende liegt vor Beginn ({1}); Vertragszeitraum korrigieren."},
+    {WarningCode::ScheduleValidToMissing, E, "{0}: Gültig-bis-Datum fehlt; Stundenplanzeitraum vervollständigen."},
+    {WarningCode::ScheduleEndBeforeStart, E, "{0}: Ende liegt vor Beginn ({1}); Stundenplanzeitraum korrigieren."},
+    {WarningCode::ContractOverlap, E,
+     "Vertragszeiträume überschneiden sich {d0}-{d1} ({0} / {1}); Zeitraum korrigieren."},
+    {WarningCode::ScheduleOverlap, E,
+     "Stundenplanzeiträume überschneiden sich {d0}-{d1} ({0} / {1}); Zeitraum korrigieren."},
+    {WarningCode::ScheduleConflict, W, "{d0}: zeitlicher Konflikt im Stundenplan {0}-{1} ({2} / {3})."},
+    {WarningCode::PlanWithoutEntry, W, "{d0}: Planzeit vorhanden, aber kein Eintrag."},
+    {WarningCode::UnknownAssignment, E, "{d0}: unbekannte Zuordnung \"{0}\" - bitte Zuordnung korrigieren."},
+    {WarningCode::TimeWithoutAssignment, E,
+     "{d0}: Eintrag mit Uhrzeit ohne Zuordnung - bitte Tätigkeit/Zuordnung auswählen oder Eintrag löschen."},
+    {WarningCode::OutsideSchoolYear, W,
+     "{d0}: Eintrag liegt außerhalb des Abrechnungszeitraums dieses Schuljahres und wird nicht angerechnet."},
+    {WarningCode::BeforeFirstContract, W,
+     "{d0}: Eintrag liegt vor dem ersten Vertragsbeginn und wird bis zur Korrektur nicht angerechnet."},
+    {WarningCode::EntryEndBeforeStart, E, "{d0}: Ende liegt vor Beginn."},
+    {WarningCode::OutsideRegularFrame, N, "BV: {d0}: Zeit außerhalb des regelmäßigen Rahmens 06:00-19:00."},
+    {WarningCode::TravelWithoutReason, W, "BV: {d0}: Fahrzeit ohne kurze Begründung oder Mehrweg-Hinweis."},
+    {WarningCode::TimeRequired, E,
+     "{d0}: {0} benötigt eine vollständige gültige Von/Bis-Zeit; bis zur Korrektur werden 0 Stunden angerechnet."},
+    {WarningCode::StudentAbsenceWithoutPlan, N,
+     "{d0}: {0} wurde eingetragen, obwohl keine geplante Schulassistenz vorhanden ist; Eintrag bitte prüfen."},
+    {WarningCode::ClassTripTimeIncomplete, E,
+     "{d0}: Klassenfahrt benötigt entweder keine Zeitangabe oder eine vollständige gültige Von/Bis-Zeit; bis zur "
+     "Korrektur werden 0 Stunden angerechnet."},
+    {WarningCode::ClassTripOverTwelveHours, N,
+     "BV: {d0}: Klassenfahrt überschreitet 12 Stunden; für die Gutschrift werden maximal 12 Stunden berücksichtigt."},
+    {WarningCode::ClassTripPlusHours, N, "BV: {d0}: Klassenfahrt-Plusstunden ggf. im Folgemonat auszahlen."},
+    {WarningCode::OnHoliday, N, "{d0}: Eintrag liegt auf einem Feiertag."},
+    {WarningCode::AbsenceOnWeekend, W, "{d0}: {0} liegt auf einem Wochenende und wird nicht gutgeschrieben."},
+    {WarningCode::AbsenceNotOnWorkday, W,
+     "{d0}: {0} liegt nicht auf einem hinterlegten regelmäßigen Arbeitstag und wird nicht gutgeschrieben."},
+    {WarningCode::AbsenceOutsideCompensation, W,
+     "{d0}: {0} liegt außerhalb des Ausgleichszeitraums und wird nicht gutgeschrieben."},
+    {WarningCode::VacationOutsideVacations, W, "{d0}: Urlaub liegt nicht in den hinterlegten Ferien."},
+    {WarningCode::AutomaticEntryWithoutSlot, E,
+     "{d0}: Automatischer Schulassistenz-Eintrag passt nicht mehr zum aktuellen Stundenplan oder Ferienkalender; "
+     "Eintrag prüfen oder neu vorschlagen."},
+    {WarningCode::AutomaticEntryOutdated, E,
+     "{d0}: Automatischer Schulassistenz-Eintrag ist nicht mehr aktuell ({0}-{1} statt {2}-{3}); Eintrag prüfen oder "
+     "neu vorschlagen."},
+    {WarningCode::VacationAndSick, N,
+     "{d0}: Urlaub wird wegen Krank nicht als Urlaubstag gezählt und muss nachgeholt werden."},
+    {WarningCode::SeveralAbsences, E,
+     "{d0}: Mehrere ganztägige Abwesenheiten ({0}); sie werden für die Tagesgutschrift nur einmal angerechnet."},
+    {WarningCode::AbsenceAndWork, E,
+     "{d0}: Ganztägige Abwesenheit und tatsächliche Arbeitszeit am selben Tag ({0} + {1}); Einträge korrigieren. Bis "
+     "dahin wird nur die ganztägige Abwesenheit gutgeschrieben."},
+    {WarningCode::ClassTripAndWork, E,
+     "{d0}: Klassenfahrt und weitere tatsächliche Arbeitszeit am selben Tag ({0}); Einträge korrigieren. Für die "
+     "Tagesgutschrift zählt bis dahin nur die Klassenfahrt, maximal 12 Stunden."},
+    {WarningCode::OvernightAndWork, E,
+     "{d0}: Übernachtung und weitere tatsächliche Arbeitszeit am selben Tag ({0}); Einträge korrigieren. Für die "
+     "Tagesgutschrift zählt bis dahin nur die Übernachtung mit 12 Stunden."},
+    {WarningCode::PlanOverlap, W,
+     "{d0}: zusätzliche Tätigkeit überschneidet sich mit der Planzeit {0}-{1} ({2} / {3})."},
+    {WarningCode::EntriesOverlap, E, "{d0}: Einträge überschneiden sich {0}-{1} ({2} / {3})."},
+    {WarningCode::FlexibleVacationBeyondTwo, W,
+     "BV: Mehr als zwei flexible Urlaubstage außerhalb der Ferien im Ausgleichszeitraum; zusätzliche Tage: {ds}."},
+    {WarningCode::VacationEntitlementExceeded, E,
+     "Urlaubsanspruch überschritten: {0} Urlaubstage bei {1} Tagen Anspruch; zusätzliche Tage: {ds}."},
+    {WarningCode::VacationRuleMissing, W, "{0}: nach Betriebsvereinbarung erwartet {ds}."},
+    {WarningCode::VacationRuleDisplaced, W,
+     "{0}: Urlaub liegt später in den Ferien ({ds}), obwohl am Ferienanfang noch Urlaubstage nach "
+     "Betriebsvereinbarung fehlen."},
+}};
+// clang-format on
+
+constexpr bool textsInCodeOrder() {
+    for (std::size_t i = 0; i < WARNING_TEXTS.size(); ++i) {
+        if (static_cast<std::size_t>(WARNING_TEXTS[i].code) != i) return false;
+    }
+    return true;
+}
+static_assert(textsInCodeOrder(), "one text per code, in the code's order");
+
+const WarningText& textFor(WarningCode code) { return WARNING_TEXTS[static_cast<std::size_t>(code)]; }
+
+Warning record(WarningCode code, std::vector<std::string> dates = {}, std::vector<std::string> params = {}) {
+    return {code, std::move(dates), std::move(params)};
+}
+
 bool hasErrorPart(std::string_view message) {
     return std::any_of(ERROR_WARNING_PARTS.begin(), ERROR_WARNING_PARTS.end(),
                        [&](std::string_view part) { return contains(message, part); });
@@ -50,12 +163,6 @@ std::string join(const std::vector<std::string>& parts, std::string_view separat
         joined += parts[i];
     }
     return joined;
-}
-
-std::string formattedDates(const std::vector<std::string>& dates) {
-    std::vector<std::string> shown;
-    for (const std::string& date : dates) shown.push_back(formatDate(date));
-    return join(shown, ", ");
 }
 
 std::string assignmentOrEntry(const Json& entry) {
@@ -106,28 +213,24 @@ struct MonthContext {
 
 // ---- Configuration and periods ----
 
-void configurationWarnings(const Json& state, const MonthMeta& row, const MonthContext& month,
-                           std::vector<std::string>& out) {
+using Records = std::vector<Warning>;
+
+void configurationWarnings(const Json& state, const MonthMeta& row, const MonthContext& month, Records& out) {
     const Json& profile = member(state, "profile");
-    if (isNegativeNumber(member(profile, "contractHours"))) {
-        out.push_back("Negativer Wert bei Standard-Vertragsstunden; für die Berechnung werden 0 Stunden verwendet.");
-    }
+    if (isNegativeNumber(member(profile, "contractHours"))) out.push_back(record(WarningCode::NegativeContractHours));
     const Json& settings = member(member(state, "monthSettings"), row.key);
     if (isNegativeNumber(member(settings, "paidPlusHours"))) {
-        out.push_back(row.label +
-                      ": Negativer Wert bei ausbezahlten Plusstunden; für die Berechnung werden 0 Stunden verwendet.");
+        out.push_back(record(WarningCode::NegativePaidPlusHours, {}, {row.label}));
     }
     for (const Json& period : listOf(member(state, "contractPeriods"))) {
         if (periodCoversAnyDate(period, month.firstDate, month.lastDate) &&
             isNegativeNumber(member(period, "hoursPerWeek"))) {
-            out.push_back(periodLabel(period, "Vertrag") +
-                          ": Negativer Wert bei Stunden/Woche; für die Berechnung werden 0 Stunden verwendet.");
+            out.push_back(record(WarningCode::NegativePeriodHours, {}, {periodLabel(period, "Vertrag")}));
         }
     }
     if (workdayConfigurationMissing(state)) {
-        out.push_back("Arbeitstage/Woche ist " + plainNumber(finiteNumber(member(profile, "workDays"))) +
-                      ": Bitte in den Stammdaten die konkreten Arbeitstage für Sollzeit und Urlaub auswählen; ohne "
-                      "diese Auswahl wird kein Vertrag-Soll für einzelne Wochentage berechnet.");
+        out.push_back(record(WarningCode::WorkdaysNotChosen, {},
+                             {plainNumber(finiteNumber(member(profile, "workDays")))}));
     }
     int year = schoolYearStartOf(state);
     bool enabled = false;
@@ -137,10 +240,8 @@ void configurationWarnings(const Json& state, const MonthMeta& row, const MonthC
         if (number && *number == year) enabled = true;
     }
     if (enabled && !hasVacationCalendarForSchoolYear(Json(year), state)) {
-        std::string years = std::to_string(year) + "/" + std::to_string(year + 1);
-        out.push_back("Schuljahr " + years +
-                      ": kein vollständiger Ferienkalender hinterlegt. Bitte in den Stammdaten einen vollständigen "
-                      "Ferien-iCal importieren oder das Schuljahr deaktivieren.");
+        out.push_back(record(WarningCode::VacationCalendarMissing, {},
+                             {std::to_string(year) + "/" + std::to_string(year + 1)}));
     }
 }
 
@@ -149,157 +250,129 @@ std::string dateRangeText(const Json& period) {
 }
 
 void periodWarnings(const Json& state, const MonthMeta& row, const std::vector<std::string>& monthDates,
-                    const MonthContext& month, std::vector<std::string>& out) {
+                    const MonthContext& month, Records& out) {
     if (hasAnyContractPeriod(state)) {
         std::vector<std::string> uncovered;
         for (const std::string& date : getAccountingDates(state, row, monthDates)) {
             if (!exactContractPeriodForDate(state, date)) uncovered.push_back(date);
         }
         if (!uncovered.empty()) {
-            out.push_back(row.label + ": kein Vertragszeitraum für " + formatDate(uncovered.front()) + " bis " +
-                          formatDate(uncovered.back()) + "; " +
-                          hoursWithoutUnit(contractHoursForDate(state, uncovered.front())) +
-                          " h/Woche aus dem nächstliegenden gültigen Vertrag verwendet.");
+            out.push_back(record(WarningCode::ContractGap, {uncovered.front(), uncovered.back()},
+                                 {row.label, hoursWithoutUnit(contractHoursForDate(state, uncovered.front()))}));
         }
     }
     for (const Json& period : listOf(member(state, "contractPeriods"))) {
         if (invalidPeriodRangeTouchesMonth(period, month.firstDate, month.lastDate)) {
-            out.push_back(periodLabel(period, "Vertrag") + ": Ende liegt vor Beginn (" + dateRangeText(period) +
-                          "); Vertragszeitraum korrigieren.");
+            out.push_back(record(WarningCode::ContractEndBeforeStart, {},
+                                 {periodLabel(period, "Vertrag"), dateRangeText(period)}));
         }
     }
     for (const Json& period : listOf(member(state, "schedulePeriods"))) {
         std::string from = textOrEmpty(member(period, "validFrom"));
         if (!from.empty() && from <= month.lastDate && isNotSet(member(period, "validTo"))) {
-            out.push_back(periodLabel(period, "Stundenplan") +
-                          ": Gültig-bis-Datum fehlt; Stundenplanzeitraum vervollständigen.");
+            out.push_back(record(WarningCode::ScheduleValidToMissing, {}, {periodLabel(period, "Stundenplan")}));
         }
         if (invalidPeriodRangeTouchesMonth(period, month.firstDate, month.lastDate)) {
-            out.push_back(periodLabel(period, "Stundenplan") + ": Ende liegt vor Beginn (" + dateRangeText(period) +
-                          "); Stundenplanzeitraum korrigieren.");
+            out.push_back(record(WarningCode::ScheduleEndBeforeStart, {},
+                                 {periodLabel(period, "Stundenplan"), dateRangeText(period)}));
         }
     }
-    auto overlapRows = [&](const Json& periods, std::string_view subject, std::string_view fallback) {
+    auto overlapRows = [&](const Json& periods, WarningCode code, std::string_view fallback) {
         const Json overlaps = findPeriodOverlaps(periods);
         for (const Json& overlap : listOf(overlaps)) {
             if (!overlapTouchesMonth(overlap, month.firstDate, month.lastDate)) continue;
-            out.push_back(std::string(subject) + " überschneiden sich " +
-                          formatDate(textOrEmpty(member(overlap, "overlapStart"))) + "-" +
-                          formatDate(textOrEmpty(member(overlap, "overlapEnd"))) + " (" +
-                          periodLabel(member(overlap, "left"), fallback) + " / " +
-                          periodLabel(member(overlap, "right"), fallback) + "); Zeitraum korrigieren.");
+            out.push_back(record(code,
+                                 {textOrEmpty(member(overlap, "overlapStart")), textOrEmpty(member(overlap, "overlapEnd"))},
+                                 {periodLabel(member(overlap, "left"), fallback),
+                                  periodLabel(member(overlap, "right"), fallback)}));
         }
     };
-    overlapRows(member(state, "contractPeriods"), "Vertragszeiträume", "Vertrag");
-    overlapRows(member(state, "schedulePeriods"), "Stundenplanzeiträume", "Stundenplan");
+    overlapRows(member(state, "contractPeriods"), WarningCode::ContractOverlap, "Vertrag");
+    overlapRows(member(state, "schedulePeriods"), WarningCode::ScheduleOverlap, "Stundenplan");
 }
 
 // ---- Dates, entries, days ----
 
 void dateWarnings(const Json& state, const std::vector<std::string>& monthDates, const std::set<std::string>& entryDates,
-                  std::string_view today, MonthContext& month, std::vector<std::string>& out) {
+                  std::string_view today, MonthContext& month, Records& out) {
     for (const std::string& date : monthDates) {
         const Json conflicts = scheduleConflictsForDate(state, date);
         for (const Json& conflict : listOf(conflicts)) {
             const Json& children = listOf(member(conflict, "children"));
             std::string left = children.size() > 0 ? textOrEmpty(children[0]) : std::string();
             std::string right = children.size() > 1 ? textOrEmpty(children[1]) : std::string();
-            out.push_back(formatDate(date) + ": zeitlicher Konflikt im Stundenplan " +
-                          textOrEmpty(member(conflict, "from")) + "-" + textOrEmpty(member(conflict, "to")) + " (" + left +
-                          " / " + right + ").");
+            out.push_back(record(WarningCode::ScheduleConflict, {date},
+                                 {textOrEmpty(member(conflict, "from")), textOrEmpty(member(conflict, "to")), left,
+                                  right}));
         }
         if (!today.empty() && date <= today && !entryDates.count(date) && month.planHours(date) > 0) {
-            out.push_back(formatDate(date) + ": Planzeit vorhanden, aber kein Eintrag.");
+            out.push_back(record(WarningCode::PlanWithoutEntry, {date}));
         }
     }
 }
 
-void entryWarnings(const Json& entry, MonthContext& month, std::vector<std::string>& out) {
+void entryWarnings(const Json& entry, MonthContext& month, Records& out) {
     const Json& state = month.state;
     std::string date = textOrEmpty(member(entry, "date"));
-    std::string shown = formatDate(date);
     std::string assignment(assignmentOf(entry));
     const AssignmentInfo* info = findAssignment(assignment);
+    auto add = [&](WarningCode code, std::vector<std::string> params = {}) {
+        out.push_back(record(code, {date}, std::move(params)));
+    };
 
-    if (!assignment.empty() && !info) {
-        out.push_back(shown + ": unbekannte Zuordnung \"" + assignment + "\" - bitte Zuordnung korrigieren.");
-    }
+    if (!assignment.empty() && !info) add(WarningCode::UnknownAssignment, {assignment});
     if (assignment.empty() && (isSet(member(entry, "from")) || isSet(member(entry, "to")) ||
                                !trimmedText(member(entry, "activity")).empty() ||
                                !trimmedText(member(entry, "note")).empty())) {
-        out.push_back(shown +
-                      ": Eintrag mit Uhrzeit ohne Zuordnung - bitte Tätigkeit/Zuordnung auswählen oder Eintrag löschen.");
+        add(WarningCode::TimeWithoutAssignment);
     }
     std::string reason = textOrEmpty(member(entry, "accountingExclusionReason"));
     if (reason == "outside-school-year") {
-        out.push_back(shown +
-                      ": Eintrag liegt außerhalb des Abrechnungszeitraums dieses Schuljahres und wird nicht angerechnet.");
+        add(WarningCode::OutsideSchoolYear);
     } else if (reason == "before-contract") {
-        out.push_back(shown + ": Eintrag liegt vor dem ersten Vertragsbeginn und wird bis zur Korrektur nicht angerechnet.");
+        add(WarningCode::BeforeFirstContract);
     }
     auto from = timeToMinutes(member(entry, "from"));
     auto to = timeToMinutes(member(entry, "to"));
-    if (from && to && *to < *from) out.push_back(shown + ": Ende liegt vor Beginn.");
-    if (isOutsideRegularBvFrame(entry)) {
-        out.push_back("BV: " + shown + ": Zeit außerhalb des regelmäßigen Rahmens 06:00-19:00.");
-    }
+    if (from && to && *to < *from) add(WarningCode::EntryEndBeforeStart);
+    if (isOutsideRegularBvFrame(entry)) add(WarningCode::OutsideRegularFrame);
     if (assignment == "Fahrzeiten") {
         const Json& note = member(entry, "note");
         const Json& reasonText = isNotSet(note) ? member(entry, "activity") : note;
-        if (trimmedText(reasonText).empty()) {
-            out.push_back("BV: " + shown + ": Fahrzeit ohne kurze Begründung oder Mehrweg-Hinweis.");
-        }
+        if (trimmedText(reasonText).empty()) add(WarningCode::TravelWithoutReason);
     }
     bool timed = timeRangeOf(entry).has_value();
-    if (requiresActualTime(assignment) && !timed) {
-        out.push_back(shown + ": " + assignment +
-                      " benötigt eine vollständige gültige Von/Bis-Zeit; bis zur Korrektur werden 0 Stunden angerechnet.");
-    }
+    if (requiresActualTime(assignment) && !timed) add(WarningCode::TimeRequired, {assignment});
     if (isStudentAbsence(assignment) && !(month.planHours(date) > 0)) {
-        out.push_back(shown + ": " + assignment +
-                      " wurde eingetragen, obwohl keine geplante Schulassistenz vorhanden ist; Eintrag bitte prüfen.");
+        add(WarningCode::StudentAbsenceWithoutPlan, {assignment});
     }
     if (assignment == "Klassenfahrt") {
         if ((isSet(member(entry, "from")) || isSet(member(entry, "to"))) && !timed) {
-            out.push_back(shown +
-                          ": Klassenfahrt benötigt entweder keine Zeitangabe oder eine vollständige gültige Von/Bis-Zeit; "
-                          "bis zur Korrektur werden 0 Stunden angerechnet.");
+            add(WarningCode::ClassTripTimeIncomplete);
         }
-        if (grossMinutesOf(entry) > 12 * 60) {
-            out.push_back("BV: " + shown +
-                          ": Klassenfahrt überschreitet 12 Stunden; für die Gutschrift werden maximal 12 Stunden "
-                          "berücksichtigt.");
-        }
+        if (grossMinutesOf(entry) > 12 * 60) add(WarningCode::ClassTripOverTwelveHours);
     }
     if (isClassTripAssignment(assignment) && finiteNumber(member(entry, "hours")) > month.planHours(date)) {
-        out.push_back("BV: " + shown + ": Klassenfahrt-Plusstunden ggf. im Folgemonat auszahlen.");
+        add(WarningCode::ClassTripPlusHours);
     }
     bool holiday = month.holidays.count(date) > 0;
-    if (holiday) out.push_back(shown + ": Eintrag liegt auf einem Feiertag.");
+    if (holiday) add(WarningCode::OnHoliday);
     if (isPaidAbsence(assignment) && isValidIsoDate(date)) {
         if (isWeekend(date)) {
-            out.push_back(shown + ": " + assignment + " liegt auf einem Wochenende und wird nicht gutgeschrieben.");
+            add(WarningCode::AbsenceOnWeekend, {assignment});
         } else if (!holiday && !isAccountingDate(state, date)) {
             bool inCompensationPeriod = date >= month.firstSchoolDay && date <= month.accountingEnd;
-            if (inCompensationPeriod && !isRegularWorkday(state, date)) {
-                out.push_back(shown + ": " + assignment +
-                              " liegt nicht auf einem hinterlegten regelmäßigen Arbeitstag und wird nicht gutgeschrieben.");
-            } else {
-                out.push_back(shown + ": " + assignment +
-                              " liegt außerhalb des Ausgleichszeitraums und wird nicht gutgeschrieben.");
-            }
+            add(inCompensationPeriod && !isRegularWorkday(state, date) ? WarningCode::AbsenceNotOnWorkday
+                                                                       : WarningCode::AbsenceOutsideCompensation,
+                {assignment});
         }
     }
-    if (assignment == "Urlaub" && !month.vacations.count(date)) {
-        out.push_back(shown + ": Urlaub liegt nicht in den hinterlegten Ferien.");
-    }
+    if (assignment == "Urlaub" && !month.vacations.count(date)) add(WarningCode::VacationOutsideVacations);
     if (isAutomaticScheduleEntry(entry)) {
         RecordFactsScope slotScope(state);
         const Json& slot = slotScope.facts().scheduleSlot(date);
         if (slot.is_null()) {
-            out.push_back(shown +
-                          ": Automatischer Schulassistenz-Eintrag passt nicht mehr zum aktuellen Stundenplan oder "
-                          "Ferienkalender; Eintrag prüfen oder neu vorschlagen.");
+            add(WarningCode::AutomaticEntryWithoutSlot);
         } else {
             std::string oldFrom = textOrEmpty(member(entry, "from"));
             std::string oldTo = textOrEmpty(member(entry, "to"));
@@ -311,17 +384,14 @@ void entryWarnings(const Json& entry, MonthContext& month, std::vector<std::stri
                                      : finiteNumber(member(entry, "hours"));
             if (oldFrom != slotFrom || oldTo != slotTo ||
                 std::abs(storedHours - month.planHours(date)) > 0.005) {
-                out.push_back(shown + ": Automatischer Schulassistenz-Eintrag ist nicht mehr aktuell (" +
-                              (oldFrom.empty() ? "-" : oldFrom) + "-" + (oldTo.empty() ? "-" : oldTo) + " statt " +
-                              slotFrom + "-" + slotTo + "); Eintrag prüfen oder neu vorschlagen.");
+                add(WarningCode::AutomaticEntryOutdated,
+                    {oldFrom.empty() ? "-" : oldFrom, oldTo.empty() ? "-" : oldTo, slotFrom, slotTo});
             }
         }
     }
 }
 
-void dayWarnings(const std::string& date, const Json& dayEntries, MonthContext& month,
-                 std::vector<std::string>& out) {
-    std::string shown = formatDate(date);
+void dayWarnings(const std::string& date, const Json& dayEntries, MonthContext& month, Records& out) {
     bool vacation = false, sick = false;
     std::vector<std::string> absences, work;
     std::vector<std::string> besideClassTrip, besideOvernight;
@@ -339,40 +409,22 @@ void dayWarnings(const std::string& date, const Json& dayEntries, MonthContext& 
             if (assignment != "Übernachtung") besideOvernight.push_back(assignment);
         }
     }
-    if (vacation && sick) {
-        out.push_back(shown + ": Urlaub wird wegen Krank nicht als Urlaubstag gezählt und muss nachgeholt werden.");
-    }
-    if (absences.size() > 1) {
-        out.push_back(shown + ": Mehrere ganztägige Abwesenheiten (" + join(absences, " / ") +
-                      "); sie werden für die Tagesgutschrift nur einmal angerechnet.");
-    }
-    if (!absences.empty() && !work.empty()) {
-        out.push_back(shown + ": Ganztägige Abwesenheit und tatsächliche Arbeitszeit am selben Tag (" +
-                      join(absences, " / ") + " + " + join(work, " / ") +
-                      "); Einträge korrigieren. Bis dahin wird nur die ganztägige Abwesenheit gutgeschrieben.");
-    }
-    if (classTrip && !besideClassTrip.empty()) {
-        out.push_back(shown + ": Klassenfahrt und weitere tatsächliche Arbeitszeit am selben Tag (" +
-                      join(besideClassTrip, " / ") +
-                      "); Einträge korrigieren. Für die Tagesgutschrift zählt bis dahin nur die Klassenfahrt, maximal 12 "
-                      "Stunden.");
-    }
-    if (overnight && !besideOvernight.empty()) {
-        out.push_back(shown + ": Übernachtung und weitere tatsächliche Arbeitszeit am selben Tag (" +
-                      join(besideOvernight, " / ") +
-                      "); Einträge korrigieren. Für die Tagesgutschrift zählt bis dahin nur die Übernachtung mit 12 "
-                      "Stunden.");
-    }
-    for (const WarningOverlap& overlap : implicitPlanDirectOverlaps(month.state, date, dayEntries)) {
-        out.push_back(shown + ": zusätzliche Tätigkeit überschneidet sich mit der Planzeit " +
-                      minutesToTime(overlap.start) + "-" + minutesToTime(overlap.end) + " (" + overlap.leftAssignment +
-                      " / " + overlap.rightAssignment + ").");
-    }
-    for (const WarningOverlap& overlap : overlappingActualEntries(dayEntries)) {
-        out.push_back(shown + ": Einträge überschneiden sich " + minutesToTime(overlap.start) + "-" +
-                      minutesToTime(overlap.end) + " (" + overlap.leftAssignment + " / " + overlap.rightAssignment +
-                      ").");
-    }
+    auto add = [&](WarningCode code, std::vector<std::string> params = {}) {
+        out.push_back(record(code, {date}, std::move(params)));
+    };
+    if (vacation && sick) add(WarningCode::VacationAndSick);
+    if (absences.size() > 1) add(WarningCode::SeveralAbsences, {join(absences, " / ")});
+    if (!absences.empty() && !work.empty()) add(WarningCode::AbsenceAndWork, {join(absences, " / "), join(work, " / ")});
+    if (classTrip && !besideClassTrip.empty()) add(WarningCode::ClassTripAndWork, {join(besideClassTrip, " / ")});
+    if (overnight && !besideOvernight.empty()) add(WarningCode::OvernightAndWork, {join(besideOvernight, " / ")});
+    auto overlapRows = [&](WarningCode code, const std::vector<WarningOverlap>& overlaps) {
+        for (const WarningOverlap& overlap : overlaps) {
+            add(code, {minutesToTime(overlap.start), minutesToTime(overlap.end), overlap.leftAssignment,
+                       overlap.rightAssignment});
+        }
+    };
+    overlapRows(WarningCode::PlanOverlap, implicitPlanDirectOverlaps(month.state, date, dayEntries));
+    overlapRows(WarningCode::EntriesOverlap, overlappingActualEntries(dayEntries));
 }
 
 std::vector<std::string> datesInMonth(const Json& dates, const std::set<std::string>& month, std::size_t skip = 0) {
@@ -385,7 +437,59 @@ std::vector<std::string> datesInMonth(const Json& dates, const std::set<std::str
     return found;
 }
 
+// The schedule slot rows and the vacation rows, as records.
+Records scheduleSlotRecords(const Json& state, std::string_view firstDate, std::string_view lastDate);
+Records vacationStatusRecords(const Json& vacationStatus, const Json& state,
+                              const std::vector<std::string>& monthDates);
+
+std::vector<std::string> rendered(const Records& records) {
+    std::vector<std::string> texts;
+    texts.reserve(records.size());
+    for (const Warning& warning : records) texts.push_back(renderWarning(warning));
+    return texts;
+}
+
 }  // namespace
+
+// ---- Messages as records ----
+
+WarningLevel warningLevel(WarningCode code) { return textFor(code).level; }
+
+std::string_view warningLevelName(WarningLevel level) {
+    switch (level) {
+        case WarningLevel::Error: return "error";
+        case WarningLevel::Notice: return "notice";
+        case WarningLevel::Warning: break;
+    }
+    return "warning";
+}
+
+std::string renderWarning(const Warning& warning) {
+    auto at = [](const std::vector<std::string>& list, std::size_t index) -> std::string_view {
+        return index < list.size() ? std::string_view(list[index]) : std::string_view();
+    };
+    // One pass over the fixed text: what is put in is never read as a placeholder.
+    std::string_view text = textFor(warning.code).text;
+    std::string out;
+    out.reserve(text.size() + 32);
+    for (std::size_t i = 0; i < text.size();) {
+        std::size_t close = text[i] == '{' ? text.find('}', i) : std::string_view::npos;
+        if (close == std::string_view::npos) {
+            out += text[i++];
+            continue;
+        }
+        std::string_view name = text.substr(i + 1, close - i - 1);
+        if (name == "ds") {
+            out += formatDateList(warning.dates);
+        } else if (name.size() == 2 && name[0] == 'd') {
+            out += formatDate(at(warning.dates, static_cast<std::size_t>(name[1] - '0')));
+        } else {
+            out += at(warning.params, static_cast<std::size_t>(name[0] - '0'));
+        }
+        i = close + 1;
+    }
+    return out;
+}
 
 // ---- Text rules ----
 
@@ -492,12 +596,12 @@ bool isOutsideRegularBvFrame(const Json& entry) {
     return from && to && (*from < 6 * 60 || *to > 19 * 60);
 }
 
-std::vector<std::string> invalidScheduleSlotWarnings(const Json& state, std::string_view firstDate,
-                                                     std::string_view lastDate) {
+namespace {
+Records scheduleSlotRecords(const Json& state, std::string_view firstDate, std::string_view lastDate) {
     static constexpr std::array<std::pair<std::string_view, std::string_view>, 2> WEEKS = {
         {{"evenWeek", "gerade"}, {"oddWeek", "ungerade"}}};
     static constexpr std::array<std::string_view, 5> WEEKDAYS = {"Mo", "Di", "Mi", "Do", "Fr"};
-    std::vector<std::string> out;
+    Records out;
     for (const Json& period : listOf(member(state, "schedulePeriods"))) {
         std::string from = textOrEmpty(member(period, "validFrom"));
         std::string to = textOrEmpty(member(period, "validTo"));
@@ -518,16 +622,21 @@ std::vector<std::string> invalidScheduleSlotWarnings(const Json& state, std::str
                     std::string name = label + " / " + childName + " / " + std::string(weekday) + " (" +
                                        std::string(weekName) + ")";
                     if (hasFrom != hasTo) {
-                        out.push_back(name + ": Stundenplanzeit benötigt eine vollständige gültige Von/Bis-Zeit.");
+                        out.push_back(record(WarningCode::ScheduleSlotIncomplete, {}, {name}));
                     } else if (!timeRangeOf(slot)) {
-                        out.push_back(name +
-                                      ": Ende liegt vor Beginn oder ist gleich dem Beginn; Stundenplanzeit korrigieren.");
+                        out.push_back(record(WarningCode::ScheduleSlotEndNotAfterStart, {}, {name}));
                     }
                 }
             }
         }
     }
     return out;
+}
+}  // namespace
+
+std::vector<std::string> invalidScheduleSlotWarnings(const Json& state, std::string_view firstDate,
+                                                     std::string_view lastDate) {
+    return rendered(scheduleSlotRecords(state, firstDate, lastDate));
 }
 
 std::vector<WarningOverlap> implicitPlanDirectOverlaps(const Json& state, std::string_view date,
@@ -581,45 +690,45 @@ std::vector<WarningOverlap> overlappingActualEntries(const Json& dayEntries) {
 
 // ---- The month's messages ----
 
-std::vector<std::string> vacationStatusWarnings(const Json& vacationStatus, const Json& state,
-                                                const std::vector<std::string>& monthDates) {
+namespace {
+Records vacationStatusRecords(const Json& vacationStatus, const Json& state,
+                              const std::vector<std::string>& monthDates) {
     std::set<std::string> month(monthDates.begin(), monthDates.end());
-    std::vector<std::string> out;
+    Records out;
     if (finiteNumber(member(vacationStatus, "flexibleOutsideVacationTotal")) > 2) {
         std::vector<std::string> extra = datesInMonth(member(vacationStatus, "flexibleOutsideVacationDates"), month, 2);
-        if (!extra.empty()) {
-            out.push_back("BV: Mehr als zwei flexible Urlaubstage außerhalb der Ferien im Ausgleichszeitraum; "
-                          "zusätzliche Tage: " +
-                          formattedDates(extra) + ".");
-        }
+        if (!extra.empty()) out.push_back(record(WarningCode::FlexibleVacationBeyondTwo, std::move(extra)));
     }
     if (finiteNumber(member(vacationStatus, "overbookedTotal")) > 0) {
         std::vector<std::string> extra = datesInMonth(member(vacationStatus, "overbookedDates"), month);
         if (!extra.empty()) {
             double entitlement = nonNegativeNumber(member(member(state, "profile"), "vacationDays"));
-            out.push_back("Urlaubsanspruch überschritten: " +
-                          plainNumber(finiteNumber(member(vacationStatus, "usedTotal"))) + " Urlaubstage bei " +
-                          plainNumber(entitlement) + " Tagen Anspruch; zusätzliche Tage: " + formattedDates(extra) + ".");
+            out.push_back(record(WarningCode::VacationEntitlementExceeded, std::move(extra),
+                                 {plainNumber(finiteNumber(member(vacationStatus, "usedTotal"))),
+                                  plainNumber(entitlement)}));
         }
     }
     for (const Json& rule : listOf(member(vacationStatus, "rules"))) {
         std::string label = textOrEmpty(member(rule, "label"));
         std::vector<std::string> missing = datesInMonth(member(rule, "missingDates"), month);
-        if (!missing.empty()) {
-            out.push_back(label + ": nach Betriebsvereinbarung erwartet " + formattedDates(missing) + ".");
-        }
+        if (!missing.empty()) out.push_back(record(WarningCode::VacationRuleMissing, std::move(missing), {label}));
         std::vector<std::string> displaced = datesInMonth(member(rule, "displacedDates"), month);
         if (!displaced.empty()) {
-            out.push_back(label + ": Urlaub liegt später in den Ferien (" + formattedDates(displaced) +
-                          "), obwohl am Ferienanfang noch Urlaubstage nach Betriebsvereinbarung fehlen.");
+            out.push_back(record(WarningCode::VacationRuleDisplaced, std::move(displaced), {label}));
         }
     }
     return out;
 }
+}  // namespace
 
-std::vector<std::string> buildWarnings(const Json& state, const MonthMeta& row,
-                                       const std::vector<std::string>& monthDates, const Json& entries,
-                                       std::string_view today) {
+std::vector<std::string> vacationStatusWarnings(const Json& vacationStatus, const Json& state,
+                                                const std::vector<std::string>& monthDates) {
+    return rendered(vacationStatusRecords(vacationStatus, state, monthDates));
+}
+
+std::vector<Warning> buildWarningRecords(const Json& state, const MonthMeta& row,
+                                         const std::vector<std::string>& monthDates, const Json& entries,
+                                         std::string_view today) {
     RecordFactsScope scope(state);
     std::vector<std::string> dates = monthDates;
     if (dates.empty()) dates = getMonthDates(row.year, row.month);
@@ -632,7 +741,7 @@ std::vector<std::string> buildWarnings(const Json& state, const MonthMeta& row,
                        schoolYearAccountingEnd(state),
                        PlanHours(state)};
 
-    std::vector<std::string> out = invalidScheduleSlotWarnings(state, month.firstDate, month.lastDate);
+    Records out = scheduleSlotRecords(state, month.firstDate, month.lastDate);
     configurationWarnings(state, row, month, out);
     periodWarnings(state, row, dates, month, out);
 
@@ -650,10 +759,16 @@ std::vector<std::string> buildWarnings(const Json& state, const MonthMeta& row,
     for (const Json& entry : list) entryWarnings(entry, month, out);
     for (const std::string& date : dayOrder) dayWarnings(date, byDate[date], month, out);
 
-    for (std::string& message : vacationStatusWarnings(scope.facts().vacationRuleStatus(), state, dates)) {
-        out.push_back(std::move(message));
+    for (Warning& warning : vacationStatusRecords(scope.facts().vacationRuleStatus(), state, dates)) {
+        out.push_back(std::move(warning));
     }
     return out;
+}
+
+std::vector<std::string> buildWarnings(const Json& state, const MonthMeta& row,
+                                       const std::vector<std::string>& monthDates, const Json& entries,
+                                       std::string_view today) {
+    return rendered(buildWarningRecords(state, row, monthDates, entries, today));
 }
 
 }  // namespace arvelo

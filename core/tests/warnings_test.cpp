@@ -125,6 +125,75 @@ TEST(WarningSeverity, BlockingErrorsKeepOrderAndOnlyErrors) {
     EXPECT_TRUE(blockingMonthErrors().empty());
 }
 
+// Stored messages are classified by their text, so each record's level must survive its rendering: a
+// reworded text that loses its fragment would turn an error into a warning.
+TEST(WarningRecords, EveryRenderedTextReadsAsItsLevel) {
+    for (std::size_t i = 0; i < WARNING_CODE_COUNT; ++i) {
+        const Warning warning{static_cast<WarningCode>(i), {"2026-10-05", "2026-10-06"}, {"Herbst", "B", "C", "D"}};
+        const std::string text = renderWarning(warning);
+        const std::string_view level = warningLevelName(warningLevel(warning.code));
+        EXPECT_EQ(warningSeverity(text), level) << text;
+        EXPECT_EQ(isAcknowledgableWarning(text), level == "notice") << text;
+        EXPECT_EQ(blockingMonthErrors({text}).size(), level == "error" ? 1u : 0u) << text;
+        EXPECT_EQ(text.find('{'), std::string::npos) << text;
+    }
+}
+
+TEST(WarningRecords, RenderPutsInDatesAndParametersOnce) {
+    struct Case {
+        Warning warning;
+        const char* text;
+    };
+    const Case cases[] = {
+        {{WarningCode::EntriesOverlap, {"2026-10-05"}, {"09:00", "10:00", "DB", "Sonstiges"}},
+         "5.10.2026: Einträge überschneiden sich 09:00-10:00 (DB / Sonstiges)."},
+        {{WarningCode::ContractGap, {"2026-10-01", "2026-10-09"}, {"Oktober", "27"}},
+         "Oktober: kein Vertragszeitraum für 1.10.2026 bis 9.10.2026; 27 h/Woche aus dem nächstliegenden gültigen "
+         "Vertrag verwendet."},
+        {{WarningCode::VacationRuleMissing, {"2026-10-12", "2026-10-13"}, {"Herbstferien"}},
+         "Herbstferien: nach Betriebsvereinbarung erwartet 12.10.2026, 13.10.2026."},
+        // What is put in is text, never a placeholder of its own.
+        {{WarningCode::ContractOverlap, {"2026-12-31", "2026-12-31"}, {"{1} {d0}", "{ds}"}},
+         "Vertragszeiträume überschneiden sich 31.12.2026-31.12.2026 ({1} {d0} / {ds}); Zeitraum korrigieren."},
+        {{WarningCode::UnknownAssignment, {"2026-10-05"}, {"Pause"}},
+         "5.10.2026: unbekannte Zuordnung \"Pause\" - bitte Zuordnung korrigieren."},
+        {{WarningCode::NegativeContractHours, {}, {}},
+         "Negativer Wert bei Standard-Vertragsstunden; für die Berechnung werden 0 Stunden verwendet."},
+    };
+    for (const Case& c : cases) EXPECT_EQ(renderWarning(c.warning), c.text);
+}
+
+TEST(WarningRecords, MonthRecordsCarryTheirDatesAndRenderAsTheMonthsTexts) {
+    Json state = baseState();
+    state["schedulePeriods"][0]["children"].push_back(
+        {{"id", "k2"}, {"name", "B"}, {"evenWeek", weekMoFr("10:00", "15:00")}, {"oddWeek", weekMoFr("10:00", "15:00")}});
+    const Json entries = Json::array({computed("2026-10-05", "DB", "09:00", "11:00"),
+                                      computed("2026-10-05", "Sonstiges", "10:00", "12:00"),
+                                      computed("2026-10-06", "Schulassistenz", "05:00", "13:40")});
+    const MonthMeta row = getMonthMeta(state, "oktober");
+    const auto records = buildWarningRecords(state, row, getMonthDates(2026, 10), entries, "2026-10-06");
+    Messages texts;
+    for (const Warning& warning : records) texts.push_back(renderWarning(warning));
+    EXPECT_EQ(texts, warningsFor(state, "oktober", entries, "2026-10-06"));
+
+    auto find = [&](WarningCode code) {
+        return std::find_if(records.begin(), records.end(), [&](const Warning& w) { return w.code == code; });
+    };
+    const auto overlap = find(WarningCode::EntriesOverlap);
+    ASSERT_NE(overlap, records.end());
+    EXPECT_EQ(overlap->dates, (Messages{"2026-10-05"}));
+    EXPECT_EQ(overlap->params, (Messages{"10:00", "11:00", "DB", "Sonstiges"}));
+    EXPECT_EQ(warningLevel(overlap->code), WarningLevel::Error);
+    const auto frame = find(WarningCode::OutsideRegularFrame);
+    ASSERT_NE(frame, records.end());
+    EXPECT_EQ(frame->dates, (Messages{"2026-10-06"}));
+    EXPECT_EQ(warningLevel(frame->code), WarningLevel::Notice);
+    const auto conflict = find(WarningCode::ScheduleConflict);
+    ASSERT_NE(conflict, records.end());
+    EXPECT_EQ(conflict->dates.front(), "2026-10-01");
+    EXPECT_EQ(warningLevel(conflict->code), WarningLevel::Warning);
+}
+
 TEST(WarningAcknowledgement, KeyJoinsYearMonthAndText) {
     EXPECT_EQ(warningAcknowledgementKey(2026, "dezember", "24.12.2026: Eintrag liegt auf einem Feiertag."),
               "2026|dezember|24.12.2026: Eintrag liegt auf einem Feiertag.");

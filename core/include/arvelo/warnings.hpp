@@ -1,11 +1,14 @@
 #pragma once
 
 // The messages of a month: configuration faults, inconsistent entries, works-agreement ("BV") rule
-// violations and vacation that deviates from the agreement's plan. A message is German text and its text
-// is its interface: the severity is read from fixed fragments, acknowledgements are keyed by the text, and
-// the views find the dates a message concerns by searching it for D.M.YYYY. Nothing here throws.
+// violations and vacation that deviates from the agreement's plan. The rules produce records (code, dates,
+// parameters) and one renderer writes them as the fixed German texts. The texts are what month results
+// store and users acknowledge, so stored messages are still classified by their text: the severity is
+// read from fixed fragments, acknowledgements are keyed by the text, and the views find the dates a message
+// concerns by searching it for D.M.YYYY. Nothing here throws.
 
 #include <array>
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,6 +52,73 @@ inline constexpr std::array<std::string_view, 6> ACKNOWLEDGABLE_WARNING_PARTS = 
 };
 
 inline constexpr std::string_view BV_WARNING_PREFIX = "BV: ";
+
+// ---- Messages as records ----
+
+// Each message the rules can produce, in the order of the text table.
+enum class WarningCode {
+    ScheduleSlotIncomplete,
+    ScheduleSlotEndNotAfterStart,
+    NegativeContractHours,
+    NegativePaidPlusHours,
+    NegativePeriodHours,
+    WorkdaysNotChosen,
+    VacationCalendarMissing,
+    ContractGap,
+    ContractEndBeforeStart,
+    ScheduleValidToMissing,
+    ScheduleEndBeforeStart,
+    ContractOverlap,
+    ScheduleOverlap,
+    ScheduleConflict,
+    PlanWithoutEntry,
+    UnknownAssignment,
+    TimeWithoutAssignment,
+    OutsideSchoolYear,
+    BeforeFirstContract,
+    EntryEndBeforeStart,
+    OutsideRegularFrame,
+    TravelWithoutReason,
+    TimeRequired,
+    StudentAbsenceWithoutPlan,
+    ClassTripTimeIncomplete,
+    ClassTripOverTwelveHours,
+    ClassTripPlusHours,
+    OnHoliday,
+    AbsenceOnWeekend,
+    AbsenceNotOnWorkday,
+    AbsenceOutsideCompensation,
+    VacationOutsideVacations,
+    AutomaticEntryWithoutSlot,
+    AutomaticEntryOutdated,
+    VacationAndSick,
+    SeveralAbsences,
+    AbsenceAndWork,
+    ClassTripAndWork,
+    OvernightAndWork,
+    PlanOverlap,
+    EntriesOverlap,
+    FlexibleVacationBeyondTwo,
+    VacationEntitlementExceeded,
+    VacationRuleMissing,
+    VacationRuleDisplaced,
+};
+inline constexpr std::size_t WARNING_CODE_COUNT = static_cast<std::size_t>(WarningCode::VacationRuleDisplaced) + 1;
+
+// Errors block closing the month; notices may be acknowledged.
+enum class WarningLevel { Error, Warning, Notice };
+
+struct Warning {
+    WarningCode code;
+    std::vector<std::string> dates;   // the dates it names, as stored (YYYY-MM-DD)
+    std::vector<std::string> params;  // the other variable parts, in the order the text names them
+};
+
+WarningLevel warningLevel(WarningCode code);
+// "error", "warning" or "notice".
+std::string_view warningLevelName(WarningLevel level);
+// The fixed text with the record's dates (as D.M.YYYY) and parameters put in.
+std::string renderWarning(const Warning& warning);
 
 // ---- Text rules ----
 
@@ -103,6 +173,10 @@ std::vector<std::string> vacationStatusWarnings(const Json& vacationStatus, cons
 
 // All messages of a month, in their fixed order. `entries` are the month's computed entries after the
 // automatic breaks; `today` (YYYY-MM-DD) decides which planned days count as past.
+std::vector<Warning> buildWarningRecords(const Json& state, const MonthMeta& row,
+                                         const std::vector<std::string>& monthDates, const Json& entries,
+                                         std::string_view today);
+// The same, rendered.
 std::vector<std::string> buildWarnings(const Json& state, const MonthMeta& row,
                                        const std::vector<std::string>& monthDates, const Json& entries,
                                        std::string_view today);
