@@ -278,15 +278,13 @@ Json buildAssignmentHours(const Json& computedEntries) {
         hours[key] = finiteNumber(member(hours, key)) + value;
     };
     for (const auto& [date, day] : entriesByDate(computedEntries)) {
-        bool sick = false;
-        for (const Json& entry : day) sick = sick || assignmentOf(entry) == "Krank";
+        const bool sick = hasSickEntry(day);
 
         // A full-day absence stands for the whole day: only the largest one counts.
         const Json* absence = nullptr;
         for (const Json& entry : day) {
             if (!isWorkerFullDayAbsence(entry)) continue;
-            std::string_view assignment = assignmentOf(entry);
-            if (sick && (assignment == "Urlaub" || assignment == "Urlaub flexibel")) continue;
+            if (sick && isVacationDay(assignmentIdOf(entry))) continue;
             if (!absence || hoursOf(entry) > hoursOf(*absence)) absence = &entry;
         }
         if (absence) {
@@ -294,13 +292,13 @@ Json buildAssignmentHours(const Json& computedEntries) {
             continue;
         }
         bool exclusive = false;
-        for (std::string_view trip : {std::string_view("Klassenfahrt"), std::string_view("Übernachtung")}) {
+        for (Assignment trip : {Assignment::ClassTrip, Assignment::Overnight}) {
             std::optional<double> largest;
             for (const Json& entry : day) {
-                if (assignmentOf(entry) == trip) largest = std::max(largest.value_or(0.0), hoursOf(entry));
+                if (hasAssignment(entry, trip)) largest = std::max(largest.value_or(0.0), hoursOf(entry));
             }
             if (largest) {
-                add(trip, std::min(*largest, 12.0));
+                add(infoOf(trip).name, std::min(*largest, 12.0));
                 exclusive = true;
                 break;
             }
@@ -339,8 +337,7 @@ void applyCategoryCreditAdjustments(Json& byAssignment, const Json& computedEntr
         for (const Json& entry : found->second) {
             std::string_view assignment = assignmentOf(entry);
             if (!isActualWorkEntry(entry) || !hasValidTimeRange(entry)) continue;
-            if (assignment == "Klassenfahrt" || assignment == "Klassenfahrt Abreise" || assignment == "Übernachtung")
-                continue;
+            if (hasFlag(assignment, &AssignmentInfo::classTrip)) continue;
             if (hoursOf(entry) <= 0) continue;
             candidates.push_back({timeToMinutes(member(entry, "from")).value_or(0),
                                   timeToMinutes(member(entry, "to")).value_or(0), std::string(assignment),
@@ -381,16 +378,20 @@ Json countAbsenceDays(const Json& state, const Json& computedEntries) {
     std::map<std::string, std::set<std::string>> days;
     for (const auto& [date, day] : entriesByDate(computedEntries)) {
         if (!isAccountingDate(state, date)) continue;
-        bool sick = false;
-        for (const Json& entry : day) sick = sick || assignmentOf(entry) == "Krank";
+        const bool sick = hasSickEntry(day);
         for (const Json& entry : day) {
-            std::string_view assignment = assignmentOf(entry);
-            if (assignment == "Urlaub" && !sick) days["urlaub"].insert(date);
-            if (assignment == "Urlaub flexibel" && !sick) days["urlaubFlexibel"].insert(date);
-            if (assignment == "Regenerationstag") days["regeneration"].insert(date);
-            if (assignment == "Sonderurlaub") days["sonderurlaub"].insert(date);
-            if (assignment == "Krank") days["krank"].insert(date);
-            if (assignment == "eigenes Kind krank" || assignment == "Kind krank") days["kindKrank"].insert(date);
+            const std::optional<Assignment> id = assignmentIdOf(entry);
+            if (!id || (sick && isVacationDay(id))) continue;
+            switch (*id) {
+                case Assignment::Vacation: days["urlaub"].insert(date); break;
+                case Assignment::FlexibleVacation: days["urlaubFlexibel"].insert(date); break;
+                case Assignment::RegenerationDay: days["regeneration"].insert(date); break;
+                case Assignment::SpecialLeave: days["sonderurlaub"].insert(date); break;
+                case Assignment::Sick: days["krank"].insert(date); break;
+                case Assignment::OwnChildSick:
+                case Assignment::ChildSick: days["kindKrank"].insert(date); break;
+                default: break;
+            }
         }
     }
     Json counts = Json::object();
@@ -404,8 +405,7 @@ int countStudentAbsenceDays(const Json& computedEntries) {
     std::set<std::string> dates;
     if (computedEntries.is_array()) {
         for (const auto& entry : computedEntries) {
-            std::string_view assignment = assignmentOf(entry);
-            if (assignment == "Schüler krank" || assignment == "SbA") dates.emplace(entryDate(entry));
+            if (isStudentAbsence(assignmentOf(entry))) dates.emplace(entryDate(entry));
         }
     }
     return static_cast<int>(dates.size());

@@ -13,6 +13,20 @@ const AssignmentInfo* findAssignment(std::string_view name) {
     return nullptr;
 }
 
+const AssignmentInfo& infoOf(Assignment assignment) { return ASSIGNMENTS[static_cast<std::size_t>(assignment)]; }
+
+std::optional<Assignment> assignmentIdOf(const Json& entry) {
+    const AssignmentInfo* info = findAssignment(assignmentOf(entry));
+    return info ? std::optional<Assignment>(info->id) : std::nullopt;
+}
+
+bool hasAssignment(const Json& entry, Assignment assignment) { return assignmentIdOf(entry) == assignment; }
+
+bool hasFlag(std::string_view name, bool AssignmentInfo::*flag) {
+    const AssignmentInfo* info = findAssignment(name);
+    return info && info->*flag;
+}
+
 std::string_view assignmentOf(const Json& entry) {
     const Json& value = member(entry, "assignment");
     return value.is_string() ? std::string_view(value.get_ref<const std::string&>()) : std::string_view();
@@ -27,33 +41,48 @@ std::vector<std::string_view> assignmentsWhere(bool AssignmentInfo::*flag) {
 }
 
 namespace {
-bool has(std::string_view name, bool AssignmentInfo::*flag) {
-    const AssignmentInfo* info = findAssignment(name);
-    return info && info->*flag;
+constexpr bool catalogueInIdOrder() {
+    for (std::size_t i = 0; i < ASSIGNMENTS.size(); ++i) {
+        if (static_cast<std::size_t>(ASSIGNMENTS[i].id) != i) return false;
+    }
+    return true;
 }
+static_assert(catalogueInIdOrder(), "the catalogue is indexed by its ids");
 }  // namespace
 
-bool isOwnChildSick(std::string_view a) { return a == "eigenes Kind krank" || a == "Kind krank"; }
-bool isClassTripAssignment(std::string_view a) { return has(a, &AssignmentInfo::classTrip); }
-bool requiresActualTime(std::string_view a) { return has(a, &AssignmentInfo::timeRequired); }
-bool isStudentAbsence(std::string_view a) { return has(a, &AssignmentInfo::studentAbsence); }
-bool isPaidAbsence(std::string_view a) { return has(a, &AssignmentInfo::absence); }
-bool isExclusiveTwelveHourAssignment(std::string_view a) { return a == "Klassenfahrt" || a == "Übernachtung"; }
+bool isOwnChildSick(std::string_view a) {
+    const AssignmentInfo* info = findAssignment(a);
+    return info && (info->id == Assignment::OwnChildSick || info->id == Assignment::ChildSick);
+}
+bool isClassTripAssignment(std::string_view a) { return hasFlag(a, &AssignmentInfo::classTrip); }
+bool requiresActualTime(std::string_view a) { return hasFlag(a, &AssignmentInfo::timeRequired); }
+bool isStudentAbsence(std::string_view a) { return hasFlag(a, &AssignmentInfo::studentAbsence); }
+bool isPaidAbsence(std::string_view a) { return hasFlag(a, &AssignmentInfo::absence); }
+bool isExclusiveTwelveHourAssignment(std::string_view a) { return hasFlag(a, &AssignmentInfo::twelveHourDay); }
+bool isVacationDay(std::optional<Assignment> a) {
+    return a == Assignment::Vacation || a == Assignment::FlexibleVacation;
+}
+bool isDirectOrTraining(std::string_view a) {
+    const AssignmentInfo* info = findAssignment(a);
+    return info && (info->direct || info->training);
+}
 
 bool hasValidTimeRange(const Json& entry) { return timeRangeOf(entry).has_value(); }
 
 bool entryProvidesWorkEvidence(const Json& entry) {
     std::string_view assignment = assignmentOf(entry);
     if (requiresActualTime(assignment)) return hasValidTimeRange(entry);
-    if (assignment == "Klassenfahrt") {
+    const AssignmentInfo* info = findAssignment(assignment);
+    if (!info) return false;
+    if (info->id == Assignment::ClassTrip) {
         return (isNotSet(member(entry, "from")) && isNotSet(member(entry, "to"))) || hasValidTimeRange(entry);
     }
-    return assignment == "Übernachtung";
+    return info->id == Assignment::Overnight;
 }
 
 bool isWorkerFullDayAbsence(const Json& entry) {
     std::string_view assignment = assignmentOf(entry);
-    return has(assignment, &AssignmentInfo::absence) || has(assignment, &AssignmentInfo::workerSick);
+    return hasFlag(assignment, &AssignmentInfo::absence) || hasFlag(assignment, &AssignmentInfo::workerSick);
 }
 
 bool isActualWorkEntry(const Json& computedEntry) {

@@ -26,11 +26,6 @@ bool hasFiniteScheduleHours(const Json& entry) {
     return hours.is_number() && std::isfinite(hours.get<double>());
 }
 
-bool hasFlag(std::string_view assignment, bool AssignmentInfo::*flag) {
-    const AssignmentInfo* info = findAssignment(assignment);
-    return info != nullptr && info->*flag;
-}
-
 bool isExcluded(const Json& entry) { return member(entry, "excludedFromAccounting") == Json(true); }
 
 double hoursOf(const Json& entry) { return finiteNumber(member(entry, "hours")); }
@@ -60,6 +55,7 @@ Json computeEntry(const Json& entry, const Json& state) {
     Json computed = entry.is_object() ? entry : Json::object();
     reserveFields(computed, computed.size() + 6);
     std::string_view assignment = assignmentOf(entry);
+    const std::optional<Assignment> id = assignmentIdOf(entry);
     std::string date(entryDate(entry));
 
     int gross = grossMinutesOf(entry);
@@ -72,7 +68,7 @@ Json computeEntry(const Json& entry, const Json& state) {
         hours = isAccountingDate(state, date) ? dailyContractHours(state, date) : 0;
     }
     if (hasFlag(assignment, &AssignmentInfo::workerSick)) hours = sicknessCreditHoursForDate(state, date);
-    if (assignment == "Klassenfahrt") {
+    if (id == Assignment::ClassTrip) {
         if (isNotSet(member(entry, "from")) && isNotSet(member(entry, "to"))) {
             hours = TWELVE_HOURS;
         } else if (gross > 0) {
@@ -81,7 +77,7 @@ Json computeEntry(const Json& entry, const Json& state) {
             hours = 0;
         }
     }
-    if (assignment == "Übernachtung") hours = TWELVE_HOURS;
+    if (id == Assignment::Overnight) hours = TWELVE_HOURS;
 
     std::string reason = entryAccountingExclusionReason(state, date);
     if (!reason.empty()) hours = 0;
@@ -273,7 +269,7 @@ std::vector<Interval> subtractIntervals(const std::vector<Interval>& intervals,
 double combinedPlanSpanHours(const Json& state, std::string_view date, const Json& entries) {
     std::vector<int> points;
     for (const Json& entry : listOf(entries)) {
-        if (assignmentOf(entry) != "Abw. Schul-Schülerbedingt") continue;
+        if (!hasAssignment(entry, Assignment::SchoolDeviation)) continue;
         if (auto range = timeRangeOf(entry)) {
             points.push_back(range->start);
             points.push_back(range->end);
@@ -310,10 +306,10 @@ std::optional<double> combinedPlanAndDirectCreditHours(const Json& state, std::s
         if (isExcluded(entry)) continue;
         auto range = timeRangeOf(entry);
         if (!range) continue;
-        std::string_view assignment = assignmentOf(entry);
-        if (hasFlag(assignment, &AssignmentInfo::direct) || assignment == "Fortbildung") {
+        const std::optional<Assignment> id = assignmentIdOf(entry);
+        if (isDirectOrTraining(assignmentOf(entry))) {
             direct.push_back(*range);
-        } else if ((assignment == SCHOOL_ASSISTANCE || assignment == "Abw. Schul-Schülerbedingt") &&
+        } else if ((id == Assignment::SchoolAssistance || id == Assignment::SchoolDeviation) &&
                    !isAutomaticScheduleEntry(entry)) {
             school.push_back(*range);
         }
@@ -341,7 +337,7 @@ std::pair<double, bool> enteredSubstitution(const Json& entries) {
     double sum = 0;
     bool any = false;
     for (const Json& entry : listOf(entries)) {
-        if (assignmentOf(entry) != "Vertretung" || isExcluded(entry) || !timeRangeOf(entry)) continue;
+        if (!hasAssignment(entry, Assignment::Substitution) || isExcluded(entry) || !timeRangeOf(entry)) continue;
         sum += hoursOf(entry);
         any = true;
     }
@@ -364,8 +360,8 @@ Json computeDayCredit(const Json& state, std::string_view date, const Json& entr
     const double planned = scheduleHoursForDate(state, date);
 
     auto any = [&](auto predicate) { return std::any_of(list.begin(), list.end(), predicate); };
-    auto named = [](std::string_view name) {
-        return [name](const Json& entry) { return assignmentOf(entry) == name; };
+    auto named = [](Assignment assignment) {
+        return [assignment](const Json& entry) { return hasAssignment(entry, assignment); };
     };
     auto sumWhere = [&](auto predicate) {
         double sum = 0;
@@ -385,36 +381,36 @@ Json computeDayCredit(const Json& state, std::string_view date, const Json& entr
         return [flag](const Json& entry) { return hasFlag(assignmentOf(entry), flag); };
     };
 
-    const bool sick = any(named("Krank"));
+    const bool sick = any(named(Assignment::Sick));
     const double baseDirect = sumWhere(flagged(&AssignmentInfo::direct));
 
     // A sick day is not a vacation day: vacation taken then is given back, not credited.
     double paidAbsence = largestWhere([&](const Json& entry) {
-                             std::string_view assignment = assignmentOf(entry);
-                             if (!hasFlag(assignment, &AssignmentInfo::absence)) return false;
-                             return !(sick && (assignment == "Urlaub" || assignment == "Urlaub flexibel"));
+                             const std::optional<Assignment> id = assignmentIdOf(entry);
+                             if (!id || !infoOf(*id).absence) return false;
+                             return !(sick && (id == Assignment::Vacation || id == Assignment::FlexibleVacation));
                          }).value_or(0);
     std::optional<double> sickHours = largestWhere(flagged(&AssignmentInfo::workerSick));
     double sickness = sickHours.value_or(0);
     if (sickHours && *sickHours == 0) sickness = sicknessCreditHoursForDate(state, date);
     const double absence = std::max(paidAbsence, sickness);
 
-    const double classTrip = std::min(largestWhere(named("Klassenfahrt")).value_or(0), TWELVE_HOURS);
-    const double overnight = std::min(largestWhere(named("Übernachtung")).value_or(0), TWELVE_HOURS);
+    const double classTrip = std::min(largestWhere(named(Assignment::ClassTrip)).value_or(0), TWELVE_HOURS);
+    const double overnight = std::min(largestWhere(named(Assignment::Overnight)).value_or(0), TWELVE_HOURS);
 
     const bool planReplacingEntry = any(flagged(&AssignmentInfo::planReplacing));
-    const double replacing = sumWhere(named("Abweichung IA-bedingt")) + sumWhere(named("Klassenfahrt Abreise"));
-    const double school = sumWhere(named(SCHOOL_ASSISTANCE)) + sumWhere(named("Abw. Schul-Schülerbedingt"));
+    const double replacing = sumWhere(named(Assignment::AssistantDeviation)) + sumWhere(named(Assignment::ClassTripDeparture));
+    const double school = sumWhere(named(Assignment::SchoolAssistance)) + sumWhere(named(Assignment::SchoolDeviation));
 
     const double enteredSubstitutionHours = enteredSubstitution(list).first;
     const double substitutionCredit = enteredSubstitutionHours == 0 ? 0 : std::max(planned, enteredSubstitutionHours);
 
     const double extension = combinedPlanSpanHours(state, date, list);
-    const double deviation = sumWhere(named("Abw. Schul-Schülerbedingt"));
+    const double deviation = sumWhere(named(Assignment::SchoolDeviation));
     const bool studentAbsent = any(flagged(&AssignmentInfo::studentAbsence));
 
     // Training alone replaces the school day; beside other work it is further work on top of the plan.
-    const double training = sumWhere(named("Fortbildung"));
+    const double training = sumWhere(named(Assignment::Training));
     const bool trainingReplacesPlan = training > 0 && baseDirect == 0 && enteredSubstitutionHours == 0 &&
                                       school == 0 && absence == 0 && extension == 0 && !studentAbsent;
     const double direct = baseDirect + (trainingReplacesPlan ? 0 : training);
@@ -429,9 +425,9 @@ Json computeDayCredit(const Json& state, std::string_view date, const Json& entr
     std::string mode = "empty";
     if (absence > 0) {
         credited = absence, mode = "absence";
-    } else if (any(named("Klassenfahrt"))) {
+    } else if (any(named(Assignment::ClassTrip))) {
         credited = classTrip, mode = "actual-replaces-plan";
-    } else if (any(named("Übernachtung"))) {
+    } else if (any(named(Assignment::Overnight))) {
         credited = overnight, mode = "actual-replaces-plan";
     } else if (planReplacing > 0 || planReplacingEntry) {
         credited = planReplacing + direct, mode = "actual-replaces-plan";

@@ -190,14 +190,10 @@ Json normalizeEntryForAssignmentChange(Json entry, std::string_view previous, st
         probe["assignment"] = std::string(previous);
         if (isAutomaticScheduleEntry(probe)) releaseScheduleBinding(entry);
     }
-    static constexpr std::string_view alwaysClear[] = {
-        "Urlaub", "Urlaub flexibel", "Regenerationstag", "Sonderurlaub", "Krank", "eigenes Kind krank",
-        "Kind krank", "Schüler krank", "SbA", "Klassenfahrt", "Übernachtung"};
-    static constexpr std::string_view clearAfterSchool[] = {
-        "Abweichung IA-bedingt", "Fortbildung", "Klassenfahrt Abreise", "Verfügungsstd./Transferz.",
-        "Schulveranstaltung", "HPG", "DB", "Fahrzeiten", "Sonstiges"};
-    auto in = [&](const auto& list) { return std::find(std::begin(list), std::end(list), next) != std::end(list); };
-    if (in(alwaysClear) || (in(clearAfterSchool) && previous == SCHOOL_ASSISTANCE)) clearTimePair(entry);
+    if (hasFlag(next, &AssignmentInfo::clearsTime) ||
+        (hasFlag(next, &AssignmentInfo::clearsSchoolTime) && previous == SCHOOL_ASSISTANCE)) {
+        clearTimePair(entry);
+    }
     return entry;
 }
 

@@ -275,7 +275,7 @@ Json absenceFigures(const Json& state, const Json& month, bool closed) {
         if (!isValidIsoDate(date)) continue;
         const std::string_view assignment = assignmentOf(entry);
         if (isStudentAbsence(assignment) || accountingDate(date)) byAssignment[std::string(assignment)].insert(date);
-        if (assignment == "Krank" && accountingDate(date)) sick.insert(date);
+        if (hasAssignment(entry, Assignment::Sick) && accountingDate(date)) sick.insert(date);
     }
     auto datesOf = [&](std::string_view name) {
         auto found = byAssignment.find(name);

@@ -32,22 +32,13 @@ Json line(std::string text, bool strong = false, bool highlight = false) {
     return record;
 }
 
-std::string_view noBreakNote(std::string_view assignment) {
-    if (assignment == "Klassenfahrt") return "eingetragene Zeit, max. 12 h";
-    if (assignment == "Klassenfahrt Abreise") return "tatsächliche Zeit";
-    if (assignment == "Übernachtung") return "max. 12 h";
-    return "";
-}
-
-bool withoutAutomaticBreak(std::string_view assignment) {
-    const AssignmentInfo* info = findAssignment(assignment);
-    return info != nullptr && info->noAutomaticBreak;
-}
-
-bool isAutomaticScheduleEntry(const Json& entry) {
-    if (assignmentOf(entry) != SCHOOL_ASSISTANCE) return false;
-    const Json& hours = member(entry, "scheduleHours");
-    return isTrue(member(entry, "scheduleDerived")) || (hours.is_number() && std::isfinite(hours.get<double>()));
+std::string_view noBreakNote(const Json& entry) {
+    switch (assignmentIdOf(entry).value_or(Assignment::SchoolAssistance)) {
+        case Assignment::ClassTrip: return "eingetragene Zeit, max. 12 h";
+        case Assignment::ClassTripDeparture: return "tatsächliche Zeit";
+        case Assignment::Overnight: return "max. 12 h";
+        default: return "";
+    }
 }
 
 // The pause and duration cells of one shown entry, from its computed counterpart.
@@ -64,10 +55,10 @@ Json entryCells(const Json& entry, const Json* computed) {
     Json durationLines = Json::array();
     if (!timed) {
         pauseLines.push_back(line("-"));
-    } else if (withoutAutomaticBreak(assignment)) {
+    } else if (hasFlag(assignment, &AssignmentInfo::noAutomaticBreak)) {
         pauseLines.push_back(line("keine Automatikpause", true));
         pauseLines.push_back(line(assignment));
-        durationLines.push_back(line(std::string(noBreakNote(assignment))));
+        durationLines.push_back(line(std::string(noBreakNote(entry))));
         durationLines.push_back(line("ohne Pausenabzug"));
     } else {
         const Json& dayBreak = member(counterpart, "dayBreak");

@@ -21,8 +21,6 @@ namespace arvelo {
 namespace {
 
 constexpr std::string_view VACATION = "Urlaub";
-constexpr std::string_view FLEXIBLE_VACATION = "Urlaub flexibel";
-constexpr std::string_view SICK = "Krank";
 
 std::string dateOf(const Json& entry) { return textOrEmpty(member(entry, "date")); }
 
@@ -154,20 +152,20 @@ VacationUsage effectiveVacationUsage(const Json& state) {
     const Json& entries = scope.facts().groupedEntries();
     const int year = schoolYearStartOf(state);
     forEachEntry(entries, [&](const Json& entry) {
-        if (assignmentOf(entry) == SICK) usage.sickDates.insert(dateOf(entry));
+        if (hasAssignment(entry, Assignment::Sick)) usage.sickDates.insert(dateOf(entry));
     });
     std::set<std::string> regular;
     std::set<std::string> flexible;
     std::map<std::string, bool> accounting;  // memo: the plan lookup behind it is not cheap
     forEachEntry(entries, [&](const Json& entry) {
-        std::string_view assignment = assignmentOf(entry);
-        if (assignment != VACATION && assignment != FLEXIBLE_VACATION) return;
+        const std::optional<Assignment> id = assignmentIdOf(entry);
+        if (!isVacationDay(id)) return;
         std::string date = dateOf(entry);
         if (usage.sickDates.count(date) || !isWithinSchoolYear(date, year)) return;
         auto found = accounting.find(date);
         if (found == accounting.end()) found = accounting.emplace(date, isAccountingDate(state, date)).first;
         if (!found->second) return;
-        (assignment == VACATION ? regular : flexible).insert(date);
+        (id == Assignment::Vacation ? regular : flexible).insert(date);
     });
     usage.regularDates.assign(regular.begin(), regular.end());
     usage.flexibleDates.assign(flexible.begin(), flexible.end());
@@ -302,11 +300,11 @@ Json deriveVacationRuleStatus(const Json& state) {
     std::set<std::string> regeneration;
     std::set<std::string> specialLeave;
     forEachEntry(entries, [&](const Json& entry) {
-        std::string_view assignment = assignmentOf(entry);
-        if (assignment != "Regenerationstag" && assignment != "Sonderurlaub") return;
+        const std::optional<Assignment> id = assignmentIdOf(entry);
+        if (id != Assignment::RegenerationDay && id != Assignment::SpecialLeave) return;
         std::string date = dateOf(entry);
         if (!isAccountingDate(state, date)) return;
-        (assignment == "Regenerationstag" ? regeneration : specialLeave).insert(date);
+        (id == Assignment::RegenerationDay ? regeneration : specialLeave).insert(date);
     });
 
     std::string status;

@@ -171,11 +171,6 @@ std::string assignmentOrEntry(const Json& entry) {
 }
 
 
-bool isDirectOrTraining(std::string_view assignment) {
-    const AssignmentInfo* info = findAssignment(assignment);
-    return info && (info->direct || assignment == "Fortbildung");
-}
-
 double grossMinutesOf(const Json& entry) {
     const Json& gross = member(entry, "grossMinutes");
     if (gross.is_number()) return finiteNumber(gross);
@@ -336,7 +331,8 @@ void entryWarnings(const Json& entry, MonthContext& month, Records& out) {
     auto to = timeToMinutes(member(entry, "to"));
     if (from && to && *to < *from) add(WarningCode::EntryEndBeforeStart);
     if (isOutsideRegularBvFrame(entry)) add(WarningCode::OutsideRegularFrame);
-    if (assignment == "Fahrzeiten") {
+    const std::optional<Assignment> id = info ? std::optional<Assignment>(info->id) : std::nullopt;
+    if (id == Assignment::TravelTime) {
         const Json& note = member(entry, "note");
         const Json& reasonText = isNotSet(note) ? member(entry, "activity") : note;
         if (trimmedText(reasonText).empty()) add(WarningCode::TravelWithoutReason);
@@ -346,7 +342,7 @@ void entryWarnings(const Json& entry, MonthContext& month, Records& out) {
     if (isStudentAbsence(assignment) && !(month.planHours(date) > 0)) {
         add(WarningCode::StudentAbsenceWithoutPlan, {assignment});
     }
-    if (assignment == "Klassenfahrt") {
+    if (id == Assignment::ClassTrip) {
         if ((isSet(member(entry, "from")) || isSet(member(entry, "to"))) && !timed) {
             add(WarningCode::ClassTripTimeIncomplete);
         }
@@ -367,7 +363,7 @@ void entryWarnings(const Json& entry, MonthContext& month, Records& out) {
                 {assignment});
         }
     }
-    if (assignment == "Urlaub" && !month.vacations.count(date)) add(WarningCode::VacationOutsideVacations);
+    if (id == Assignment::Vacation && !month.vacations.count(date)) add(WarningCode::VacationOutsideVacations);
     if (isAutomaticScheduleEntry(entry)) {
         RecordFactsScope slotScope(state);
         const Json& slot = slotScope.facts().scheduleSlot(date);
@@ -398,15 +394,16 @@ void dayWarnings(const std::string& date, const Json& dayEntries, MonthContext& 
     bool classTrip = false, overnight = false;
     for (const Json& entry : dayEntries) {
         std::string assignment(assignmentOf(entry));
-        if (assignment == "Urlaub" || assignment == "Urlaub flexibel") vacation = true;
-        if (assignment == "Krank") sick = true;
-        if (assignment == "Klassenfahrt") classTrip = true;
-        if (assignment == "Übernachtung") overnight = true;
+        const std::optional<Assignment> id = assignmentIdOf(entry);
+        if (isVacationDay(id)) vacation = true;
+        if (id == Assignment::Sick) sick = true;
+        if (id == Assignment::ClassTrip) classTrip = true;
+        if (id == Assignment::Overnight) overnight = true;
         if (isWorkerFullDayAbsence(entry)) absences.push_back(assignment);
         if (isActualWorkEntry(entry)) {
             work.push_back(assignment);
-            if (assignment != "Klassenfahrt") besideClassTrip.push_back(assignment);
-            if (assignment != "Übernachtung") besideOvernight.push_back(assignment);
+            if (id != Assignment::ClassTrip) besideClassTrip.push_back(assignment);
+            if (id != Assignment::Overnight) besideOvernight.push_back(assignment);
         }
     }
     auto add = [&](WarningCode code, std::vector<std::string> params = {}) {

@@ -45,6 +45,25 @@ TEST(Assignments, CatalogueAndCategories) {
     EXPECT_FALSE(isClassTripAssignment("Schulveranstaltung"));
 }
 
+TEST(Assignments, IdsAndTheColumnsRulesAskByName) {
+    for (const AssignmentInfo& info : ASSIGNMENTS) {
+        EXPECT_EQ(infoOf(info.id).name, info.name);
+        EXPECT_EQ(assignmentIdOf(Json{{"assignment", info.name}}), info.id) << info.name;
+        EXPECT_EQ(isDirectOrTraining(info.name), info.direct || info.name == "Fortbildung") << info.name;
+        EXPECT_EQ(isExclusiveTwelveHourAssignment(info.name), info.name == "Klassenfahrt" || info.name == "Übernachtung");
+    }
+    for (const Json& unknown : {Json{{"assignment", "Pause"}}, Json{{"assignment", 3}}, Json::object(), Json("x")}) {
+        EXPECT_FALSE(assignmentIdOf(unknown).has_value()) << unknown.dump();
+        EXPECT_FALSE(isDirectOrTraining(assignmentOf(unknown)));
+    }
+    EXPECT_TRUE(isVacationDay(Assignment::FlexibleVacation));
+    EXPECT_FALSE(isVacationDay(Assignment::RegenerationDay));
+    EXPECT_FALSE(isVacationDay(std::nullopt));
+    const Json day = Json::array({Json{{"assignment", "Urlaub"}}, Json{{"assignment", "Krank"}}});
+    EXPECT_TRUE(hasSickEntry(day));
+    EXPECT_FALSE(hasSickEntry(Json::array({Json{{"assignment", "Kind krank"}}})));
+}
+
 TEST(Assignments, DerivedClassesOfEntries) {
     struct Case {
         Json entry;
