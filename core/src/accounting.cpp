@@ -89,11 +89,8 @@ Json computeLiveMonth(const Json& state, std::string_view monthKey, std::string_
 
     // Entries stored under another month key are still found through the regrouping.
     RecordFactsScope scope(state);
-    const Json& stored = member(scope.facts().groupedEntries(), meta.key);
     Json computed = Json::array();
-    if (stored.is_array()) {
-        for (const auto& entry : stored) computed.push_back(computeEntry(entry, state));
-    }
+    for (const Json* entry : scope.facts().monthEntries(meta.key)) computed.push_back(computeEntry(*entry, state));
     Json entries = applyAutomaticDailyBreaks(computed);
     if (!entries.is_array()) entries = Json::array();
     auto& ordered = entries.get_ref<Json::array_t&>();

@@ -26,11 +26,11 @@ std::string_view entryDate(const Json& entry) {
     return date.is_string() ? std::string_view(date.get_ref<const std::string&>()) : std::string_view();
 }
 
-Json normalizeEntriesForSchoolYear(const Json& state, const Json* entries) {
+std::vector<MonthEntries> groupEntriesForSchoolYear(const Json& state, const Json* entries) {
     const Json& source = entries ? *entries : member(state, "entries");
     const int year = schoolYearStartOf(state);
     // Months in the order first met, so a later id check walks them as stored.
-    std::vector<std::pair<std::string, std::vector<const Json*>>> byMonth;
+    std::vector<MonthEntries> byMonth;
     if (source.is_object()) {
         for (const auto& [key, list] : source.items()) {
             if (!list.is_array()) continue;
@@ -38,14 +38,12 @@ Json normalizeEntriesForSchoolYear(const Json& state, const Json* entries) {
                 auto month = monthKeyForDate(entryDate(entry), year);
                 if (!month) continue;
                 auto found = std::find_if(byMonth.begin(), byMonth.end(),
-                                          [&](const auto& group) { return group.first == *month; });
+                                          [&](const MonthEntries& group) { return group.monthKey == *month; });
                 if (found == byMonth.end()) found = byMonth.insert(byMonth.end(), {*month, {}});
-                found->second.push_back(&entry);
+                found->entries.push_back(&entry);
             }
         }
     }
-    Json result = Json::object();
-    reserveFields(result, byMonth.size());
     for (auto& [month, group] : byMonth) {
         std::set<std::string> tripDates;
         for (const Json* entry : group) {
@@ -56,6 +54,15 @@ Json normalizeEntriesForSchoolYear(const Json& state, const Json* entries) {
         });
         std::stable_sort(group.begin(), group.end(),
                          [](const Json* a, const Json* b) { return entryDate(*a) < entryDate(*b); });
+    }
+    return byMonth;
+}
+
+Json normalizeEntriesForSchoolYear(const Json& state, const Json* entries) {
+    const std::vector<MonthEntries> byMonth = groupEntriesForSchoolYear(state, entries);
+    Json result = Json::object();
+    reserveFields(result, byMonth.size());
+    for (const auto& [month, group] : byMonth) {
         Json kept = Json::array();
         kept.get_ref<Json::array_t&>().reserve(group.size());
         for (const Json* entry : group) kept.push_back(*entry);

@@ -58,9 +58,17 @@ const std::optional<std::string>& RecordFacts::firstContractStart() {
     return *firstContractStart_;
 }
 
-const Json& RecordFacts::groupedEntries() {
-    if (!groupedEntries_) groupedEntries_ = normalizeEntriesForSchoolYear(state_);
+const std::vector<MonthEntries>& RecordFacts::groupedEntries() {
+    if (!groupedEntries_) groupedEntries_ = groupEntriesForSchoolYear(state_);
     return *groupedEntries_;
+}
+
+const std::vector<const Json*>& RecordFacts::monthEntries(std::string_view monthKey) {
+    static const std::vector<const Json*> none;
+    for (const MonthEntries& month : groupedEntries()) {
+        if (month.monthKey == monthKey) return month.entries;
+    }
+    return none;
 }
 
 const Json& RecordFacts::scheduleSlot(std::string_view date) {

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "arvelo/entries.hpp"
 #include "arvelo/values.hpp"
 
 namespace arvelo {
@@ -30,7 +31,10 @@ public:
     const std::vector<int>& regularWorkweekDays(std::string_view date);
     const Json& certificateDays();
     const std::optional<std::string>& firstContractStart();
-    const Json& groupedEntries();
+    // The school year's entries by month, pointing into the record.
+    const std::vector<MonthEntries>& groupedEntries();
+    // One month's share of them; none for a month without entries.
+    const std::vector<const Json*>& monthEntries(std::string_view monthKey);
     const Json& scheduleSlot(std::string_view date);
     const Json& vacationRuleStatus();
 
@@ -43,7 +47,7 @@ private:
     std::map<std::string, std::vector<int>, std::less<>> workweekDays_;
     std::optional<Json> certificateDays_;
     std::optional<std::optional<std::string>> firstContractStart_;
-    std::optional<Json> groupedEntries_;
+    std::optional<std::vector<MonthEntries>> groupedEntries_;
     std::map<std::string, Json, std::less<>> slots_;
     std::optional<Json> vacationRuleStatus_;
 };

@@ -39,6 +39,13 @@ void forEachEntry(const Json& entries, Visit visit) {
     }
 }
 
+template <typename Visit>
+void forEachEntry(const std::vector<MonthEntries>& months, Visit visit) {
+    for (const MonthEntries& month : months) {
+        for (const Json* entry : month.entries) visit(*entry);
+    }
+}
+
 std::vector<std::string> without(const std::vector<std::string>& dates, const std::set<std::string>& removed) {
     std::vector<std::string> result;
     for (const std::string& date : dates) {
@@ -149,7 +156,7 @@ double vacationEntitlement(const Json& state) {
 VacationUsage effectiveVacationUsage(const Json& state) {
     VacationUsage usage;
     RecordFactsScope scope(state);
-    const Json& entries = scope.facts().groupedEntries();
+    const auto& entries = scope.facts().groupedEntries();
     const int year = schoolYearStartOf(state);
     forEachEntry(entries, [&](const Json& entry) {
         if (hasAssignment(entry, Assignment::Sick)) usage.sickDates.insert(dateOf(entry));
@@ -296,7 +303,7 @@ Json deriveVacationRuleStatus(const Json& state) {
     }
 
     // The absence counters of the month accounting, over the whole year.
-    const Json& entries = scope.facts().groupedEntries();
+    const auto& entries = scope.facts().groupedEntries();
     std::set<std::string> regeneration;
     std::set<std::string> specialLeave;
     forEachEntry(entries, [&](const Json& entry) {

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "arvelo/ids.hpp"
 #include "arvelo/values.hpp"
@@ -18,6 +19,13 @@ std::string_view entryDate(const Json& entry);
 // drops "Schulassistenz" beside "Klassenfahrt"/"Übernachtung" on the same date, sorts stably by date.
 // `entries` defaults to the state's own map. Entry records are not changed.
 Json normalizeEntriesForSchoolYear(const Json& state, const Json* entries = nullptr);
+// The same grouping without copies: each month's entries as pointers into the record, months in the order
+// first met. Valid while the record is alive and unchanged.
+struct MonthEntries {
+    std::string monthKey;
+    std::vector<const Json*> entries;
+};
+std::vector<MonthEntries> groupEntriesForSchoolYear(const Json& state, const Json* entries = nullptr);
 
 // A pair that is incomplete or invalid is cleared together with the schedule binding.
 Json normalizeEntryTimePair(Json entry);
