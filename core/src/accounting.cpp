@@ -205,17 +205,39 @@ Json computeLiveMonth(const Json& state, std::string_view monthKey, std::string_
     return result;
 }
 
-Json overviewRowFor(const Json& overview, std::string_view key) {
-    for (const auto& row : overview) {
-        if (member(row, "key") == key) return row;
+double cumulativeSaldoFor(const std::vector<OverviewRow>& rows, const Json& month) {
+    const std::string key = textOf(member(month, "key"));
+    for (const OverviewRow& row : rows) {
+        if (row.key == key) return row.cumulativeSaldo;
     }
-    return Json();
+    return finiteNumber(member(month, "monthSaldo"));
 }
 
-double cumulativeSaldoFor(const Json& overview, const Json& month) {
-    const Json row = overviewRowFor(overview, textOf(member(month, "key")));
-    if (row.is_object()) return finiteNumber(member(row, "cumulativeSaldo"));
-    return finiteNumber(member(month, "monthSaldo"));
+// Walks the first `count` months of the overview: each month's result and its running figures.
+template <typename Visit>
+void walkOverview(const Json& state, std::string_view today, std::size_t count, Visit visit) {
+    RecordFactsScope scope(state);
+    double running = finiteNumber(member(member(state, "profile"), "openingBalance"));
+    // Each month's count is an int; thirteen of them can exceed one.
+    long long studentAbsenceDays = 0;
+    long long substitutionDays = 0;
+    double substitutionHours = 0;
+    for (std::size_t i = 0; i < count && i < MONTH_SEQUENCE.size(); ++i) {
+        Json row = computeMonth(state, MONTH_SEQUENCE[i].key, today);
+        const Json& frozen = member(row, "cumulativeSaldo");
+        std::optional<double> frozenValue = isNotSet(frozen) ? std::nullopt : toNumber(frozen);
+        if (isTrue(member(row, "closed")) && frozenValue) {
+            running = *frozenValue;
+        } else {
+            running += round2(finiteNumber(member(row, "monthSaldo")));
+        }
+        // A stored count no int holds counts as none, as one that is no number.
+        studentAbsenceDays += toInteger<int>(finiteNumber(member(row, "studentAbsenceDays"))).value_or(0);
+        substitutionDays += toInteger<int>(finiteNumber(member(row, "substitutionDays"))).value_or(0);
+        substitutionHours += round2(finiteNumber(member(row, "substitutionHours")));
+        visit(std::move(row), OverviewRow{std::string(MONTH_SEQUENCE[i].key), round2(running), studentAbsenceDays,
+                                          substitutionDays, round2(substitutionHours)});
+    }
 }
 
 }  // namespace
@@ -238,32 +260,21 @@ Json computeMonth(const Json& state, std::string_view monthKey, std::string_view
 }
 
 Json computeOverview(const Json& state, std::string_view today) {
-    RecordFactsScope scope(state);
-    double running = finiteNumber(member(member(state, "profile"), "openingBalance"));
-    // Each month's count is an int; thirteen of them can exceed one.
-    long long studentAbsenceDays = 0;
-    long long substitutionDays = 0;
-    double substitutionHours = 0;
     Json rows = Json::array();
-    for (const auto& month : MONTH_SEQUENCE) {
-        Json row = computeMonth(state, month.key, today);
-        const Json& frozen = member(row, "cumulativeSaldo");
-        std::optional<double> frozenValue = isNotSet(frozen) ? std::nullopt : toNumber(frozen);
-        if (isTrue(member(row, "closed")) && frozenValue) {
-            running = *frozenValue;
-        } else {
-            running += round2(finiteNumber(member(row, "monthSaldo")));
-        }
-        // A stored count no int holds counts as none, as one that is no number.
-        studentAbsenceDays += toInteger<int>(finiteNumber(member(row, "studentAbsenceDays"))).value_or(0);
-        substitutionDays += toInteger<int>(finiteNumber(member(row, "substitutionDays"))).value_or(0);
-        substitutionHours += round2(finiteNumber(member(row, "substitutionHours")));
-        row["cumulativeSaldo"] = rounded(running);
-        row["cumulativeStudentAbsenceDays"] = studentAbsenceDays;
-        row["cumulativeSubstitutionDays"] = substitutionDays;
-        row["cumulativeSubstitutionHours"] = rounded(substitutionHours);
+    walkOverview(state, today, MONTH_SEQUENCE.size(), [&](Json row, const OverviewRow& figures) {
+        row["cumulativeSaldo"] = jsNumber(figures.cumulativeSaldo);
+        row["cumulativeStudentAbsenceDays"] = figures.cumulativeStudentAbsenceDays;
+        row["cumulativeSubstitutionDays"] = figures.cumulativeSubstitutionDays;
+        row["cumulativeSubstitutionHours"] = jsNumber(figures.cumulativeSubstitutionHours);
         rows.push_back(std::move(row));
-    }
+    });
+    return rows;
+}
+
+std::vector<OverviewRow> computeOverviewRows(const Json& state, std::string_view today, std::string_view lastKey) {
+    const std::size_t count = monthIndex(lastKey).value_or(MONTH_SEQUENCE.size() - 1) + 1;
+    std::vector<OverviewRow> rows;
+    walkOverview(state, today, count, [&](Json, OverviewRow figures) { rows.push_back(std::move(figures)); });
     return rows;
 }
 
@@ -596,7 +607,7 @@ void ensureClosedMonthSnapshots(Json& state, std::string_view today) {
         if (!snapshot.contains("calendarSnapshot")) snapshot["calendarSnapshot"] = buildCalendarSnapshot(state);
     }
     if (!anyClosed) return;
-    const Json overview = computeOverview(state, today);
+    const std::vector<OverviewRow> overview = computeOverviewRows(state, today);
     for (const auto& month : MONTH_SEQUENCE) {
         const std::string key(month.key);
         if (!monthIsClosed(state, key)) continue;
@@ -677,8 +688,7 @@ MonthSettingsChange closeMonth(const Json& state, std::string_view monthKey, std
                          " Fehler müssen zuerst korrigiert werden.";
         return change;
     }
-    const Json overview = computeOverview(state, today);
-    month["cumulativeSaldo"] = jsNumber(cumulativeSaldoFor(overview, month));
+    month["cumulativeSaldo"] = jsNumber(cumulativeSaldoFor(computeOverviewRows(state, today, meta.key), month));
     month["headerSnapshot"] = buildHeaderSnapshot(member(state, "profile"));
     month["calendarSnapshot"] = buildCalendarSnapshot(state);
 

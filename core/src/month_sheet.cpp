@@ -236,11 +236,8 @@ Json accountFigures(const Json& state, const Json& month, std::string_view today
     } else {
         // Only an open month pays for the whole year's overview.
         const std::string key = textOrEmpty(member(month, "key"));
-        for (const auto& row : computeOverview(state, today)) {
-            if (textOrEmpty(member(row, "key")) == key) {
-                total = finiteNumber(member(row, "cumulativeSaldo"));
-                break;
-            }
+        for (const OverviewRow& row : computeOverviewRows(state, today, key)) {
+            if (row.key == key) total = row.cumulativeSaldo;
         }
     }
     auto plain = [](std::string_view label, std::string value) {

@@ -273,6 +273,30 @@ TEST(AccountingOverview, CountersAccumulate) {
     EXPECT_DOUBLE_EQ(number(overview[12], "cumulativeSubstitutionHours"), 6.5);
 }
 
+TEST(AccountingOverview, RowsUpToAMonthAreTheOverviewsFigures) {
+    Json state = makeState("2026-08-01", true);
+    state["profile"]["openingBalance"] = 10;
+    addEntry(state, "september", entry("2026-09-07", "Schüler krank"));
+    addEntry(state, "oktober", entry("2026-10-06", "Vertretung", "07:30", "14:30"));
+    closeMonths(state, {"august"});
+    const Json overview = computeOverview(state, TODAY);
+    struct Case {
+        const char* lastKey;
+        std::size_t count;
+    };
+    for (const Case& c : {Case{"august", 1}, Case{"oktober", 3}, Case{"august2", 13}, Case{"mai", 10}, Case{"", 13}, Case{"Mai", 13}}) {
+        const auto rows = computeOverviewRows(state, TODAY, c.lastKey);
+        ASSERT_EQ(rows.size(), c.count) << c.lastKey;
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            EXPECT_EQ(rows[i].key, overview[i]["key"]) << c.lastKey;
+            EXPECT_EQ(Json(rows[i].cumulativeSaldo), overview[i]["cumulativeSaldo"]) << c.lastKey << i;
+            EXPECT_EQ(rows[i].cumulativeStudentAbsenceDays, overview[i]["cumulativeStudentAbsenceDays"]);
+            EXPECT_EQ(rows[i].cumulativeSubstitutionDays, overview[i]["cumulativeSubstitutionDays"]);
+            EXPECT_EQ(Json(rows[i].cumulativeSubstitutionHours), overview[i]["cumulativeSubstitutionHours"]);
+        }
+    }
+}
+
 // ---------------------------------------------------------------- snapshots
 
 TEST(AccountingSnapshot, ClosedMonthIgnoresLaterChanges) {

@@ -22,6 +22,18 @@ Json computeMonth(const Json& state, std::string_view monthKey, std::string_view
 // The 13 overview rows in month order, each with the running figures.
 Json computeOverview(const Json& state, std::string_view today);
 
+// The running figures of one overview row, as the overview rounds them.
+struct OverviewRow {
+    std::string key;
+    double cumulativeSaldo = 0;
+    long long cumulativeStudentAbsenceDays = 0;
+    long long cumulativeSubstitutionDays = 0;
+    double cumulativeSubstitutionHours = 0;
+};
+// The running figures of the months up to and including `lastKey` (all 13 when it names no month), for
+// callers that need a row, not the months' results.
+std::vector<OverviewRow> computeOverviewRows(const Json& state, std::string_view today, std::string_view lastKey = {});
+
 // Parts of the month result, over the month's computed entries (after automatic breaks).
 Json buildAssignmentHours(const Json& computedEntries);
 // Takes from each day's latest actual work what its entries hold beyond the day's credit.
