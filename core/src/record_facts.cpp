@@ -72,9 +72,18 @@ const std::vector<const Json*>& RecordFacts::monthEntries(std::string_view month
 }
 
 const Json& RecordFacts::scheduleSlot(std::string_view date) {
+    static const Json none;
     auto found = slots_.find(date);
-    if (found == slots_.end()) found = slots_.emplace(std::string(date), buildScheduleSlot(state_, date)).first;
-    return found->second;
+    if (found != slots_.end()) return *found->second;
+    const Json* slot = &none;
+    // A school year has a few hundred dates but only a handful of different days.
+    if (auto shape = scheduleSlotShape(state_, date)) {
+        auto shared = slotsByShape_.find(*shape);
+        if (shared == slotsByShape_.end()) shared = slotsByShape_.emplace(*shape, buildScheduleSlot(state_, date)).first;
+        slot = &shared->second;
+    }
+    slots_.emplace(std::string(date), slot);
+    return *slot;
 }
 
 const Json& RecordFacts::vacationRuleStatus() {

@@ -5,18 +5,33 @@
 // derived at most once for the length of that call. Nothing outlives the outermost call.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <set>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "arvelo/entries.hpp"
 #include "arvelo/values.hpp"
 
 namespace arvelo {
+
+// What a date's plan slot depends on besides the record: its timetable period, weekday, week parity and
+// the early end of a certificate day. Dates that agree on these have the same slot.
+struct SlotShape {
+    const Json* period = nullptr;
+    std::string weekday;
+    bool evenWeek = false;
+    std::optional<std::string> certificateEnd;
+    friend bool operator<(const SlotShape& a, const SlotShape& b) {
+        if (a.period != b.period) return std::less<const Json*>{}(a.period, b.period);
+        return std::tie(a.weekday, a.evenWeek, a.certificateEnd) < std::tie(b.weekday, b.evenWeek, b.certificateEnd);
+    }
+};
 
 class RecordFacts {
 public:
@@ -48,7 +63,8 @@ private:
     std::optional<Json> certificateDays_;
     std::optional<std::optional<std::string>> firstContractStart_;
     std::optional<std::vector<MonthEntries>> groupedEntries_;
-    std::map<std::string, Json, std::less<>> slots_;
+    std::map<std::string, const Json*, std::less<>> slots_;  // into slotsByShape_
+    std::map<SlotShape, Json> slotsByShape_;
     std::optional<Json> vacationRuleStatus_;
 };
 
@@ -74,6 +90,8 @@ Json buildCertificateDays(const Json& state);
 std::optional<std::string> computeFirstContractStart(const Json& state);
 std::vector<int> computeRegularWorkweekDays(const Json& state, std::string_view date);
 Json buildScheduleSlot(const Json& state, std::string_view date);
+// Nothing when the date has no slot whatever the timetable says (not plannable, no period).
+std::optional<SlotShape> scheduleSlotShape(const Json& state, std::string_view date);
 Json deriveVacationRuleStatus(const Json& state);
 
 }  // namespace arvelo

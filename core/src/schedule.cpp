@@ -121,6 +121,16 @@ std::optional<Interval> adjustedInterval(const Json& childSlot) {
 
 
 // The child slots of the planning period of a date; empty when the date is not planned at all.
+// The early end of a certificate day; nothing on other days.
+std::optional<std::string> certificateEndOn(const Json& state, std::string_view date) {
+    std::optional<std::string> end;
+    RecordFactsScope scope(state);
+    for (const Json& day : scope.facts().certificateDays()) {
+        if (day["date"] == date) end = day["endTime"].get<std::string>();
+    }
+    return end;
+}
+
 Json buildChildSlots(const Json& state, std::string_view date) {
     if (!isPlannableDate(state, date)) return Json::array();
     const Json* period = periodForDate(state, date);
@@ -466,11 +476,7 @@ Json scheduleChildSlotsForDate(const Json& state, const Json& period, std::strin
     Json result = Json::array();
     if (!isValidIsoDate(date)) return result;
 
-    std::optional<std::string> certificateEnd;
-    RecordFactsScope scope(state);
-    for (const Json& day : scope.facts().certificateDays()) {
-        if (day["date"] == date) certificateEnd = day["endTime"].get<std::string>();
-    }
+    const std::optional<std::string> certificateEnd = certificateEndOn(state, date);
 
     Json legacy;
     for (const Json& child : scheduleChildrenOf(period, legacy)) {
@@ -560,6 +566,14 @@ Json aggregateScheduleSlots(const Json& childSlots) {
 
 Json scheduleSlotForDate(const Json& state, std::string_view date) {
     return RecordFactsScope(state).facts().scheduleSlot(date);
+}
+
+std::optional<SlotShape> scheduleSlotShape(const Json& state, std::string_view date) {
+    if (!isPlannableDate(state, date)) return std::nullopt;
+    const Json* period = periodForDate(state, date);
+    if (!period) return std::nullopt;
+    // As the week templates read the date: its weekday and the parity of its week.
+    return SlotShape{period, weekdayLabel(date), isoWeekNumber(date) % 2 == 0, certificateEndOn(state, date)};
 }
 
 Json buildScheduleSlot(const Json& state, std::string_view date) {

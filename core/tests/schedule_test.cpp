@@ -1,5 +1,7 @@
 #include "arvelo/schedule.hpp"
 
+#include "arvelo/accounting.hpp"
+
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -416,6 +418,30 @@ TEST(ScheduleCertificateDays, PlanEndsEarly) {
     // The Friday before is an ordinary day.
     EXPECT_DOUBLE_EQ(scheduleHoursForDate(state, "2027-01-22"), 340.0 / 60);
     EXPECT_EQ(scheduleSlotForDate(state, "2027-01-22")["special"], "");
+}
+
+// One computation asks for a month of slots at once; each date must still get its own day's plan: its week's
+// template and its certificate day's early end.
+TEST(ScheduleSlot, AMonthAtOnceGivesEachDateItsOwnSlot) {
+    Json state = stateWithChildren(
+        Json::array({child("A", {{"Mo", slot("08:00", "12:00")}, {"Fr", slot("08:00", "13:00")}},
+                           {{"Mo", slot("10:00", "14:30")}, {"Fr", slot("08:00", "13:00")}})}));
+    const Json month = computeMonth(state, "januar", "2027-01-01");
+    int mondays = 0, certificateDays = 0;
+    for (const auto& [date, plan] : month["planByDate"].items()) {
+        const Json alone = scheduleSlotForDate(state, date);
+        EXPECT_EQ(plan["from"], alone.is_object() ? alone["from"] : Json("")) << date;
+        EXPECT_EQ(plan["to"], alone.is_object() ? alone["to"] : Json("")) << date;
+        EXPECT_DOUBLE_EQ(plan["hours"].get<double>(), scheduleHoursForDate(state, date)) << date;
+        mondays += weekdayNumber(date) == 1 && alone.is_object();
+        certificateDays += plan["special"] == CERTIFICATE_SPECIAL;
+    }
+    EXPECT_EQ(mondays, 3);  // the 4th is still in the Christmas vacation
+    EXPECT_EQ(certificateDays, 1);
+    EXPECT_EQ(month["planByDate"]["2027-01-18"]["from"], "10:00");  // odd week
+    EXPECT_EQ(month["planByDate"]["2027-01-25"]["from"], "08:00");  // even week
+    EXPECT_EQ(month["planByDate"]["2027-01-29"]["to"], "10:40");
+    EXPECT_EQ(month["planByDate"]["2027-01-22"]["to"], "13:00");
 }
 
 TEST(ScheduleCertificateDays, SeveralChildrenKeepTheBreakPlan) {
