@@ -44,14 +44,7 @@ Json baseState() {
 // A computed entry as the day credit leaves it: gross time from the pair, worth its gross hours.
 Json computed(const char* date, const char* assignment, const char* from = "", const char* to = "",
               Json extra = Json::object()) {
-    Json entry = {{"id", std::string("e-") + date + assignment + from},
-                  {"date", date},
-                  {"assignment", assignment},
-                  {"from", from},
-                  {"to", to},
-                  {"pauseMinutes", ""},
-                  {"activity", ""},
-                  {"note", ""}};
+    Json entry = fixtures::timeEntry(date, assignment, from, to);
     auto start = timeToMinutes(Json(from));
     auto end = timeToMinutes(Json(to));
     int gross = start && end && *end > *start ? *end - *start : 0;
