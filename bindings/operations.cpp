@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "arvelo/ids.hpp"
+#include "arvelo/numbers.hpp"
 #include "arvelo/values.hpp"
 
 namespace arvelo::bindings {
@@ -13,6 +14,12 @@ namespace {
 }
 
 }  // namespace
+
+std::optional<int> intervalMinute(double value) {
+    auto minute = toInteger<int>(value);
+    if (!minute || *minute < -MAX_INTERVAL_MINUTE || *minute > MAX_INTERVAL_MINUTE) return std::nullopt;
+    return minute;
+}
 
 IdSource& idsOf(const RequestContext& context) { return context.ids ? *context.ids : systemIdSource(); }
 

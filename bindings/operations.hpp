@@ -3,6 +3,7 @@
 // Helpers for writing handlers, and the registration function of each area.
 // A handler takes the JSON argument array in the domain function's own order.
 
+#include <optional>
 #include <string>
 
 #include "dispatch.hpp"
@@ -26,6 +27,11 @@ const json& objectArg(const json& args, std::size_t index, const std::string& op
 const json& arrayArg(const json& args, std::size_t index, const std::string& op);
 // A type key, person id or filter: the text as given; anything else (a left-out filter too) reads as "".
 std::string keyArg(const json& args, std::size_t index);
+
+// A minute of an interval argument: clock minutes with a week's room on either side. Beyond that a value
+// is no minute, so no length or sum of intervals can leave an int. Fractions are cut off.
+inline constexpr int MAX_INTERVAL_MINUTE = 7 * 24 * 60;
+std::optional<int> intervalMinute(double value);
 
 // The request's id source, or the system's random one.
 IdSource& idsOf(const RequestContext& context);

@@ -53,9 +53,8 @@ std::vector<Interval> intervalsOf(const json& list, const std::string& op) {
     for (const auto& item : list) {
         json start = item.is_array() ? arg(item, 0) : member(item, "start");
         json end = item.is_array() ? arg(item, 1) : member(item, "end");
-        // Fractions are cut off; a value no int holds is no minute.
-        auto from = start.is_number() ? toInteger<int>(start.get<double>()) : std::nullopt;
-        auto to = end.is_number() ? toInteger<int>(end.get<double>()) : std::nullopt;
+        auto from = start.is_number() ? intervalMinute(start.get<double>()) : std::nullopt;
+        auto to = end.is_number() ? intervalMinute(end.get<double>()) : std::nullopt;
         if (!from || !to) throw ArgumentError(op + ": ein Intervall braucht Anfang und Ende in Minuten");
         intervals.push_back({*from, *to});
     }

@@ -16,11 +16,11 @@ std::vector<Interval> intervalsArg(const json& args, std::size_t index, const st
     const json& list = arrayArg(args, index, op);
     std::vector<Interval> intervals;
     for (const json& pair : list) {
-        // Rounded to whole minutes; a value no int holds is no minute.
+        // Rounded to whole minutes.
         std::optional<int> start, end;
         if (pair.is_array() && pair.size() == 2 && pair[0].is_number() && pair[1].is_number()) {
-            start = toInteger<int>(std::round(pair[0].get<double>()));
-            end = toInteger<int>(std::round(pair[1].get<double>()));
+            start = intervalMinute(std::round(pair[0].get<double>()));
+            end = intervalMinute(std::round(pair[1].get<double>()));
         }
         if (!start || !end) {
             throw ArgumentError(op + ": Argument " + std::to_string(index + 1) +

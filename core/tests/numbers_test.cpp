@@ -276,6 +276,16 @@ TEST(EngineHugeNumbers, IntervalMinutesOutsideEveryIntAreRefusedOrIgnored) {
         {R"({"op":"mergeIntervals","args":[[[480,600.4]]]})", "", Json::parse("[[480,600]]")},
         {R"({"op":"breakDetailsForMergedIntervals","args":[[[1e20,600]],60]})",
          "breakDetailsForMergedIntervals: ein Intervall braucht Anfang und Ende in Minuten", nullptr},
+        // Within an int, but their length is not: refused before any arithmetic.
+        {R"({"op":"intervalMinutes","args":[[[-2e9,2e9]]]})",
+         "intervalMinutes: Argument 1 muss eine Liste von Intervallen [Beginn, Ende] sein", nullptr},
+        {R"({"op":"mergeIntervals","args":[[[-2000000000,10],[5,2000000000]]]})",
+         "mergeIntervals: Argument 1 muss eine Liste von Intervallen [Beginn, Ende] sein", nullptr},
+        {R"({"op":"breakDetailsForMergedIntervals","args":[[[-2e9,2e9]],60]})",
+         "breakDetailsForMergedIntervals: ein Intervall braucht Anfang und Ende in Minuten", nullptr},
+        {R"({"op":"intervalMinutes","args":[[[-10080,10080]]]})", "", Json(20160)},
+        {R"({"op":"intervalMinutes","args":[[[0,10081]]]})",
+         "intervalMinutes: Argument 1 muss eine Liste von Intervallen [Beginn, Ende] sein", nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.request);
