@@ -235,7 +235,8 @@ void walkOverview(const Json& state, std::string_view today, std::size_t count, 
         studentAbsenceDays += toInteger<int>(finiteNumber(member(row, "studentAbsenceDays"))).value_or(0);
         substitutionDays += toInteger<int>(finiteNumber(member(row, "substitutionDays"))).value_or(0);
         substitutionHours += round2(finiteNumber(member(row, "substitutionHours")));
-        visit(std::move(row), OverviewRow{std::string(MONTH_SEQUENCE[i].key), round2(running), studentAbsenceDays,
+        // + 0.0 turns a rounded -0 into 0, as the overview's stored number reads.
+        visit(std::move(row), OverviewRow{std::string(MONTH_SEQUENCE[i].key), round2(running) + 0.0, studentAbsenceDays,
                                           substitutionDays, round2(substitutionHours)});
     }
 }

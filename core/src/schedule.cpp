@@ -120,7 +120,6 @@ std::optional<Interval> adjustedInterval(const Json& childSlot) {
 }
 
 
-// The child slots of the planning period of a date; empty when the date is not planned at all.
 // The early end of a certificate day; nothing on other days.
 std::optional<std::string> certificateEndOn(const Json& state, std::string_view date) {
     std::optional<std::string> end;
@@ -131,6 +130,7 @@ std::optional<std::string> certificateEndOn(const Json& state, std::string_view 
     return end;
 }
 
+// The child slots of the planning period of a date; empty when the date is not planned at all.
 Json buildChildSlots(const Json& state, std::string_view date) {
     if (!isPlannableDate(state, date)) return Json::array();
     const Json* period = periodForDate(state, date);
