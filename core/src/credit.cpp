@@ -381,14 +381,14 @@ Json computeDayCredit(const Json& state, std::string_view date, const Json& entr
         return [flag](const Json& entry) { return hasFlag(assignmentOf(entry), flag); };
     };
 
-    const bool sick = any(named(Assignment::Sick));
+    const bool sick = hasSickEntry(list);
     const double baseDirect = sumWhere(flagged(&AssignmentInfo::direct));
 
     // A sick day is not a vacation day: vacation taken then is given back, not credited.
     double paidAbsence = largestWhere([&](const Json& entry) {
                              const std::optional<Assignment> id = assignmentIdOf(entry);
                              if (!id || !infoOf(*id).absence) return false;
-                             return !(sick && (id == Assignment::Vacation || id == Assignment::FlexibleVacation));
+                             return !(sick && isVacationDay(id));
                          }).value_or(0);
     std::optional<double> sickHours = largestWhere(flagged(&AssignmentInfo::workerSick));
     double sickness = sickHours.value_or(0);
