@@ -128,7 +128,6 @@ bool isPaidAbsence(std::string_view assignment);
 bool isExclusiveTwelveHourAssignment(std::string_view assignment);
 // "Urlaub" and "Urlaub flexibel": a vacation day, given back when the same date also carries "Krank".
 bool isVacationDay(std::optional<Assignment> assignment);
-bool hasAssignment(const Json& entry, Assignment assignment);
 // Whether any of the day's entries is "Krank".
 template <typename Entries>
 bool hasSickEntry(const Entries& dayEntries) {
