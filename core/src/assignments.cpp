@@ -20,7 +20,8 @@ std::optional<Assignment> assignmentIdOf(const Json& entry) {
     return info ? std::optional<Assignment>(info->id) : std::nullopt;
 }
 
-bool hasAssignment(const Json& entry, Assignment assignment) { return assignmentIdOf(entry) == assignment; }
+// The names are unique, so one comparison answers without a catalogue search.
+bool hasAssignment(const Json& entry, Assignment assignment) { return assignmentOf(entry) == infoOf(assignment).name; }
 
 bool hasFlag(std::string_view name, bool AssignmentInfo::*flag) {
     const AssignmentInfo* info = findAssignment(name);

@@ -33,12 +33,11 @@ Json line(std::string text, bool strong = false, bool highlight = false) {
 }
 
 std::string_view noBreakNote(const Json& entry) {
-    switch (assignmentIdOf(entry).value_or(Assignment::SchoolAssistance)) {
-        case Assignment::ClassTrip: return "eingetragene Zeit, max. 12 h";
-        case Assignment::ClassTripDeparture: return "tatsächliche Zeit";
-        case Assignment::Overnight: return "max. 12 h";
-        default: return "";
-    }
+    const std::optional<Assignment> id = assignmentIdOf(entry);
+    if (id == Assignment::ClassTrip) return "eingetragene Zeit, max. 12 h";
+    if (id == Assignment::ClassTripDeparture) return "tatsächliche Zeit";
+    if (id == Assignment::Overnight) return "max. 12 h";
+    return "";
 }
 
 // The pause and duration cells of one shown entry, from its computed counterpart.

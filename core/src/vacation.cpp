@@ -20,7 +20,7 @@
 namespace arvelo {
 namespace {
 
-constexpr std::string_view VACATION = "Urlaub";
+const std::string_view VACATION = infoOf(Assignment::Vacation).name;
 
 std::string dateOf(const Json& entry) { return textOrEmpty(member(entry, "date")); }
 
