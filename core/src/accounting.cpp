@@ -594,11 +594,11 @@ Json normalizeMonthSettings(const Json& settings) {
 
 void ensureClosedMonthSnapshots(Json& state, std::string_view today) {
     if (!state.is_object() || !member(state, "monthSettings").is_object()) return;
-    bool anyClosed = false;
+    std::string lastClosed;
     for (const auto& month : MONTH_SEQUENCE) {
         const std::string key(month.key);
         if (!monthIsClosed(state, key)) continue;
-        anyClosed = true;
+        lastClosed = key;
         Json& settings = state["monthSettings"][key];
         if (!closedSnapshotIsComplete(member(settings, "closedSnapshot"))) {
             settings["closedSnapshot"] = computeLiveMonth(state, key, today, true);
@@ -607,8 +607,9 @@ void ensureClosedMonthSnapshots(Json& state, std::string_view today) {
         if (!snapshot.contains("headerSnapshot")) snapshot["headerSnapshot"] = buildHeaderSnapshot(member(state, "profile"));
         if (!snapshot.contains("calendarSnapshot")) snapshot["calendarSnapshot"] = buildCalendarSnapshot(state);
     }
-    if (!anyClosed) return;
-    const std::vector<OverviewRow> overview = computeOverviewRows(state, today);
+    if (lastClosed.empty()) return;
+    // The running figures are needed up to the last closed month only.
+    const std::vector<OverviewRow> overview = computeOverviewRows(state, today, lastClosed);
     for (const auto& month : MONTH_SEQUENCE) {
         const std::string key(month.key);
         if (!monthIsClosed(state, key)) continue;
