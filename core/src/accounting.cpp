@@ -82,15 +82,15 @@ bool isValidDate(const Json& value) { return value.is_string() && isValidIsoDate
 
 std::string textOf(const Json& value) { return value.is_string() ? value.get<std::string>() : trimmedText(value); }
 
-Json computeLiveMonth(const Json& state, std::string_view monthKey, std::string_view today, bool closed) {
+Json computeLiveMonth(const RecordFacts& facts, std::string_view monthKey, std::string_view today, bool closed) {
+    const Json& state = facts.state();
     const MonthMeta meta = getMonthMeta(state, monthKey);
     const std::vector<std::string> dates = getMonthDates(meta.year, meta.month);
-    const std::vector<std::string> accountingDates = getAccountingDates(state, meta, dates);
+    const std::vector<std::string> accountingDates = getAccountingDates(facts, meta, dates);
 
     // Entries stored under another month key are still found through the regrouping.
-    RecordFactsScope scope(state);
     Json computed = Json::array();
-    for (const Json* entry : scope.facts().monthEntries(meta.key)) computed.push_back(computeEntry(*entry, state));
+    for (const Json* entry : facts.monthEntries(meta.key)) computed.push_back(computeEntry(*entry, facts));
     Json entries = applyAutomaticDailyBreaks(computed);
     if (!entries.is_array()) entries = Json::array();
     auto& ordered = entries.get_ref<Json::array_t&>();
@@ -116,11 +116,10 @@ Json computeLiveMonth(const Json& state, std::string_view monthKey, std::string_
     Json dailyCredits = Json::array();
     for (const auto& date : dates) {
         const Json day = dayEntries(date);
-        substitutionHours += substitutionHoursForDay(state, date, day);
+        substitutionHours += substitutionHoursForDay(facts, date, day);
 
-        RecordFactsScope slotScope(state);
-        const Json& slot = slotScope.facts().scheduleSlot(date);
-        const double planHours = scheduleHoursForDate(state, date);
+        const Json& slot = facts.scheduleSlot(date);
+        const double planHours = scheduleHoursForDate(facts, date);
         schedulePlanHours += planHours;
         const bool hasSlot = slot.is_object();
         const Json& special = member(slot, "special");
@@ -132,7 +131,7 @@ Json computeLiveMonth(const Json& state, std::string_view monthKey, std::string_
             {"special", special.is_string() && special == CERTIFICATE_SPECIAL ? special : Json("")},
         }));
 
-        Json credit = computeDayCredit(state, date, day);
+        Json credit = computeDayCredit(facts, date, day);
         auto raw = [&](const char* rawKey, const char* key) {
             const Json& value = member(credit, rawKey);
             return value.is_number() ? finiteNumber(value) : finiteNumber(member(credit, key));
@@ -148,9 +147,9 @@ Json computeLiveMonth(const Json& state, std::string_view monthKey, std::string_
     byAssignment["Vertretung"] = substitutionHours;
     for (auto& [name, value] : byAssignment.items()) value = rounded(finiteNumber(value));
 
-    const double plannedAbsence = plannedAbsenceHoursForMonth(state, entries);
+    const double plannedAbsence = plannedAbsenceHoursForMonth(facts, entries);
     double targetHours = 0;
-    for (const auto& date : accountingDates) targetHours += dailyContractHours(state, date);
+    for (const auto& date : accountingDates) targetHours += dailyContractHours(facts, date);
     const double paidPlusHours = nonNegativeNumber(member(settingsOf(state, meta.key), "paidPlusHours"));
 
     const std::string firstDate = !accountingDates.empty() ? accountingDates.front()
@@ -159,15 +158,15 @@ Json computeLiveMonth(const Json& state, std::string_view monthKey, std::string_
     Json hoursVariants = Json::array();
     Json weekdayVariants = Json::array();
     for (const auto& date : accountingDates) {
-        Json hours = rounded(contractHoursForDate(state, date));
+        Json hours = rounded(contractHoursForDate(facts, date));
         if (std::find(hoursVariants.begin(), hoursVariants.end(), hours) == hoursVariants.end())
             hoursVariants.push_back(hours);
-        Json weekdays = regularWorkweekDays(state, date);
+        Json weekdays = regularWorkweekDays(facts, date);
         if (std::find(weekdayVariants.begin(), weekdayVariants.end(), weekdays) == weekdayVariants.end())
             weekdayVariants.push_back(weekdays);
     }
 
-    std::vector<std::string> warnings = buildWarnings(state, meta, dates, entries, today);
+    std::vector<std::string> warnings = buildWarnings(facts, meta, dates, entries, today);
 
     Json result = Json::object();
     reserveFields(result, 48);  // the month's keys and the overview's four
@@ -180,9 +179,9 @@ Json computeLiveMonth(const Json& state, std::string_view monthKey, std::string_
     result["entries"] = entries;
     result["dailyCredits"] = dailyCredits;
     result["planByDate"] = planByDate;
-    result["contractHoursPerWeek"] = rounded(contractHoursForDate(state, firstDate));
+    result["contractHoursPerWeek"] = rounded(contractHoursForDate(facts, firstDate));
     result["contractHoursPerWeekVariants"] = hoursVariants;
-    result["workWeekdays"] = regularWorkweekDays(state, firstDate);
+    result["workWeekdays"] = regularWorkweekDays(facts, firstDate);
     result["workWeekdayVariants"] = weekdayVariants;
     result["calculationVersion"] = CURRENT_CALCULATION_VERSION;
     result["contractTargetHours"] = rounded(targetHours);
@@ -195,7 +194,7 @@ Json computeLiveMonth(const Json& state, std::string_view monthKey, std::string_
     result["monthSaldo"] = rounded(actualHours - targetHours - paidPlusHours);
     result["closed"] = closed;
     result["byAssignment"] = byAssignment;
-    result["absenceDays"] = countAbsenceDays(state, entries);
+    result["absenceDays"] = countAbsenceDays(facts, entries);
     result["studentAbsenceDays"] = countStudentAbsenceDays(entries);
     result["planActualDifferenceHours"] = rounded(planActualDifference);
     result["studentAbsenceHours"] = rounded(studentAbsenceHours);
@@ -215,15 +214,15 @@ double cumulativeSaldoFor(const std::vector<OverviewRow>& rows, const Json& mont
 
 // Walks the first `count` months of the overview: each month's result and its running figures.
 template <typename Visit>
-void walkOverview(const Json& state, std::string_view today, std::size_t count, Visit visit) {
-    RecordFactsScope scope(state);
+void walkOverview(const RecordFacts& facts, std::string_view today, std::size_t count, Visit visit) {
+    const Json& state = facts.state();
     double running = finiteNumber(member(member(state, "profile"), "openingBalance"));
     // Each month's count is an int; thirteen of them can exceed one.
     long long studentAbsenceDays = 0;
     long long substitutionDays = 0;
     double substitutionHours = 0;
     for (std::size_t i = 0; i < count && i < MONTH_SEQUENCE.size(); ++i) {
-        Json row = computeMonth(state, MONTH_SEQUENCE[i].key, today);
+        Json row = computeMonth(facts, MONTH_SEQUENCE[i].key, today);
         const Json& frozen = member(row, "cumulativeSaldo");
         std::optional<double> frozenValue = isNotSet(frozen) ? std::nullopt : toNumber(frozen);
         if (isTrue(member(row, "closed")) && frozenValue) {
@@ -245,8 +244,8 @@ void walkOverview(const Json& state, std::string_view today, std::size_t count, 
 
 // ---- Month result ----
 
-Json computeMonth(const Json& state, std::string_view monthKey, std::string_view today) {
-    RecordFactsScope scope(state);
+Json computeMonth(const RecordFacts& facts, std::string_view monthKey, std::string_view today) {
+    const Json& state = facts.state();
     const MonthMeta meta = getMonthMeta(state, monthKey);
     const bool closed = monthIsClosed(state, meta.key);
     if (closed) {
@@ -257,12 +256,12 @@ Json computeMonth(const Json& state, std::string_view monthKey, std::string_view
             return copy;
         }
     }
-    return computeLiveMonth(state, meta.key, today, closed);
+    return computeLiveMonth(facts, meta.key, today, closed);
 }
 
-Json computeOverview(const Json& state, std::string_view today) {
+Json computeOverview(const RecordFacts& facts, std::string_view today) {
     Json rows = Json::array();
-    walkOverview(state, today, MONTH_SEQUENCE.size(), [&](Json row, const OverviewRow& figures) {
+    walkOverview(facts, today, MONTH_SEQUENCE.size(), [&](Json row, const OverviewRow& figures) {
         row["cumulativeSaldo"] = jsNumber(figures.cumulativeSaldo);
         row["cumulativeStudentAbsenceDays"] = figures.cumulativeStudentAbsenceDays;
         row["cumulativeSubstitutionDays"] = figures.cumulativeSubstitutionDays;
@@ -272,10 +271,10 @@ Json computeOverview(const Json& state, std::string_view today) {
     return rows;
 }
 
-std::vector<OverviewRow> computeOverviewRows(const Json& state, std::string_view today, std::string_view lastKey) {
+std::vector<OverviewRow> computeOverviewRows(const RecordFacts& facts, std::string_view today, std::string_view lastKey) {
     const std::size_t count = monthIndex(lastKey).value_or(MONTH_SEQUENCE.size() - 1) + 1;
     std::vector<OverviewRow> rows;
-    walkOverview(state, today, count, [&](Json, OverviewRow figures) { rows.push_back(std::move(figures)); });
+    walkOverview(facts, today, count, [&](Json, OverviewRow figures) { rows.push_back(std::move(figures)); });
     return rows;
 }
 
@@ -367,7 +366,7 @@ void applyCategoryCreditAdjustments(Json& byAssignment, const Json& computedEntr
     }
 }
 
-double plannedAbsenceHoursForMonth(const Json& state, const Json& computedEntries) {
+double plannedAbsenceHoursForMonth(const RecordFacts& facts, const Json& computedEntries) {
     std::set<std::string> dates;
     if (computedEntries.is_array()) {
         for (const auto& entry : computedEntries) {
@@ -377,16 +376,16 @@ double plannedAbsenceHoursForMonth(const Json& state, const Json& computedEntrie
     double hours = 0;
     for (const auto& date : dates) {
         // A vacation day on a school day is already in the plan hours.
-        if (!isAccountingDate(state, date) || scheduleHoursForDate(state, date) > 0) continue;
-        hours += dailyContractHours(state, date);
+        if (!isAccountingDate(facts, date) || scheduleHoursForDate(facts, date) > 0) continue;
+        hours += dailyContractHours(facts, date);
     }
     return hours;
 }
 
-Json countAbsenceDays(const Json& state, const Json& computedEntries) {
+Json countAbsenceDays(const RecordFacts& facts, const Json& computedEntries) {
     std::map<std::string, std::set<std::string>> days;
     for (const auto& [date, day] : entriesByDate(computedEntries)) {
-        if (!isAccountingDate(state, date)) continue;
+        if (!isAccountingDate(facts, date)) continue;
         const bool sick = hasSickEntry(day);
         for (const Json& entry : day) {
             const std::optional<Assignment> id = assignmentIdOf(entry);
@@ -573,7 +572,8 @@ Json buildHeaderSnapshot(const Json& profile) {
             {"studentNames", studentNames}};
 }
 
-Json buildCalendarSnapshot(const Json& state) {
+Json buildCalendarSnapshot(const RecordFacts& facts) {
+    const Json& state = facts.state();
     auto listOf = [&](const char* key) {
         const Json& list = member(state, key);
         return list.is_array() ? list : Json::array();
@@ -594,25 +594,30 @@ Json normalizeMonthSettings(const Json& settings) {
 
 void ensureClosedMonthSnapshots(Json& state, std::string_view today) {
     if (!state.is_object() || !member(state, "monthSettings").is_object()) return;
-    std::string lastClosed;
+    std::vector<std::string> closedKeys;
     for (const auto& month : MONTH_SEQUENCE) {
-        const std::string key(month.key);
-        if (!monthIsClosed(state, key)) continue;
-        lastClosed = key;
-        Json& settings = state["monthSettings"][key];
-        if (!closedSnapshotIsComplete(member(settings, "closedSnapshot"))) {
-            settings["closedSnapshot"] = computeLiveMonth(state, key, today, true);
-        }
-        Json& snapshot = settings["closedSnapshot"];
-        if (!snapshot.contains("headerSnapshot")) snapshot["headerSnapshot"] = buildHeaderSnapshot(member(state, "profile"));
-        if (!snapshot.contains("calendarSnapshot")) snapshot["calendarSnapshot"] = buildCalendarSnapshot(state);
+        if (monthIsClosed(state, month.key)) closedKeys.emplace_back(month.key);
     }
-    if (lastClosed.empty()) return;
-    // The running figures are needed up to the last closed month only.
-    const std::vector<OverviewRow> overview = computeOverviewRows(state, today, lastClosed);
-    for (const auto& month : MONTH_SEQUENCE) {
-        const std::string key(month.key);
-        if (!monthIsClosed(state, key)) continue;
+    if (closedKeys.empty()) return;
+    // Missing parts are derived from the record as it stands and written in afterwards, so the facts
+    // never see the record change under them.
+    std::vector<std::pair<std::string, Json>> completed;
+    {
+        const RecordFacts facts(state);
+        for (const std::string& key : closedKeys) {
+            const Json& stored = member(settingsOf(state, key), "closedSnapshot");
+            const bool complete = closedSnapshotIsComplete(stored);
+            if (complete && stored.contains("headerSnapshot") && stored.contains("calendarSnapshot")) continue;
+            Json snapshot = complete ? stored : computeLiveMonth(facts, key, today, true);
+            if (!snapshot.contains("headerSnapshot")) snapshot["headerSnapshot"] = buildHeaderSnapshot(member(state, "profile"));
+            if (!snapshot.contains("calendarSnapshot")) snapshot["calendarSnapshot"] = buildCalendarSnapshot(facts);
+            completed.emplace_back(key, std::move(snapshot));
+        }
+    }
+    for (auto& [key, snapshot] : completed) state["monthSettings"][key]["closedSnapshot"] = std::move(snapshot);
+    // The running figures read the snapshots just completed; they are needed up to the last closed month only.
+    const std::vector<OverviewRow> overview = computeOverviewRows(state, today, closedKeys.back());
+    for (const std::string& key : closedKeys) {
         Json& snapshot = state["monthSettings"][key]["closedSnapshot"];
         if (!snapshot.contains("cumulativeSaldo")) snapshot["cumulativeSaldo"] = jsNumber(cumulativeSaldoFor(overview, snapshot));
     }
@@ -620,11 +625,12 @@ void ensureClosedMonthSnapshots(Json& state, std::string_view today) {
 
 // ---- Closing order ----
 
-std::vector<std::string> earlierOpenMonthKeys(const Json& state, std::string_view monthKey) {
+std::vector<std::string> earlierOpenMonthKeys(const RecordFacts& facts, std::string_view monthKey) {
+    const Json& state = facts.state();
     std::vector<std::string> keys;
     auto index = monthIndex(monthKey);
     if (!index) return keys;
-    const auto firstStart = firstContractStartDate(state);
+    const auto firstStart = firstContractStartDate(facts);
     for (std::size_t i = 0; i < *index; ++i) {
         const std::string key(MONTH_SEQUENCE[i].key);
         if (monthIsClosed(state, key)) continue;
@@ -635,7 +641,8 @@ std::vector<std::string> earlierOpenMonthKeys(const Json& state, std::string_vie
     return keys;
 }
 
-std::vector<std::string> laterClosedMonthKeys(const Json& state, std::string_view monthKey) {
+std::vector<std::string> laterClosedMonthKeys(const RecordFacts& facts, std::string_view monthKey) {
+    const Json& state = facts.state();
     std::vector<std::string> keys;
     auto index = monthIndex(monthKey);
     if (!index) return keys;
@@ -646,8 +653,9 @@ std::vector<std::string> laterClosedMonthKeys(const Json& state, std::string_vie
     return keys;
 }
 
-bool isMonthReadOnly(const Json& state, std::string_view monthKey) {
-    return monthIsClosed(state, monthKey) || !laterClosedMonthKeys(state, monthKey).empty();
+bool isMonthReadOnly(const RecordFacts& facts, std::string_view monthKey) {
+    const Json& state = facts.state();
+    return monthIsClosed(state, monthKey) || !laterClosedMonthKeys(facts, monthKey).empty();
 }
 
 Json toJson(const MonthSettingsChange& change) {
@@ -656,8 +664,9 @@ Json toJson(const MonthSettingsChange& change) {
     return result;
 }
 
-MonthSettingsChange closeMonth(const Json& state, std::string_view monthKey, std::string_view today,
+MonthSettingsChange closeMonth(const RecordFacts& facts, std::string_view monthKey, std::string_view today,
                                std::string_view now) {
+    const Json& state = facts.state();
     MonthSettingsChange change;
     const MonthMeta meta = getMonthMeta(state, monthKey);
     const int year = schoolYearStartOf(state);
@@ -674,14 +683,14 @@ MonthSettingsChange closeMonth(const Json& state, std::string_view monthKey, std
                          formatDate(lastDay) + ".";
         return change;
     }
-    const auto earlier = earlierOpenMonthKeys(state, meta.key);
+    const auto earlier = earlierOpenMonthKeys(facts, meta.key);
     if (!earlier.empty()) {
         change.refusal = "Monat kann noch nicht gesperrt werden. Zuerst die vorherigen Monate abschließen: " +
                          joinLabels(state, earlier) + ".";
         return change;
     }
     // The live figures, even if a stored snapshot exists: closing freezes what holds now.
-    Json month = computeLiveMonth(state, meta.key, today, true);
+    Json month = computeLiveMonth(facts, meta.key, today, true);
     std::vector<std::string> warnings;
     for (const auto& warning : month["warnings"]) warnings.push_back(warning.get<std::string>());
     change.errors = blockingMonthErrors(warnings);
@@ -690,9 +699,9 @@ MonthSettingsChange closeMonth(const Json& state, std::string_view monthKey, std
                          " Fehler müssen zuerst korrigiert werden.";
         return change;
     }
-    month["cumulativeSaldo"] = jsNumber(cumulativeSaldoFor(computeOverviewRows(state, today, meta.key), month));
+    month["cumulativeSaldo"] = jsNumber(cumulativeSaldoFor(computeOverviewRows(facts, today, meta.key), month));
     month["headerSnapshot"] = buildHeaderSnapshot(member(state, "profile"));
-    month["calendarSnapshot"] = buildCalendarSnapshot(state);
+    month["calendarSnapshot"] = buildCalendarSnapshot(facts);
 
     const Json& current = settingsOf(state, meta.key);
     change.settings = current.is_object() ? current : Json::object();
@@ -704,10 +713,11 @@ MonthSettingsChange closeMonth(const Json& state, std::string_view monthKey, std
     return change;
 }
 
-MonthSettingsChange reopenMonth(const Json& state, std::string_view monthKey) {
+MonthSettingsChange reopenMonth(const RecordFacts& facts, std::string_view monthKey) {
+    const Json& state = facts.state();
     MonthSettingsChange change;
     const MonthMeta meta = getMonthMeta(state, monthKey);
-    const auto later = laterClosedMonthKeys(state, meta.key);
+    const auto later = laterClosedMonthKeys(facts, meta.key);
     if (!later.empty()) {
         change.refusal = "Monat kann nicht entsperrt werden, solange spätere Monate abgeschlossen sind: " +
                          joinLabels(state, later) + ". Zuerst die späteren Monate rückwärts entsperren.";

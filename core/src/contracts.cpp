@@ -114,8 +114,8 @@ const Json* contractPeriodForDate(const Json& state, std::string_view date) {
     return nearestContractPeriod(state, date);
 }
 
-std::optional<std::string> firstContractStartDate(const Json& state) {
-    return RecordFactsScope(state).facts().firstContractStart();
+std::optional<std::string> firstContractStartDate(const RecordFacts& facts) {
+    return facts.firstContractStart();
 }
 
 std::optional<std::string> computeFirstContractStart(const Json& state) {
@@ -127,15 +127,16 @@ std::optional<std::string> computeFirstContractStart(const Json& state) {
     return first;
 }
 
-bool isBeforeFirstContractStart(const Json& state, std::string_view date) {
+bool isBeforeFirstContractStart(const RecordFacts& facts, std::string_view date) {
     if (date.empty()) return false;
-    auto first = firstContractStartDate(state);
+    auto first = firstContractStartDate(facts);
     return first && date < *first;
 }
 
-bool hasAnyContractPeriod(const Json& state) { return firstContractStartDate(state).has_value(); }
+bool hasAnyContractPeriod(const RecordFacts& facts) { return firstContractStartDate(facts).has_value(); }
 
-double contractHoursForDate(const Json& state, std::string_view date) {
+double contractHoursForDate(const RecordFacts& facts, std::string_view date) {
+    const Json& state = facts.state();
     if (!date.empty()) {
         if (const Json* period = exactContractPeriodForDate(state, date)) {
             return nonNegativeNumber(member(*period, "hoursPerWeek"), 0);
@@ -144,13 +145,13 @@ double contractHoursForDate(const Json& state, std::string_view date) {
             return nonNegativeNumber(member(*period, "hoursPerWeek"), 0);
         }
         // Contracts exist but none has begun yet: the date lies before the employment.
-        if (hasAnyContractPeriod(state)) return 0;
+        if (hasAnyContractPeriod(facts)) return 0;
     }
     return nonNegativeNumber(member(member(state, "profile"), "contractHours"), 0);
 }
 
-std::vector<int> regularWorkweekDays(const Json& state, std::string_view date) {
-    return RecordFactsScope(state).facts().regularWorkweekDays(date);
+std::vector<int> regularWorkweekDays(const RecordFacts& facts, std::string_view date) {
+    return facts.regularWorkweekDays(date);
 }
 
 std::vector<int> computeRegularWorkweekDays(const Json& state, std::string_view date) {
@@ -170,17 +171,16 @@ std::vector<int> computeRegularWorkweekDays(const Json& state, std::string_view 
     return {};
 }
 
-bool isRegularWorkday(const Json& state, std::string_view date) {
+bool isRegularWorkday(const RecordFacts& facts, std::string_view date) {
     int weekday = weekdayNumber(date);
     if (weekday < 1 || weekday > 5) return false;
-    RecordFactsScope scope(state);
-    const auto& days = scope.facts().regularWorkweekDays(date);
+    const auto& days = facts.regularWorkweekDays(date);
     return std::find(days.begin(), days.end(), weekday) != days.end();
 }
 
-double workDaysPerWeek(const Json& state, std::string_view date) {
-    RecordFactsScope scope(state);
-    const auto& days = scope.facts().regularWorkweekDays(date);
+double workDaysPerWeek(const RecordFacts& facts, std::string_view date) {
+    const Json& state = facts.state();
+    const auto& days = facts.regularWorkweekDays(date);
     if (!days.empty()) return static_cast<double>(days.size());
     const Json& workDays = member(member(state, "profile"), "workDays");
     auto declared = isNotSet(workDays) ? std::nullopt : toNumber(workDays);
@@ -188,8 +188,8 @@ double workDaysPerWeek(const Json& state, std::string_view date) {
     return 5;
 }
 
-double dailyContractHours(const Json& state, std::string_view date) {
-    return contractHoursForDate(state, date) / workDaysPerWeek(state, date);
+double dailyContractHours(const RecordFacts& facts, std::string_view date) {
+    return contractHoursForDate(facts, date) / workDaysPerWeek(facts, date);
 }
 
 bool workdayConfigurationMissing(const Json& state) {
@@ -200,8 +200,8 @@ bool workdayConfigurationMissing(const Json& state) {
     return reduceWeekdays(member(profile, "workWeekdays")).empty();
 }
 
-std::string summerVacationEnd(const Json& state, int calendarYear) {
-    return RecordFactsScope(state).facts().summerVacationEnd(calendarYear);
+std::string summerVacationEnd(const RecordFacts& facts, int calendarYear) {
+    return facts.summerVacationEnd(calendarYear);
 }
 
 std::string computeSummerVacationEnd(const Json& state, int calendarYear) {
@@ -227,9 +227,8 @@ std::string computeSummerVacationEnd(const Json& state, int calendarYear) {
     return longest ? longest->back() : fallback;
 }
 
-std::string firstSchoolDayForSchoolYear(const Json& state) {
-    RecordFactsScope scope(state);
-    RecordFacts& facts = scope.facts();
+std::string firstSchoolDayForSchoolYear(const RecordFacts& facts) {
+    const Json& state = facts.state();
     std::string date = addDays(facts.summerVacationEnd(schoolYearStartOf(state)), 1);
     while (!date.empty() && (isWeekend(date) || facts.isHoliday(date) || facts.isVacation(date))) {
         date = addDays(date, 1);
@@ -237,32 +236,32 @@ std::string firstSchoolDayForSchoolYear(const Json& state) {
     return date;
 }
 
-std::string schoolYearAccountingEnd(const Json& state) {
-    return summerVacationEnd(state, schoolYearStartOf(state) + 1);
+std::string schoolYearAccountingEnd(const RecordFacts& facts) {
+    const Json& state = facts.state();
+    return summerVacationEnd(facts, schoolYearStartOf(state) + 1);
 }
 
-bool isWithinAccountingSchoolYear(const Json& state, std::string_view date) {
+bool isWithinAccountingSchoolYear(const RecordFacts& facts, std::string_view date) {
+    const Json& state = facts.state();
     if (!isValidIsoDate(date)) return false;
-    RecordFactsScope scope(state);
-    RecordFacts& facts = scope.facts();
     return facts.accountingStart() <= date && date <= facts.summerVacationEnd(schoolYearStartOf(state) + 1);
 }
 
-std::string entryAccountingExclusionReason(const Json& state, std::string_view date) {
+std::string entryAccountingExclusionReason(const RecordFacts& facts, std::string_view date) {
     if (date.empty()) return "";
-    if (!isWithinAccountingSchoolYear(state, date)) return "outside-school-year";
-    if (isBeforeFirstContractStart(state, date)) return "before-contract";
+    if (!isWithinAccountingSchoolYear(facts, date)) return "outside-school-year";
+    if (isBeforeFirstContractStart(facts, date)) return "before-contract";
     return "";
 }
 
-std::vector<std::string> getAccountingDates(const Json& state, const MonthMeta& row) {
-    return getAccountingDates(state, row, getMonthDates(row.year, row.month));
+std::vector<std::string> getAccountingDates(const RecordFacts& facts, const MonthMeta& row) {
+    return getAccountingDates(facts, row, getMonthDates(row.year, row.month));
 }
 
-std::vector<std::string> getAccountingDates(const Json& state, const MonthMeta& row,
+std::vector<std::string> getAccountingDates(const RecordFacts& facts, const MonthMeta& row,
                                             const std::vector<std::string>& dates) {
-    std::string start = row.key == "august" ? firstSchoolDayForSchoolYear(state) : isoDate(row.year, row.month, 1);
-    std::string end = row.key == "august2" ? schoolYearAccountingEnd(state) : lastDateOfMonth(row.year, row.month);
+    std::string start = row.key == "august" ? firstSchoolDayForSchoolYear(facts) : isoDate(row.year, row.month, 1);
+    std::string end = row.key == "august2" ? schoolYearAccountingEnd(facts) : lastDateOfMonth(row.year, row.month);
     std::vector<std::string> result;
     if (start.empty() || end.empty()) return result;
 
@@ -270,13 +269,12 @@ std::vector<std::string> getAccountingDates(const Json& state, const MonthMeta& 
     for (const auto& date : dates) {
         if (isValidIsoDate(date) && start <= date && date <= end) candidates.insert(date);
     }
-    RecordFactsScope scope(state);
-    const auto& holidays = scope.facts().holidays();
-    auto firstStart = firstContractStartDate(state);
+    const auto& holidays = facts.holidays();
+    auto firstStart = firstContractStartDate(facts);
     // Vacation days stay: target time accrues on them and vacation entries credit them.
     for (const auto& date : candidates) {
         if (firstStart && date < *firstStart) continue;
-        if (holidays.count(date) || !isRegularWorkday(state, date)) continue;
+        if (holidays.count(date) || !isRegularWorkday(facts, date)) continue;
         result.push_back(date);
     }
     return result;

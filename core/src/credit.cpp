@@ -35,23 +35,23 @@ double hoursOf(const Json& entry) { return finiteNumber(member(entry, "hours"));
 
 // ---- Accounting dates and sickness ----
 
-bool isAccountingDate(const Json& state, std::string_view date) {
+bool isAccountingDate(const RecordFacts& facts, std::string_view date) {
     if (!isValidIsoDate(date) || isWeekend(date)) return false;
-    if (!isWithinAccountingSchoolYear(state, date) || isBeforeFirstContractStart(state, date)) return false;
-    if (RecordFactsScope(state).facts().isHoliday(date)) return false;
-    return isRegularWorkday(state, date) || scheduleHoursForDate(state, date) > 0;
+    if (!isWithinAccountingSchoolYear(facts, date) || isBeforeFirstContractStart(facts, date)) return false;
+    if (facts.isHoliday(date)) return false;
+    return isRegularWorkday(facts, date) || scheduleHoursForDate(facts, date) > 0;
 }
 
-double sicknessCreditHoursForDate(const Json& state, std::string_view date) {
-    double planned = scheduleHoursForDate(state, date);
+double sicknessCreditHoursForDate(const RecordFacts& facts, std::string_view date) {
+    double planned = scheduleHoursForDate(facts, date);
     if (planned > 0) return planned;
-    if (RecordFactsScope(state).facts().isVacation(date)) return 0;
-    return isAccountingDate(state, date) ? dailyContractHours(state, date) : 0;
+    if (facts.isVacation(date)) return 0;
+    return isAccountingDate(facts, date) ? dailyContractHours(facts, date) : 0;
 }
 
 // ---- Stage 1 ----
 
-Json computeEntry(const Json& entry, const Json& state) {
+Json computeEntry(const Json& entry, const RecordFacts& facts) {
     Json computed = entry.is_object() ? entry : Json::object();
     reserveFields(computed, computed.size() + 6);
     std::string_view assignment = assignmentOf(entry);
@@ -65,9 +65,9 @@ Json computeEntry(const Json& entry, const Json& state) {
         hours = member(entry, "scheduleHours").get<double>();
     }
     if (hasFlag(assignment, &AssignmentInfo::absence)) {
-        hours = isAccountingDate(state, date) ? dailyContractHours(state, date) : 0;
+        hours = isAccountingDate(facts, date) ? dailyContractHours(facts, date) : 0;
     }
-    if (hasFlag(assignment, &AssignmentInfo::workerSick)) hours = sicknessCreditHoursForDate(state, date);
+    if (hasFlag(assignment, &AssignmentInfo::workerSick)) hours = sicknessCreditHoursForDate(facts, date);
     if (id == Assignment::ClassTrip) {
         if (isNotSet(member(entry, "from")) && isNotSet(member(entry, "to"))) {
             hours = TWELVE_HOURS;
@@ -79,7 +79,7 @@ Json computeEntry(const Json& entry, const Json& state) {
     }
     if (id == Assignment::Overnight) hours = TWELVE_HOURS;
 
-    std::string reason = entryAccountingExclusionReason(state, date);
+    std::string reason = entryAccountingExclusionReason(facts, date);
     if (!reason.empty()) hours = 0;
 
     computed["grossMinutes"] = gross;
@@ -266,7 +266,7 @@ std::vector<Interval> subtractIntervals(const std::vector<Interval>& intervals,
 
 // ---- Day figures ----
 
-double combinedPlanSpanHours(const Json& state, std::string_view date, const Json& entries) {
+double combinedPlanSpanHours(const RecordFacts& facts, std::string_view date, const Json& entries) {
     std::vector<int> points;
     for (const Json& entry : listOf(entries)) {
         if (!hasAssignment(entry, Assignment::SchoolDeviation)) continue;
@@ -276,8 +276,7 @@ double combinedPlanSpanHours(const Json& state, std::string_view date, const Jso
         }
     }
     if (points.empty()) return 0;
-    RecordFactsScope slotScope(state);
-    const Json& slot = slotScope.facts().scheduleSlot(date);
+    const Json& slot = facts.scheduleSlot(date);
     if (slot.is_object()) {
         for (const char* key : {"from", "to"}) {
             if (auto minutes = timeToMinutes(member(slot, key))) points.push_back(*minutes);
@@ -289,12 +288,12 @@ double combinedPlanSpanHours(const Json& state, std::string_view date, const Jso
     return (span - legalBreakMinutes(span)) / 60.0;
 }
 
-std::optional<double> combinedPlanAndDirectCreditHours(const Json& state, std::string_view date,
+std::optional<double> combinedPlanAndDirectCreditHours(const RecordFacts& facts, std::string_view date,
                                                        const Json& entries) {
-    std::vector<Interval> plan = mergeIntervals(scheduleWorkIntervalsForDate(state, date));
+    std::vector<Interval> plan = mergeIntervals(scheduleWorkIntervalsForDate(facts, date));
     if (plan.empty()) return std::nullopt;
 
-    int plannedMinutes = static_cast<int>(std::lround(scheduleHoursForDate(state, date) * 60));
+    int plannedMinutes = static_cast<int>(std::lround(scheduleHoursForDate(facts, date) * 60));
     int planGross = intervalMinutes(plan);
     int planBreak = std::max(0, planGross - plannedMinutes);
     // The part of the plan's break that is deducted without showing as a gap in the plan.
@@ -346,18 +345,17 @@ std::pair<double, bool> enteredSubstitution(const Json& entries) {
 
 }  // namespace
 
-double substitutionHoursForDay(const Json& state, std::string_view date, const Json& entries) {
+double substitutionHoursForDay(const RecordFacts& facts, std::string_view date, const Json& entries) {
     auto [sum, any] = enteredSubstitution(entries);
     if (!any) return 0;
-    return std::max(scheduleHoursForDate(state, date), sum);
+    return std::max(scheduleHoursForDate(facts, date), sum);
 }
 
 // ---- Stage 3 ----
 
-Json computeDayCredit(const Json& state, std::string_view date, const Json& entries) {
-    RecordFactsScope scope(state);
+Json computeDayCredit(const RecordFacts& facts, std::string_view date, const Json& entries) {
     const Json& list = listOf(entries);
-    const double planned = scheduleHoursForDate(state, date);
+    const double planned = scheduleHoursForDate(facts, date);
 
     auto any = [&](auto predicate) { return std::any_of(list.begin(), list.end(), predicate); };
     auto named = [](Assignment assignment) {
@@ -392,7 +390,7 @@ Json computeDayCredit(const Json& state, std::string_view date, const Json& entr
                          }).value_or(0);
     std::optional<double> sickHours = largestWhere(flagged(&AssignmentInfo::workerSick));
     double sickness = sickHours.value_or(0);
-    if (sickHours && *sickHours == 0) sickness = sicknessCreditHoursForDate(state, date);
+    if (sickHours && *sickHours == 0) sickness = sicknessCreditHoursForDate(facts, date);
     const double absence = std::max(paidAbsence, sickness);
 
     const double classTrip = std::min(largestWhere(named(Assignment::ClassTrip)).value_or(0), TWELVE_HOURS);
@@ -405,7 +403,7 @@ Json computeDayCredit(const Json& state, std::string_view date, const Json& entr
     const double enteredSubstitutionHours = enteredSubstitution(list).first;
     const double substitutionCredit = enteredSubstitutionHours == 0 ? 0 : std::max(planned, enteredSubstitutionHours);
 
-    const double extension = combinedPlanSpanHours(state, date, list);
+    const double extension = combinedPlanSpanHours(facts, date, list);
     const double deviation = sumWhere(named(Assignment::SchoolDeviation));
     const bool studentAbsent = any(flagged(&AssignmentInfo::studentAbsence));
 
@@ -419,7 +417,7 @@ Json computeDayCredit(const Json& state, std::string_view date, const Json& entr
     const double planActualDifference = extension > 0 ? std::max(0.0, extension - deviation) : 0;
     const double studentAbsenceHours = studentAbsent && school == 0 && planReplacing == 0 ? planned : 0;
     const bool workEvidence = any([](const Json& entry) { return isActualWorkEntry(entry); });
-    const std::optional<double> unionHours = combinedPlanAndDirectCreditHours(state, date, list);
+    const std::optional<double> unionHours = combinedPlanAndDirectCreditHours(facts, date, list);
 
     double credited = 0;
     std::string mode = "empty";

@@ -37,7 +37,7 @@ std::string joinNames(const Json& header) {
     return joined.empty() ? "-" : joined;
 }
 
-std::string contractHoursLabel(const Json& state, const Json& month, const std::string& firstDate) {
+std::string contractHoursLabel(const RecordFacts& facts, const Json& month, const std::string& firstDate) {
     const Json& variants = member(month, "contractHoursPerWeekVariants");
     Json candidates = variants.is_array() && !variants.empty() ? variants
                                                                 : Json::array({member(month, "contractHoursPerWeek")});
@@ -47,7 +47,7 @@ std::string contractHoursLabel(const Json& state, const Json& month, const std::
     }
     if (distinct.size() > 1) return "wechselnd";
     if (distinct.size() == 1) return plainNumber(*distinct.begin());
-    return plainNumber(contractHoursForDate(state, firstDate));
+    return plainNumber(contractHoursForDate(facts, firstDate));
 }
 
 std::set<int> weekdaySet(const Json& list) {
@@ -59,7 +59,8 @@ std::set<int> weekdaySet(const Json& list) {
     return days;
 }
 
-std::string workDaysLabel(const Json& state, const Json& month) {
+std::string workDaysLabel(const RecordFacts& facts, const Json& month) {
+    const Json& state = facts.state();
     const Json& variants = member(month, "workWeekdayVariants");
     Json candidates =
         variants.is_array() && !variants.empty() ? variants : Json::array({member(month, "workWeekdays")});
@@ -73,7 +74,8 @@ std::string workDaysLabel(const Json& state, const Json& month) {
     return number ? plainNumber(*number) : trimmedText(declared);
 }
 
-Json headerFigures(const Json& state, const Json& month, const std::string& firstDate) {
+Json headerFigures(const RecordFacts& facts, const Json& month, const std::string& firstDate) {
+    const Json& state = facts.state();
     const Json& stored = member(month, "headerSnapshot");
     const Json header = stored.is_object() ? stored : buildHeaderSnapshot(member(state, "profile"));
     const std::string students = trimmedText(member(header, "studentNames"));
@@ -83,8 +85,8 @@ Json headerFigures(const Json& state, const Json& month, const std::string& firs
         {"studentNames", students.empty() ? "-" : students},
         {"monthName", label.substr(0, label.find(' '))},
         {"year", trimmedText(member(month, "year"))},
-        {"contractHoursLabel", contractHoursLabel(state, month, firstDate)},
-        {"workDaysLabel", workDaysLabel(state, month)},
+        {"contractHoursLabel", contractHoursLabel(facts, month, firstDate)},
+        {"workDaysLabel", workDaysLabel(facts, month)},
     });
 }
 
@@ -98,10 +100,10 @@ struct PlanDay {
 };
 
 // The month's own plan of the date; a record without one falls back to today's timetable.
-PlanDay planFor(const Json& state, const Json& month, const std::string& date) {
+PlanDay planFor(const RecordFacts& facts, const Json& month, const std::string& date) {
     PlanDay plan;
     const Json& stored = member(member(month, "planByDate"), date);
-    const Json slot = stored.is_object() ? stored : scheduleSlotForDate(state, date);
+    const Json slot = stored.is_object() ? stored : scheduleSlotForDate(facts, date);
     if (slot.is_object()) {
         plan.present = true;
         plan.from = textOrEmpty(member(slot, "from"));
@@ -109,7 +111,7 @@ PlanDay planFor(const Json& state, const Json& month, const std::string& date) {
         plan.pauseMinutes = finiteNumber(member(slot, "pauseMinutes"));
         plan.special = textOrEmpty(member(slot, "special"));
     }
-    plan.hours = stored.is_object() ? finiteNumber(member(stored, "hours")) : scheduleHoursForDate(state, date);
+    plan.hours = stored.is_object() ? finiteNumber(member(stored, "hours")) : scheduleHoursForDate(facts, date);
     return plan;
 }
 
@@ -128,7 +130,8 @@ Json entryRow(const Json& entry, const Json* computed) {
                         formatHours(Json(hours)), activity, std::string(assignmentOf(entry))});
 }
 
-Json dayFigures(const Json& state, const Json& month, const Json& listed, bool closed) {
+Json dayFigures(const RecordFacts& facts, const Json& month, const Json& listed, bool closed) {
+    const Json& state = facts.state();
     std::map<std::string, double, std::less<>> credited;
     for (const auto& credit : listOf(member(month, "dailyCredits"))) {
         credited.emplace(std::string(entryDate(credit)), finiteNumber(member(credit, "creditedHours")));
@@ -149,7 +152,7 @@ Json dayFigures(const Json& state, const Json& month, const Json& listed, bool c
     Json days = Json::array();
     for (const auto& dateValue : listOf(member(month, "dates"))) {
         const std::string date = textOrEmpty(dateValue);
-        const PlanDay plan = planFor(state, month, date);
+        const PlanDay plan = planFor(facts, month, date);
         Json rows = Json::array({planRow(plan)});
         if (auto found = byDate.find(date); found != byDate.end()) {
             for (const Json* entry : found->second) {
@@ -221,7 +224,7 @@ Json coverFigures(const Json& month) {
     });
 }
 
-Json accountFigures(const Json& state, const Json& month, std::string_view today) {
+Json accountFigures(const RecordFacts& facts, const Json& month, std::string_view today) {
     const Json& accounting = listOf(member(month, "accountingDates"));
     const Json& dates = listOf(member(month, "dates"));
     const std::string first = !accounting.empty() ? textOrEmpty(accounting.front()) : !dates.empty() ? textOrEmpty(dates.front()) : "";
@@ -236,7 +239,7 @@ Json accountFigures(const Json& state, const Json& month, std::string_view today
     } else {
         // Only an open month pays for the whole year's overview.
         const std::string key = textOrEmpty(member(month, "key"));
-        for (const OverviewRow& row : computeOverviewRows(state, today, key)) {
+        for (const OverviewRow& row : computeOverviewRows(facts, today, key)) {
             if (row.key == key) total = row.cumulativeSaldo;
         }
     }
@@ -255,14 +258,15 @@ Json accountFigures(const Json& state, const Json& month, std::string_view today
     });
 }
 
-Json absenceFigures(const Json& state, const Json& month, bool closed) {
+Json absenceFigures(const RecordFacts& facts, const Json& month, bool closed) {
+    const Json& state = facts.state();
     const Json& calendar =
         member(month, "calendarSnapshot").is_object() ? member(month, "calendarSnapshot") : state;
     const std::set<std::string> vacations = textSet(member(calendar, "vacations"));
     // A closed month keeps the accounting dates it was closed with.
     const std::set<std::string> frozenAccounting = textSet(member(month, "accountingDates"));
     auto accountingDate = [&](const std::string& date) {
-        return closed ? frozenAccounting.count(date) > 0 : isAccountingDate(state, date);
+        return closed ? frozenAccounting.count(date) > 0 : isAccountingDate(facts, date);
     };
 
     std::map<std::string, std::set<std::string>, std::less<>> byAssignment;
@@ -316,9 +320,9 @@ Json absenceFigures(const Json& state, const Json& month, bool closed) {
 
 }  // namespace
 
-Json monthSheetFigures(const Json& state, std::string_view monthKey, std::string_view today) {
-    RecordFactsScope scope(state);  // the per-date plan and calendar lookups share one set of facts
-    const Json month = computeMonth(state, monthKey, today);
+Json monthSheetFigures(const RecordFacts& facts, std::string_view monthKey, std::string_view today) {
+    const Json& state = facts.state();
+    const Json month = computeMonth(facts, monthKey, today);
     const bool closed = member(month, "closed") == Json(true);
 
     const Json& accounting = listOf(member(month, "accountingDates"));
@@ -333,11 +337,11 @@ Json monthSheetFigures(const Json& state, std::string_view monthKey, std::string
     Json figures = Json::object();
     reserveFields(figures, 7);
     appendField(figures, "title", MONTH_SHEET_TITLE);
-    appendField(figures, "header", headerFigures(state, month, firstDate));
-    appendField(figures, "days", dayFigures(state, month, listed, closed));
+    appendField(figures, "header", headerFigures(facts, month, firstDate));
+    appendField(figures, "days", dayFigures(facts, month, listed, closed));
     appendField(figures, "cover", coverFigures(month));
-    appendField(figures, "account", accountFigures(state, month, today));
-    appendField(figures, "absences", absenceFigures(state, month, closed));
+    appendField(figures, "account", accountFigures(facts, month, today));
+    appendField(figures, "absences", absenceFigures(facts, month, closed));
     // The printed sheet lists every warning of the month, acknowledged or not, each compacted.
     Json warnings = Json::array();
     for (const auto& warning : listOf(member(month, "warnings"))) {

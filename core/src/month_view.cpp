@@ -153,14 +153,14 @@ std::string compactWarning(std::string_view text) {
            std::string(dates.front()) + " - " + std::string(dates.back()) + ".";
 }
 
-Json monthViewFigures(const Json& state, std::string_view monthKey, std::string_view today) {
-    RecordFactsScope scope(state);
+Json monthViewFigures(const RecordFacts& facts, std::string_view monthKey, std::string_view today) {
+    const Json& state = facts.state();
     const MonthMeta meta = getMonthMeta(state, monthKey);
     const int year = schoolYearStartOf(state);
-    const Json month = computeMonth(state, meta.key, today);
+    const Json month = computeMonth(facts, meta.key, today);
     const Json& settings = member(member(state, "monthSettings"), meta.key);
     const bool closed = isTrue(member(settings, "closed"));
-    const std::vector<std::string> later = laterClosedMonthKeys(state, meta.key);
+    const std::vector<std::string> later = laterClosedMonthKeys(facts, meta.key);
     const bool chainLocked = !closed && !later.empty();
 
     // Shown entries: what closing froze, or what is stored.
@@ -214,11 +214,11 @@ Json monthViewFigures(const Json& state, std::string_view monthKey, std::string_
         const std::string date = textOrEmpty(dateValue);
         Json plan = member(planByDate, date);
         if (!plan.is_object()) {
-            const Json slot = scheduleSlotForDate(state, date);
+            const Json slot = scheduleSlotForDate(facts, date);
             plan = makeRecord({{"from", slot.is_object() ? member(slot, "from") : Json("")},
                                {"to", slot.is_object() ? member(slot, "to") : Json("")},
                                {"pauseMinutes", slot.is_object() ? member(slot, "pauseMinutes") : Json("")},
-                               {"hours", jsNumber(scheduleHoursForDate(state, date))},
+                               {"hours", jsNumber(scheduleHoursForDate(facts, date))},
                                {"special", slot.is_object() ? member(slot, "special") : Json("")}});
         }
         const double planned = finiteNumber(member(plan, "hours"));
@@ -229,7 +229,7 @@ Json monthViewFigures(const Json& state, std::string_view monthKey, std::string_
         const bool warned = warnedDates.count(date) > 0;
         const bool hasEntries = entryDates.count(date) > 0;
         // An open month's plan is the current timetable's; a closed one's is frozen, so ask the timetable.
-        const double currentPlan = closed ? scheduleHoursForDate(state, date) : planned;
+        const double currentPlan = closed ? scheduleHoursForDate(facts, date) : planned;
         const bool relevant = warned || hasEntries || std::fabs(actual - currentPlan) >= SAME_HOURS;
         days.push_back(makeRecord({{"date", date},
                                    {"dateText", formatDate(date)},

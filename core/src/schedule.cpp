@@ -73,11 +73,10 @@ const Json* periodForDate(const Json& state, std::string_view date) {
 }
 
 // Plan slot rule 1: days on which nothing is planned whatever the timetable says.
-bool isPlannableDate(const Json& state, std::string_view date) {
+bool isPlannableDate(const RecordFacts& facts, std::string_view date) {
     if (!isValidIsoDate(date) || isWeekend(date)) return false;
-    if (!isWithinAccountingSchoolYear(state, date) || isBeforeFirstContractStart(state, date)) return false;
-    RecordFactsScope scope(state);
-    return !scope.facts().isVacation(date) && !scope.facts().isHoliday(date);
+    if (!isWithinAccountingSchoolYear(facts, date) || isBeforeFirstContractStart(facts, date)) return false;
+    return !facts.isVacation(date) && !facts.isHoliday(date);
 }
 
 std::string slotChildName(const Json& childSlot) {
@@ -121,20 +120,20 @@ std::optional<Interval> adjustedInterval(const Json& childSlot) {
 
 
 // The early end of a certificate day; nothing on other days.
-std::optional<std::string> certificateEndOn(const Json& state, std::string_view date) {
+std::optional<std::string> certificateEndOn(const RecordFacts& facts, std::string_view date) {
     std::optional<std::string> end;
-    RecordFactsScope scope(state);
-    for (const Json& day : scope.facts().certificateDays()) {
+    for (const Json& day : facts.certificateDays()) {
         if (day["date"] == date) end = day["endTime"].get<std::string>();
     }
     return end;
 }
 
 // The child slots of the planning period of a date; empty when the date is not planned at all.
-Json buildChildSlots(const Json& state, std::string_view date) {
-    if (!isPlannableDate(state, date)) return Json::array();
+Json buildChildSlots(const RecordFacts& facts, std::string_view date) {
+    const Json& state = facts.state();
+    if (!isPlannableDate(facts, date)) return Json::array();
     const Json* period = periodForDate(state, date);
-    return period ? scheduleChildSlotsForDate(state, *period, date) : Json::array();
+    return period ? scheduleChildSlotsForDate(facts, *period, date) : Json::array();
 }
 
 }  // namespace
@@ -362,10 +361,8 @@ Json copySchedulePeriodsToYear(const Json& periods, int targetYear, IdSource& id
     return result;
 }
 
-std::string previousSchoolDay(const Json& state, std::string_view date) {
+std::string previousSchoolDay(const RecordFacts& facts, std::string_view date) {
     if (!isValidIsoDate(date)) return "";
-    RecordFactsScope scope(state);
-    RecordFacts& facts = scope.facts();
     std::string day(date);
     // A year of free days in a row is broken data; give up rather than walk back forever.
     for (int step = 0; step < 366; ++step) {
@@ -376,11 +373,12 @@ std::string previousSchoolDay(const Json& state, std::string_view date) {
     return "";
 }
 
-Json computeCertificateDays(const Json& state) {
-    return RecordFactsScope(state).facts().certificateDays();
+Json computeCertificateDays(const RecordFacts& facts) {
+    return facts.certificateDays();
 }
 
-Json buildCertificateDays(const Json& state) {
+Json buildCertificateDays(const RecordFacts& facts) {
+    const Json& state = facts.state();
     Json result = Json::array();
     int year = schoolYearStartOf(state);
     if (!hasVacationCalendarForSchoolYear(Json(year), state)) return result;
@@ -406,7 +404,7 @@ Json buildCertificateDays(const Json& state) {
         for (const auto& block : blocks) {
             const std::string& first = block.front();
             if (first < window.first || first > window.last) continue;
-            std::string date = previousSchoolDay(state, first);
+            std::string date = previousSchoolDay(facts, first);
             if (!date.empty()) {
                 result.push_back({{"id", window.id}, {"label", window.label}, {"date", date}, {"endTime", endTime}});
             }
@@ -472,11 +470,11 @@ Json applyScheduleLeadLag(const Json& from, const Json& to, const Json& holder) 
             {"postLeadMinutes", end - range->end}};
 }
 
-Json scheduleChildSlotsForDate(const Json& state, const Json& period, std::string_view date) {
+Json scheduleChildSlotsForDate(const RecordFacts& facts, const Json& period, std::string_view date) {
     Json result = Json::array();
     if (!isValidIsoDate(date)) return result;
 
-    const std::optional<std::string> certificateEnd = certificateEndOn(state, date);
+    const std::optional<std::string> certificateEnd = certificateEndOn(facts, date);
 
     Json legacy;
     for (const Json& child : scheduleChildrenOf(period, legacy)) {
@@ -564,20 +562,21 @@ Json aggregateScheduleSlots(const Json& childSlots) {
     return slot;
 }
 
-Json scheduleSlotForDate(const Json& state, std::string_view date) {
-    return RecordFactsScope(state).facts().scheduleSlot(date);
+Json scheduleSlotForDate(const RecordFacts& facts, std::string_view date) {
+    return facts.scheduleSlot(date);
 }
 
-std::optional<SlotShape> scheduleSlotShape(const Json& state, std::string_view date) {
-    if (!isPlannableDate(state, date)) return std::nullopt;
+std::optional<SlotShape> scheduleSlotShape(const RecordFacts& facts, std::string_view date) {
+    const Json& state = facts.state();
+    if (!isPlannableDate(facts, date)) return std::nullopt;
     const Json* period = periodForDate(state, date);
     if (!period) return std::nullopt;
     // As the week templates read the date: its weekday and the parity of its week.
-    return SlotShape{period, weekdayLabel(date), isoWeekNumber(date) % 2 == 0, certificateEndOn(state, date)};
+    return SlotShape{period, weekdayLabel(date), isoWeekNumber(date) % 2 == 0, certificateEndOn(facts, date)};
 }
 
-Json buildScheduleSlot(const Json& state, std::string_view date) {
-    Json childSlots = buildChildSlots(state, date);
+Json buildScheduleSlot(const RecordFacts& facts, std::string_view date) {
+    Json childSlots = buildChildSlots(facts, date);
     if (childSlots.empty()) return nullptr;
     if (childSlots.size() > 1) return aggregateScheduleSlots(childSlots);
 
@@ -599,25 +598,22 @@ Json buildScheduleSlot(const Json& state, std::string_view date) {
     return result;
 }
 
-double scheduleHoursForDate(const Json& state, std::string_view date) {
-    RecordFactsScope scope(state);
-    const Json& slot = scope.facts().scheduleSlot(date);
+double scheduleHoursForDate(const RecordFacts& facts, std::string_view date) {
+    const Json& slot = facts.scheduleSlot(date);
     if (slot.is_null()) return 0;
     const Json& hours = member(slot, "hours");
     if (hours.is_number() && std::isfinite(hours.get<double>())) return hours.get<double>();
     return durationHours(member(slot, "from"), member(slot, "to"), member(slot, "pauseMinutes"));
 }
 
-Json scheduleConflictsForDate(const Json& state, std::string_view date) {
+Json scheduleConflictsForDate(const RecordFacts& facts, std::string_view date) {
     // The day's slot already holds the conflicts of its child slots.
-    RecordFactsScope scope(state);
-    const Json& slot = scope.facts().scheduleSlot(date);
+    const Json& slot = facts.scheduleSlot(date);
     return slot.is_object() ? slot["conflicts"] : Json::array();
 }
 
-std::vector<Interval> scheduleWorkIntervalsForDate(const Json& state, std::string_view date) {
-    RecordFactsScope scope(state);
-    const Json& slot = scope.facts().scheduleSlot(date);
+std::vector<Interval> scheduleWorkIntervalsForDate(const RecordFacts& facts, std::string_view date) {
+    const Json& slot = facts.scheduleSlot(date);
     if (slot.is_null()) return {};
     std::vector<Interval> intervals;
     const Json& children = listOf(member(slot, "children"));

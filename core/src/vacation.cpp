@@ -69,18 +69,18 @@ struct Plan {
 
 // Steps 2 to 4 of the status. Sick dates are skipped only for the status, not for the default plan,
 // which also stops as soon as nothing remains.
-Plan planVacation(const Json& state, const VacationUsage& usage, bool skipSickDates) {
+Plan planVacation(const RecordFacts& facts, const VacationUsage& usage, bool skipSickDates) {
     Plan plan;
-    auto blocks = vacationBlocksForSchoolYear(state);
-    double remaining = std::max(0.0, vacationEntitlement(state) - static_cast<double>(usage.flexibleConsumedDates.size()));
+    auto blocks = vacationBlocksForSchoolYear(facts);
+    double remaining = std::max(0.0, vacationEntitlement(facts) - static_cast<double>(usage.flexibleConsumedDates.size()));
     static const std::set<std::string> none;
     const std::set<std::string>& excluded = skipSickDates ? usage.sickDates : none;
     for (const VacationRule& rule : BV_VACATION_RULES) {
-        auto block = vacationGroupForRule(state, rule, blocks);
+        auto block = vacationGroupForRule(facts, rule, blocks);
         double wanted = rule.days < 0 ? remaining : std::min<double>(rule.days, remaining);
         std::vector<std::string> expected;
         if (block && (skipSickDates || remaining > 0)) {
-            expected = firstVacationWorkdays(*block, wholeDays(wanted), state, excluded);
+            expected = firstVacationWorkdays(*block, wholeDays(wanted), facts, excluded);
         }
         remaining = std::max(0.0, remaining - static_cast<double>(expected.size()));
         plan.blocks.push_back(std::move(block));
@@ -111,6 +111,13 @@ void persistEntries(Json& state, IdSource& ids) {
     state["entries"] = normalizePersistedEntries(normalizeEntriesForSchoolYear(state), ids);
 }
 
+// An entry of another assignment than school assistance: no times, marked as entered for the vacation plan.
+Json vacationEntry(std::string_view date, std::string_view assignment, IdSource& ids) {
+    Json entry = createEntry(date, assignment, std::nullopt, ids);
+    entry["note"] = std::string(BV_VACATION_NOTE);
+    return entry;
+}
+
 // Enters the missing vacation into a working copy; the entries stay in school-year normal form.
 GeneratedEntries enterMissingVacation(Json copy, IdSource& ids) {
     GeneratedEntries result;
@@ -126,7 +133,7 @@ GeneratedEntries enterMissingVacation(Json copy, IdSource& ids) {
             if (!key || monthIsClosed(copy, *key)) continue;
             Json& list = copy["entries"][*key];
             if (!list.is_array()) list = Json::array();
-            list.push_back(defaultEntry(copy, date, VACATION, ids));
+            list.push_back(vacationEntry(date, VACATION, ids));
             sortByDate(list);
             occupied.insert(date);
             result.dates.push_back(date);
@@ -149,14 +156,15 @@ Json toJson(const RuleSource& source) {
     return {{"label", std::string(source.label)}, {"rule", std::string(source.rule)}};
 }
 
-double vacationEntitlement(const Json& state) {
+double vacationEntitlement(const RecordFacts& facts) {
+    const Json& state = facts.state();
     return nonNegativeNumber(member(member(state, "profile"), "vacationDays"));
 }
 
-VacationUsage effectiveVacationUsage(const Json& state) {
+VacationUsage effectiveVacationUsage(const RecordFacts& facts) {
+    const Json& state = facts.state();
     VacationUsage usage;
-    RecordFactsScope scope(state);
-    const auto& entries = scope.facts().groupedEntries();
+    const auto& entries = facts.groupedEntries();
     const int year = schoolYearStartOf(state);
     forEachEntry(entries, [&](const Json& entry) {
         if (hasAssignment(entry, Assignment::Sick)) usage.sickDates.insert(dateOf(entry));
@@ -170,7 +178,7 @@ VacationUsage effectiveVacationUsage(const Json& state) {
         std::string date = dateOf(entry);
         if (usage.sickDates.count(date) || !isWithinSchoolYear(date, year)) return;
         auto found = accounting.find(date);
-        if (found == accounting.end()) found = accounting.emplace(date, isAccountingDate(state, date)).first;
+        if (found == accounting.end()) found = accounting.emplace(date, isAccountingDate(facts, date)).first;
         if (!found->second) return;
         (id == Assignment::Vacation ? regular : flexible).insert(date);
     });
@@ -193,7 +201,8 @@ Json toJson(const VacationUsage& usage) {
             {"usedDates", dateList(usage.usedDates)}};
 }
 
-std::vector<std::vector<std::string>> vacationBlocksForSchoolYear(const Json& state) {
+std::vector<std::vector<std::string>> vacationBlocksForSchoolYear(const RecordFacts& facts) {
+    const Json& state = facts.state();
     const int year = schoolYearStartOf(state);
     std::vector<std::string> dates;
     const Json& list = member(state, "vacations");
@@ -211,15 +220,16 @@ std::vector<std::vector<std::string>> vacationBlocksForSchoolYear(const Json& st
     return blocks;
 }
 
-std::vector<std::string> firstVacationWorkdays(const std::vector<std::string>& block, int count, const Json& state,
+std::vector<std::string> firstVacationWorkdays(const std::vector<std::string>& block, int count, const RecordFacts& facts,
                                                const std::set<std::string>& excluded) {
+    const Json& state = facts.state();
     std::vector<std::string> result;
     if (count <= 0) return result;
     const int year = schoolYearStartOf(state);
     const std::set<std::string> holidays = textSet(member(state, "holidays"));
     for (const std::string& date : block) {
-        if (!isWithinSchoolYear(date, year) || isBeforeFirstContractStart(state, date)) continue;
-        if (!isRegularWorkday(state, date) || holidays.count(date) || excluded.count(date)) continue;
+        if (!isWithinSchoolYear(date, year) || isBeforeFirstContractStart(facts, date)) continue;
+        if (!isRegularWorkday(facts, date) || holidays.count(date) || excluded.count(date)) continue;
         result.push_back(date);
         if (static_cast<int>(result.size()) >= count) break;
     }
@@ -233,8 +243,9 @@ const VacationRule* findVacationRule(std::string_view kind) {
     return nullptr;
 }
 
-std::optional<std::vector<std::string>> vacationGroupForRule(const Json& state, const VacationRule& rule,
+std::optional<std::vector<std::string>> vacationGroupForRule(const RecordFacts& facts, const VacationRule& rule,
                                                              const std::vector<std::vector<std::string>>& blocks) {
+    const Json& state = facts.state();
     const int year = schoolYearStartOf(state);
     const std::string windowStart = schoolYearDay(year, rule.windowStart);
     const std::string windowEnd = schoolYearDay(year, rule.windowEnd);
@@ -242,7 +253,7 @@ std::optional<std::vector<std::string>> vacationGroupForRule(const Json& state, 
     std::size_t bestWorkdays = 0;
     for (const auto& block : blocks) {
         if (block.empty() || block.front() < windowStart || block.front() > windowEnd) continue;
-        std::size_t workdays = firstVacationWorkdays(block, 99, state).size();
+        std::size_t workdays = firstVacationWorkdays(block, 99, facts).size();
         bool better = !best || workdays > bestWorkdays ||
                       (workdays == bestWorkdays && (block.size() > best->size() ||
                                                     (block.size() == best->size() && block.front() < best->front())));
@@ -275,12 +286,11 @@ Json buildVacationRuleStatus(const VacationRule& rule, const std::vector<std::st
             {"displacedDates", dateList(displaced)}};
 }
 
-Json computeVacationRuleStatus(const Json& state) { return RecordFactsScope(state).facts().vacationRuleStatus(); }
+Json computeVacationRuleStatus(const RecordFacts& facts) { return facts.vacationRuleStatus(); }
 
-Json deriveVacationRuleStatus(const Json& state) {
-    RecordFactsScope scope(state);
-    const VacationUsage usage = effectiveVacationUsage(state);
-    const Plan plan = planVacation(state, usage, true);
+Json deriveVacationRuleStatus(const RecordFacts& facts) {
+    const VacationUsage usage = effectiveVacationUsage(facts);
+    const Plan plan = planVacation(facts, usage, true);
 
     Json rules = Json::array();
     std::vector<std::string> expected;
@@ -294,7 +304,7 @@ Json deriveVacationRuleStatus(const Json& state) {
     std::sort(expected.begin(), expected.end());
     std::vector<std::string> nonBv = without(usage.regularDates, asSet(expected));
 
-    const double entitlement = vacationEntitlement(state);
+    const double entitlement = vacationEntitlement(facts);
     const double overbooked = std::max(0.0, static_cast<double>(usage.usedDates.size()) - entitlement);
     std::vector<std::string> overbookedDates;
     if (overbooked > 0) {
@@ -303,14 +313,14 @@ Json deriveVacationRuleStatus(const Json& state) {
     }
 
     // The absence counters of the month accounting, over the whole year.
-    const auto& entries = scope.facts().groupedEntries();
+    const auto& entries = facts.groupedEntries();
     std::set<std::string> regeneration;
     std::set<std::string> specialLeave;
     forEachEntry(entries, [&](const Json& entry) {
         const std::optional<Assignment> id = assignmentIdOf(entry);
         if (id != Assignment::RegenerationDay && id != Assignment::SpecialLeave) return;
         std::string date = dateOf(entry);
-        if (!isAccountingDate(state, date)) return;
+        if (!isAccountingDate(facts, date)) return;
         (id == Assignment::RegenerationDay ? regeneration : specialLeave).insert(date);
     });
 
@@ -347,9 +357,8 @@ Json deriveVacationRuleStatus(const Json& state) {
     return result;
 }
 
-std::vector<std::string> computeDefaultVacationDates(const Json& state) {
-    RecordFactsScope scope(state);
-    const Plan plan = planVacation(state, effectiveVacationUsage(state), false);
+std::vector<std::string> computeDefaultVacationDates(const RecordFacts& facts) {
+    const Plan plan = planVacation(facts, effectiveVacationUsage(facts), false);
     std::set<std::string> dates;
     for (const auto& expected : plan.expected) dates.insert(expected.begin(), expected.end());
     return {dates.begin(), dates.end()};
@@ -374,44 +383,38 @@ SuggestOptions suggestOptionsFromJson(const Json& options) {
 
 namespace {
 
-Json scheduleEntry(const Json& state, std::string_view date, const Json& slot, IdSource& ids) {
+Json scheduleEntry(const RecordFacts& facts, std::string_view date, const Json& slot, IdSource& ids) {
     EntrySlot planned;
     planned.from = textOrEmpty(member(slot, "from"));
     planned.to = textOrEmpty(member(slot, "to"));
     planned.pauseMinutes = finiteNumber(member(slot, "pauseMinutes"));
     const Json& hours = member(slot, "hours");
     planned.hours = hours.is_number() && std::isfinite(hours.get<double>()) ? hours.get<double>()
-                                                                          : scheduleHoursForDate(state, date);
+                                                                          : scheduleHoursForDate(facts, date);
     Json entry = createEntry(date, SCHOOL_ASSISTANCE, planned, ids);
     entry["note"] = std::string(SCHEDULE_ENTRY_NOTE);
     return entry;
 }
 
-bool outdatedScheduleEntry(const Json& state, const Json& entry, const std::set<std::string>& vacations,
-                           const std::set<std::string>& holidays) {
+bool outdatedScheduleEntry(const RecordFacts& facts, const Json& entry) {
     if (!isAutomaticScheduleEntry(entry)) return false;
     const std::string date = dateOf(entry);
-    if (vacations.count(date) || holidays.count(date)) return true;
-    RecordFactsScope slotScope(state);
-    const Json& slot = slotScope.facts().scheduleSlot(date);
+    if (facts.isVacation(date) || facts.isHoliday(date)) return true;
+    const Json& slot = facts.scheduleSlot(date);
     if (!slot.is_object()) return true;
     if (member(entry, "from") != member(slot, "from") || member(entry, "to") != member(slot, "to")) return true;
     const Json& stored = member(entry, "scheduleHours");
     double hours = stored.is_number() && std::isfinite(stored.get<double>())
                        ? stored.get<double>()
                        : durationHours(member(entry, "from"), member(entry, "to"), member(entry, "pauseMinutes"));
-    return std::fabs(hours - scheduleHoursForDate(state, date)) > 0.005;
+    return std::fabs(hours - scheduleHoursForDate(facts, date)) > 0.005;
 }
 
 }  // namespace
 
-Json defaultEntry(const Json& state, std::string_view date, std::string_view assignment, IdSource& ids) {
-    if (assignment != SCHOOL_ASSISTANCE) {
-        Json entry = createEntry(date, assignment, std::nullopt, ids);
-        entry["note"] = std::string(BV_VACATION_NOTE);
-        return entry;
-    }
-    return scheduleEntry(state, date, scheduleSlotForDate(state, date), ids);
+Json defaultEntry(const RecordFacts& facts, std::string_view date, std::string_view assignment, IdSource& ids) {
+    if (assignment != SCHOOL_ASSISTANCE) return vacationEntry(date, assignment, ids);
+    return scheduleEntry(facts, date, facts.scheduleSlot(date), ids);
 }
 
 bool dayBlocksAutomaticSchoolAssistance(const Json& dayEntries) {
@@ -425,8 +428,8 @@ bool dayBlocksAutomaticSchoolAssistance(const Json& dayEntries) {
     return false;
 }
 
-bool shouldReplaceAutomaticScheduleEntry(const Json& state, const Json& entry) {
-    return outdatedScheduleEntry(state, entry, textSet(member(state, "vacations")), textSet(member(state, "holidays")));
+bool shouldReplaceAutomaticScheduleEntry(const RecordFacts& facts, const Json& entry) {
+    return outdatedScheduleEntry(facts, entry);
 }
 
 std::vector<std::string> createdDatesFromEntries(const Json& before, const Json& after) {
@@ -452,59 +455,63 @@ GeneratedEntries generateSuggestedEntries(const Json& state, const SuggestOption
     }
 
     const int year = schoolYearStartOf(copy);
-    const std::set<std::string> vacations = textSet(member(copy, "vacations"));
-    const std::set<std::string> holidays = textSet(member(copy, "holidays"));
     const bool hasCalendar = hasVacationCalendarForSchoolYear(Json(year), copy);
     const std::set<std::string> planned = asSet(computeDefaultVacationDates(copy));
     const bool assist = options.includeSchoolAssistance && hasCalendar;
 
-    Json& entries = copy["entries"];
-    for (const MonthRow& row : MONTH_SEQUENCE) {
-        const std::string key(row.key);
-        if (monthIsClosed(copy, key)) continue;
-        const Json& current = member(entries, key);
+    // The entries are rebuilt aside, so the plan's facts read a record that does not change under them.
+    Json entries = std::move(copy["entries"]);
+    copy["entries"] = Json::object();
+    {
+        const RecordFacts plan(copy);
+        for (const MonthRow& row : MONTH_SEQUENCE) {
+            const std::string key(row.key);
+            if (monthIsClosed(copy, key)) continue;
+            const Json& current = member(entries, key);
 
-        std::map<std::string, Json> keptByDate;
-        Json kept = Json::array();
-        if (current.is_array()) {
-            for (const Json& entry : current) {
-                if (assist && outdatedScheduleEntry(copy, entry, vacations, holidays)) continue;
-                kept.push_back(entry);
-                keptByDate[dateOf(entry)].push_back(entry);
+            std::map<std::string, Json> keptByDate;
+            Json kept = Json::array();
+            if (current.is_array()) {
+                for (const Json& entry : current) {
+                    if (assist && outdatedScheduleEntry(plan, entry)) continue;
+                    kept.push_back(entry);
+                    keptByDate[dateOf(entry)].push_back(entry);
+                }
             }
-        }
 
-        Json generated = Json::array();
-        for (const std::string& date : getMonthDates(year + row.yearOffset, row.month)) {
-            auto found = keptByDate.find(date);
-            const bool hasKept = found != keptByDate.end() && !found->second.empty();
-            if (options.includeVacation && planned.count(date)) {
-                if (!hasKept) generated.push_back(defaultEntry(copy, date, VACATION, ids));
-                continue;
+            Json generated = Json::array();
+            for (const std::string& date : getMonthDates(year + row.yearOffset, row.month)) {
+                auto found = keptByDate.find(date);
+                const bool hasKept = found != keptByDate.end() && !found->second.empty();
+                if (options.includeVacation && planned.count(date)) {
+                    if (!hasKept) generated.push_back(vacationEntry(date, VACATION, ids));
+                    continue;
+                }
+                if (!assist || plan.isVacation(date) || plan.isHoliday(date)) continue;
+                if (hasKept && dayBlocksAutomaticSchoolAssistance(found->second)) continue;
+                const Json& slot = plan.scheduleSlot(date);
+                if (!slot.is_object()) continue;
+                // Only one entry per date is generated here, so the generated entries never block themselves.
+                generated.push_back(scheduleEntry(plan, date, slot, ids));
             }
-            if (!assist || vacations.count(date) || holidays.count(date)) continue;
-            if (hasKept && dayBlocksAutomaticSchoolAssistance(found->second)) continue;
-            Json slot = scheduleSlotForDate(copy, date);
-            if (!slot.is_object()) continue;
-            // Only one entry per date is generated here, so the generated entries never block themselves.
-            generated.push_back(scheduleEntry(copy, date, slot, ids));
-        }
 
-        created += static_cast<int>(generated.size());
-        if (generated.empty() && kept.size() == (current.is_array() ? current.size() : 0)) continue;
-        for (Json& entry : generated) kept.push_back(std::move(entry));
-        sortByDate(kept);
-        if (kept.empty()) {
-            entries.erase(key);
-        } else {
-            entries[key] = std::move(kept);
+            created += static_cast<int>(generated.size());
+            if (generated.empty() && kept.size() == (current.is_array() ? current.size() : 0)) continue;
+            for (Json& entry : generated) kept.push_back(std::move(entry));
+            sortByDate(kept);
+            if (kept.empty()) {
+                entries.erase(key);
+            } else {
+                entries[key] = std::move(kept);
+            }
         }
     }
+    copy["entries"] = std::move(entries);
 
     GeneratedEntries result;
     result.created = created;
     std::set<std::string> dates(vacationDates.begin(), vacationDates.end());
-    for (const std::string& date : createdDatesFromEntries(member(state, "entries"), entries)) dates.insert(date);
+    for (const std::string& date : createdDatesFromEntries(member(state, "entries"), copy["entries"])) dates.insert(date);
     result.dates.assign(dates.begin(), dates.end());
     persistEntries(copy, ids);
     result.state = std::move(copy);

@@ -181,22 +181,22 @@ double grossMinutesOf(const Json& entry) {
 // Plan hours are asked by several rows for the same date.
 class PlanHours {
 public:
-    explicit PlanHours(const Json& state) : state_(state) {}
+    explicit PlanHours(const RecordFacts& facts) : facts_(facts) {}
     double operator()(const std::string& date) {
         auto found = cache_.find(date);
         if (found != cache_.end()) return found->second;
-        double hours = scheduleHoursForDate(state_, date);
+        double hours = scheduleHoursForDate(facts_, date);
         cache_.emplace(date, hours);
         return hours;
     }
 
 private:
-    const Json& state_;
+    const RecordFacts& facts_;
     std::map<std::string, double> cache_;
 };
 
 struct MonthContext {
-    const Json& state;
+    const RecordFacts& facts;
     std::string firstDate;
     std::string lastDate;
     const std::set<std::string>& holidays;
@@ -210,7 +210,8 @@ struct MonthContext {
 
 using Records = std::vector<Warning>;
 
-void configurationWarnings(const Json& state, const MonthMeta& row, const MonthContext& month, Records& out) {
+void configurationWarnings(const RecordFacts& facts, const MonthMeta& row, const MonthContext& month, Records& out) {
+    const Json& state = facts.state();
     const Json& profile = member(state, "profile");
     if (isNegativeNumber(member(profile, "contractHours"))) out.push_back(record(WarningCode::NegativeContractHours));
     const Json& settings = member(member(state, "monthSettings"), row.key);
@@ -244,16 +245,17 @@ std::string dateRangeText(const Json& period) {
     return formatDate(textOrEmpty(member(period, "validFrom"))) + "-" + formatDate(textOrEmpty(member(period, "validTo")));
 }
 
-void periodWarnings(const Json& state, const MonthMeta& row, const std::vector<std::string>& monthDates,
+void periodWarnings(const RecordFacts& facts, const MonthMeta& row, const std::vector<std::string>& monthDates,
                     const MonthContext& month, Records& out) {
-    if (hasAnyContractPeriod(state)) {
+    const Json& state = facts.state();
+    if (hasAnyContractPeriod(facts)) {
         std::vector<std::string> uncovered;
-        for (const std::string& date : getAccountingDates(state, row, monthDates)) {
+        for (const std::string& date : getAccountingDates(facts, row, monthDates)) {
             if (!exactContractPeriodForDate(state, date)) uncovered.push_back(date);
         }
         if (!uncovered.empty()) {
             out.push_back(record(WarningCode::ContractGap, {uncovered.front(), uncovered.back()},
-                                 {row.label, hoursWithoutUnit(contractHoursForDate(state, uncovered.front()))}));
+                                 {row.label, hoursWithoutUnit(contractHoursForDate(facts, uncovered.front()))}));
         }
     }
     for (const Json& period : listOf(member(state, "contractPeriods"))) {
@@ -288,10 +290,10 @@ void periodWarnings(const Json& state, const MonthMeta& row, const std::vector<s
 
 // ---- Dates, entries, days ----
 
-void dateWarnings(const Json& state, const std::vector<std::string>& monthDates, const std::set<std::string>& entryDates,
+void dateWarnings(const RecordFacts& facts, const std::vector<std::string>& monthDates, const std::set<std::string>& entryDates,
                   std::string_view today, MonthContext& month, Records& out) {
     for (const std::string& date : monthDates) {
-        const Json conflicts = scheduleConflictsForDate(state, date);
+        const Json conflicts = scheduleConflictsForDate(facts, date);
         for (const Json& conflict : listOf(conflicts)) {
             const Json& children = listOf(member(conflict, "children"));
             std::string left = children.size() > 0 ? textOrEmpty(children[0]) : std::string();
@@ -307,7 +309,7 @@ void dateWarnings(const Json& state, const std::vector<std::string>& monthDates,
 }
 
 void entryWarnings(const Json& entry, MonthContext& month, Records& out) {
-    const Json& state = month.state;
+    const RecordFacts& facts = month.facts;
     std::string date = textOrEmpty(member(entry, "date"));
     std::string assignment(assignmentOf(entry));
     const AssignmentInfo* info = findAssignment(assignment);
@@ -356,17 +358,16 @@ void entryWarnings(const Json& entry, MonthContext& month, Records& out) {
     if (isPaidAbsence(assignment) && isValidIsoDate(date)) {
         if (isWeekend(date)) {
             add(WarningCode::AbsenceOnWeekend, {assignment});
-        } else if (!holiday && !isAccountingDate(state, date)) {
+        } else if (!holiday && !isAccountingDate(facts, date)) {
             bool inCompensationPeriod = date >= month.firstSchoolDay && date <= month.accountingEnd;
-            add(inCompensationPeriod && !isRegularWorkday(state, date) ? WarningCode::AbsenceNotOnWorkday
+            add(inCompensationPeriod && !isRegularWorkday(facts, date) ? WarningCode::AbsenceNotOnWorkday
                                                                        : WarningCode::AbsenceOutsideCompensation,
                 {assignment});
         }
     }
     if (id == Assignment::Vacation && !month.vacations.count(date)) add(WarningCode::VacationOutsideVacations);
     if (isAutomaticScheduleEntry(entry)) {
-        RecordFactsScope slotScope(state);
-        const Json& slot = slotScope.facts().scheduleSlot(date);
+        const Json& slot = facts.scheduleSlot(date);
         if (slot.is_null()) {
             add(WarningCode::AutomaticEntryWithoutSlot);
         } else {
@@ -420,7 +421,7 @@ void dayWarnings(const std::string& date, const Json& dayEntries, MonthContext& 
                        overlap.rightAssignment});
         }
     };
-    overlapRows(WarningCode::PlanOverlap, implicitPlanDirectOverlaps(month.state, date, dayEntries));
+    overlapRows(WarningCode::PlanOverlap, implicitPlanDirectOverlaps(month.facts, date, dayEntries));
     overlapRows(WarningCode::EntriesOverlap, overlappingActualEntries(dayEntries));
 }
 
@@ -435,8 +436,8 @@ std::vector<std::string> datesInMonth(const Json& dates, const std::set<std::str
 }
 
 // The schedule slot rows and the vacation rows, as records.
-Records scheduleSlotRecords(const Json& state, std::string_view firstDate, std::string_view lastDate);
-Records vacationStatusRecords(const Json& vacationStatus, const Json& state,
+Records scheduleSlotRecords(const RecordFacts& facts, std::string_view firstDate, std::string_view lastDate);
+Records vacationStatusRecords(const Json& vacationStatus, const RecordFacts& facts,
                               const std::vector<std::string>& monthDates);
 
 std::vector<std::string> rendered(const Records& records) {
@@ -594,7 +595,8 @@ bool isOutsideRegularBvFrame(const Json& entry) {
 }
 
 namespace {
-Records scheduleSlotRecords(const Json& state, std::string_view firstDate, std::string_view lastDate) {
+Records scheduleSlotRecords(const RecordFacts& facts, std::string_view firstDate, std::string_view lastDate) {
+    const Json& state = facts.state();
     static constexpr std::array<std::pair<std::string_view, std::string_view>, 2> WEEKS = {
         {{"evenWeek", "gerade"}, {"oddWeek", "ungerade"}}};
     static constexpr std::array<std::string_view, 5> WEEKDAYS = {"Mo", "Di", "Mi", "Do", "Fr"};
@@ -631,19 +633,19 @@ Records scheduleSlotRecords(const Json& state, std::string_view firstDate, std::
 }
 }  // namespace
 
-std::vector<std::string> invalidScheduleSlotWarnings(const Json& state, std::string_view firstDate,
+std::vector<std::string> invalidScheduleSlotWarnings(const RecordFacts& facts, std::string_view firstDate,
                                                      std::string_view lastDate) {
-    return rendered(scheduleSlotRecords(state, firstDate, lastDate));
+    return rendered(scheduleSlotRecords(facts, firstDate, lastDate));
 }
 
-std::vector<WarningOverlap> implicitPlanDirectOverlaps(const Json& state, std::string_view date,
+std::vector<WarningOverlap> implicitPlanDirectOverlaps(const RecordFacts& facts, std::string_view date,
                                                        const Json& dayEntries) {
     const Json& entries = listOf(dayEntries);
     bool explicitSchool = std::any_of(entries.begin(), entries.end(), [](const Json& entry) {
         return assignmentOf(entry) == SCHOOL_ASSISTANCE && timeRangeOf(entry);
     });
     if (explicitSchool) return {};
-    std::vector<Interval> plan = scheduleWorkIntervalsForDate(state, date);
+    std::vector<Interval> plan = scheduleWorkIntervalsForDate(facts, date);
     std::vector<WarningOverlap> overlaps;
     for (const Json& entry : entries) {
         if (!isDirectOrTraining(assignmentOf(entry))) continue;
@@ -688,8 +690,9 @@ std::vector<WarningOverlap> overlappingActualEntries(const Json& dayEntries) {
 // ---- The month's messages ----
 
 namespace {
-Records vacationStatusRecords(const Json& vacationStatus, const Json& state,
+Records vacationStatusRecords(const Json& vacationStatus, const RecordFacts& facts,
                               const std::vector<std::string>& monthDates) {
+    const Json& state = facts.state();
     std::set<std::string> month(monthDates.begin(), monthDates.end());
     Records out;
     if (finiteNumber(member(vacationStatus, "flexibleOutsideVacationTotal")) > 2) {
@@ -718,29 +721,28 @@ Records vacationStatusRecords(const Json& vacationStatus, const Json& state,
 }
 }  // namespace
 
-std::vector<std::string> vacationStatusWarnings(const Json& vacationStatus, const Json& state,
+std::vector<std::string> vacationStatusWarnings(const Json& vacationStatus, const RecordFacts& facts,
                                                 const std::vector<std::string>& monthDates) {
-    return rendered(vacationStatusRecords(vacationStatus, state, monthDates));
+    return rendered(vacationStatusRecords(vacationStatus, facts, monthDates));
 }
 
-std::vector<Warning> buildWarningRecords(const Json& state, const MonthMeta& row,
+std::vector<Warning> buildWarningRecords(const RecordFacts& facts, const MonthMeta& row,
                                          const std::vector<std::string>& monthDates, const Json& entries,
                                          std::string_view today) {
-    RecordFactsScope scope(state);
     std::vector<std::string> dates = monthDates;
     if (dates.empty()) dates = getMonthDates(row.year, row.month);
-    MonthContext month{state,
+    MonthContext month{facts,
                        dates.empty() ? std::string() : dates.front(),
                        dates.empty() ? std::string() : dates.back(),
-                       scope.facts().holidays(),
-                       scope.facts().vacations(),
-                       firstSchoolDayForSchoolYear(state),
-                       schoolYearAccountingEnd(state),
-                       PlanHours(state)};
+                       facts.holidays(),
+                       facts.vacations(),
+                       firstSchoolDayForSchoolYear(facts),
+                       schoolYearAccountingEnd(facts),
+                       PlanHours(facts)};
 
-    Records out = scheduleSlotRecords(state, month.firstDate, month.lastDate);
-    configurationWarnings(state, row, month, out);
-    periodWarnings(state, row, dates, month, out);
+    Records out = scheduleSlotRecords(facts, month.firstDate, month.lastDate);
+    configurationWarnings(facts, row, month, out);
+    periodWarnings(facts, row, dates, month, out);
 
     const Json& list = listOf(entries);
     std::vector<std::string> dayOrder;
@@ -752,20 +754,20 @@ std::vector<Warning> buildWarningRecords(const Json& state, const MonthMeta& row
         slot->second.push_back(entry);
     }
     std::set<std::string> entryDates(dayOrder.begin(), dayOrder.end());
-    dateWarnings(state, dates, entryDates, today, month, out);
+    dateWarnings(facts, dates, entryDates, today, month, out);
     for (const Json& entry : list) entryWarnings(entry, month, out);
     for (const std::string& date : dayOrder) dayWarnings(date, byDate[date], month, out);
 
-    for (Warning& warning : vacationStatusRecords(scope.facts().vacationRuleStatus(), state, dates)) {
+    for (Warning& warning : vacationStatusRecords(facts.vacationRuleStatus(), facts, dates)) {
         out.push_back(std::move(warning));
     }
     return out;
 }
 
-std::vector<std::string> buildWarnings(const Json& state, const MonthMeta& row,
+std::vector<std::string> buildWarnings(const RecordFacts& facts, const MonthMeta& row,
                                        const std::vector<std::string>& monthDates, const Json& entries,
                                        std::string_view today) {
-    return rendered(buildWarningRecords(state, row, monthDates, entries, today));
+    return rendered(buildWarningRecords(facts, row, monthDates, entries, today));
 }
 
 }  // namespace arvelo

@@ -80,7 +80,8 @@ void missingStartItems(Json& items, const Json& periods, const char* fallback, c
 }
 
 // Configuration items, then the months' unacknowledged warnings; the acknowledgements pruned on the way.
-Json warningItemsOf(const Json& state, const std::vector<const Json*>& months) {
+Json warningItemsOf(const RecordFacts& facts, const std::vector<const Json*>& months) {
+    const Json& state = facts.state();
     const int year = schoolYearStartOf(state);
     Json items = Json::array();
     missingStartItems(items, member(state, "contractPeriods"), "Vertragszeitraum", "Vertragszeitraum", "Stammdaten",
@@ -127,7 +128,8 @@ bool slotWithTimes(const Json& week) {
     return false;
 }
 
-Json setupStatus(const Json& state, const Json& items) {
+Json setupStatus(const RecordFacts& facts, const Json& items) {
+    const Json& state = facts.state();
     const Json& profile = member(state, "profile");
     bool contract = false;
     for (const auto& period : listOf(member(state, "contractPeriods"))) {
@@ -165,8 +167,9 @@ std::vector<std::string> textList(const Json& list) {
     return texts;
 }
 
-Json vacationCheck(const Json& state) {
-    const Json status = computeVacationRuleStatus(state);
+Json vacationCheck(const RecordFacts& facts) {
+    const Json& state = facts.state();
+    const Json status = computeVacationRuleStatus(facts);
     const auto total = [&](const char* key) { return formatPlainNumber(finiteNumber(member(status, key))); };
     const double missing = finiteNumber(member(status, "missingTotal"));
     const double over = finiteNumber(member(status, "overbookedTotal"));
@@ -254,19 +257,18 @@ Json yearRow(const Json& row, bool future) {
 
 }  // namespace
 
-Json schoolYearWarningItems(const Json& state, std::string_view today) {
-    RecordFactsScope scope(state);
+Json schoolYearWarningItems(const RecordFacts& facts, std::string_view today) {
     std::vector<Json> months;
     months.reserve(MONTH_SEQUENCE.size());
-    for (const auto& month : MONTH_SEQUENCE) months.push_back(computeMonth(state, month.key, today));
+    for (const auto& month : MONTH_SEQUENCE) months.push_back(computeMonth(facts, month.key, today));
     std::vector<const Json*> pointers;
     for (const auto& month : months) pointers.push_back(&month);
-    return warningItemsOf(state, pointers);
+    return warningItemsOf(facts, pointers);
 }
 
-Json dashboardFigures(const Json& state, std::string_view monthKey, std::string_view today) {
-    RecordFactsScope scope(state);
-    const Json overview = computeOverview(state, today);
+Json dashboardFigures(const RecordFacts& facts, std::string_view monthKey, std::string_view today) {
+    const Json& state = facts.state();
+    const Json overview = computeOverview(facts, today);
     const Json& rows = listOf(overview);
     std::size_t active = rows.empty() ? 0 : rows.size() - 1;
     for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -295,8 +297,8 @@ Json dashboardFigures(const Json& state, std::string_view monthKey, std::string_
         yearRows.push_back(yearRow(rows[i], i > active));
         months.push_back(&rows[i]);
     }
-    Json warnings = warningItemsOf(state, months);
-    Json setup = setupStatus(state, warnings["items"]);
+    Json warnings = warningItemsOf(facts, months);
+    Json setup = setupStatus(facts, warnings["items"]);
 
     const Json& profile = member(state, "profile");
     Json profileFigures = makeRecord({
@@ -311,7 +313,7 @@ Json dashboardFigures(const Json& state, std::string_view monthKey, std::string_
                                            formatHours(member(row, "cumulativeSaldo")) + " · Prognose Schuljahr " +
                                            formatHours(member(last, "cumulativeSaldo"))},
                        {"rows", std::move(yearRows)},
-                       {"bv", vacationCheck(state)},
+                       {"bv", vacationCheck(facts)},
                        {"setup", std::move(setup)},
                        {"profile", std::move(profileFigures)},
                        {"warnings", std::move(warnings)}});

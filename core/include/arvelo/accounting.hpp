@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "arvelo/facts.hpp"
 #include "arvelo/values.hpp"
 
 namespace arvelo {
@@ -18,9 +19,9 @@ inline constexpr int CURRENT_CALCULATION_VERSION = 29;
 // ---- Month result ----
 
 // The month result; for a closed month with a complete snapshot, a copy of the snapshot.
-Json computeMonth(const Json& state, std::string_view monthKey, std::string_view today);
+Json computeMonth(const RecordFacts& facts, std::string_view monthKey, std::string_view today);
 // The 13 overview rows in month order, each with the running figures.
-Json computeOverview(const Json& state, std::string_view today);
+Json computeOverview(const RecordFacts& facts, std::string_view today);
 
 // The running figures of one overview row, as the overview rounds them.
 struct OverviewRow {
@@ -32,14 +33,14 @@ struct OverviewRow {
 };
 // The running figures of the months up to and including `lastKey` (all 13 when it names no month), for
 // callers that need a row, not the months' results.
-std::vector<OverviewRow> computeOverviewRows(const Json& state, std::string_view today, std::string_view lastKey = {});
+std::vector<OverviewRow> computeOverviewRows(const RecordFacts& facts, std::string_view today, std::string_view lastKey = {});
 
 // Parts of the month result, over the month's computed entries (after automatic breaks).
 Json buildAssignmentHours(const Json& computedEntries);
 // Takes from each day's latest actual work what its entries hold beyond the day's credit.
 void applyCategoryCreditAdjustments(Json& byAssignment, const Json& computedEntries, const Json& dailyCredits);
-double plannedAbsenceHoursForMonth(const Json& state, const Json& computedEntries);
-Json countAbsenceDays(const Json& state, const Json& computedEntries);
+double plannedAbsenceHoursForMonth(const RecordFacts& facts, const Json& computedEntries);
+Json countAbsenceDays(const RecordFacts& facts, const Json& computedEntries);
 int countStudentAbsenceDays(const Json& computedEntries);
 int countValidTimedAssignmentDays(const Json& computedEntries, std::string_view assignment);
 
@@ -53,7 +54,7 @@ bool closedSnapshotIsComplete(const Json& value);
 // `firstName`, `lastName`, `personnelNumber`, `studentNames` of the profile.
 Json buildHeaderSnapshot(const Json& profile);
 // Copies of the state's `vacations` and `holidays`.
-Json buildCalendarSnapshot(const Json& state);
+Json buildCalendarSnapshot(const RecordFacts& facts);
 
 // ---- Month settings ----
 
@@ -65,10 +66,10 @@ void ensureClosedMonthSnapshots(Json& state, std::string_view today = {});
 
 // ---- Closing order ----
 
-std::vector<std::string> earlierOpenMonthKeys(const Json& state, std::string_view monthKey);
-std::vector<std::string> laterClosedMonthKeys(const Json& state, std::string_view monthKey);
+std::vector<std::string> earlierOpenMonthKeys(const RecordFacts& facts, std::string_view monthKey);
+std::vector<std::string> laterClosedMonthKeys(const RecordFacts& facts, std::string_view monthKey);
 // Whether the month is closed, or a later one is (no edits then).
-bool isMonthReadOnly(const Json& state, std::string_view monthKey);
+bool isMonthReadOnly(const RecordFacts& facts, std::string_view monthKey);
 
 // The outcome of closing or reopening: on acceptance the month's new settings record (to be stored under
 // `monthSettings[monthKey]`); on refusal the German message and, for blocking errors, the error texts.
@@ -81,10 +82,10 @@ struct MonthSettingsChange {
 Json toJson(const MonthSettingsChange& change);
 
 // `now` is the closing instant as ISO timestamp (stored as `closedAt`).
-MonthSettingsChange closeMonth(const Json& state, std::string_view monthKey, std::string_view today,
+MonthSettingsChange closeMonth(const RecordFacts& facts, std::string_view monthKey, std::string_view today,
                                std::string_view now);
 // The confirmation question is the view's; this applies the rule after it.
-MonthSettingsChange reopenMonth(const Json& state, std::string_view monthKey);
+MonthSettingsChange reopenMonth(const RecordFacts& facts, std::string_view monthKey);
 
 inline constexpr std::string_view REOPEN_MONTH_QUESTION =
     "Monat wirklich entsperren? Danach können Einträge, Stammdaten und Berechnungsgrundlagen wieder auf diesen "

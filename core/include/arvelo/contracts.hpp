@@ -3,9 +3,10 @@
 // Contract periods, regular workdays and the accounting frame of a school year.
 //
 // A state is the JSON state record; this area reads its `schoolYearStart`, `profile`, `contractPeriods`,
-// `vacations` and `holidays`. An empty date argument means "left out" where a date is optional. Lookups
-// return a pointer into the state's `contractPeriods` (nullptr when nothing applies), valid as long as the
-// state is neither changed nor destroyed.
+// `vacations` and `holidays`. Rules that need the record's derived facts take them (`RecordFacts`, built
+// once per operation; a bare record builds them for one call). An empty date argument means "left out"
+// where a date is optional. Lookups return a pointer into the state's `contractPeriods` (nullptr when
+// nothing applies), valid as long as the state is neither changed nor destroyed.
 
 #include <optional>
 #include <string>
@@ -14,6 +15,7 @@
 
 #include "arvelo/ids.hpp"
 #include "arvelo/months.hpp"
+#include "arvelo/facts.hpp"
 #include "arvelo/values.hpp"
 
 namespace arvelo {
@@ -27,30 +29,30 @@ bool contractPeriodCoversDate(const Json& period, std::string_view date);
 const Json* exactContractPeriodForDate(const Json& state, std::string_view date);
 const Json* nearestContractPeriod(const Json& state, std::string_view date);  // latest-starting ended period
 const Json* contractPeriodForDate(const Json& state, std::string_view date);  // exact, else carried forward
-std::optional<std::string> firstContractStartDate(const Json& state);
-bool isBeforeFirstContractStart(const Json& state, std::string_view date);
-bool hasAnyContractPeriod(const Json& state);
+std::optional<std::string> firstContractStartDate(const RecordFacts& facts);
+bool isBeforeFirstContractStart(const RecordFacts& facts, std::string_view date);
+bool hasAnyContractPeriod(const RecordFacts& facts);
 
 // Hours and weekdays; `date` may be empty ("left out").
-double contractHoursForDate(const Json& state, std::string_view date = {});
-double dailyContractHours(const Json& state, std::string_view date = {});
-std::vector<int> regularWorkweekDays(const Json& state, std::string_view date = {});
-bool isRegularWorkday(const Json& state, std::string_view date);
-double workDaysPerWeek(const Json& state, std::string_view date = {});
+double contractHoursForDate(const RecordFacts& facts, std::string_view date = {});
+double dailyContractHours(const RecordFacts& facts, std::string_view date = {});
+std::vector<int> regularWorkweekDays(const RecordFacts& facts, std::string_view date = {});
+bool isRegularWorkday(const RecordFacts& facts, std::string_view date);
+double workDaysPerWeek(const RecordFacts& facts, std::string_view date = {});
 bool workdayConfigurationMissing(const Json& state);
 
 // Accounting frame.
-std::string summerVacationEnd(const Json& state, int calendarYear);
-std::string firstSchoolDayForSchoolYear(const Json& state);
-std::string schoolYearAccountingEnd(const Json& state);
-bool isWithinAccountingSchoolYear(const Json& state, std::string_view date);
+std::string summerVacationEnd(const RecordFacts& facts, int calendarYear);
+std::string firstSchoolDayForSchoolYear(const RecordFacts& facts);
+std::string schoolYearAccountingEnd(const RecordFacts& facts);
+bool isWithinAccountingSchoolYear(const RecordFacts& facts, std::string_view date);
 // "outside-school-year", "before-contract", or "" (also for a date not set).
-std::string entryAccountingExclusionReason(const Json& state, std::string_view date);
+std::string entryAccountingExclusionReason(const RecordFacts& facts, std::string_view date);
 
 // The dates of a month on which contract target time accrues, ascending. Without `dates` all dates of the
 // row's calendar month are considered.
-std::vector<std::string> getAccountingDates(const Json& state, const MonthMeta& row);
-std::vector<std::string> getAccountingDates(const Json& state, const MonthMeta& row,
+std::vector<std::string> getAccountingDates(const RecordFacts& facts, const MonthMeta& row);
+std::vector<std::string> getAccountingDates(const RecordFacts& facts, const MonthMeta& row,
                                             const std::vector<std::string>& dates);
 
 // Dated-period helpers shared by contract and timetable periods.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "arvelo/dates.hpp"
+#include "arvelo/facts.hpp"
 #include "arvelo/values.hpp"
 
 namespace arvelo {
@@ -18,16 +19,16 @@ namespace arvelo {
 
 // A date on which an absence is worth hours: set, no weekend, inside the accounting school year, not
 // before the first contract, no holiday, and a regular workday or a date with plan hours.
-bool isAccountingDate(const Json& state, std::string_view date);
+bool isAccountingDate(const RecordFacts& facts, std::string_view date);
 // Plan hours when > 0; else 0 on a vacation day; else the daily contract hours on an accounting date; else 0.
-double sicknessCreditHoursForDate(const Json& state, std::string_view date);
+double sicknessCreditHoursForDate(const RecordFacts& facts, std::string_view date);
 
 // ---- Stage 1 ----
 
 // The entry with `grossMinutes`, `grossHours`, `pauseMinutes`, `hours`, `excludedFromAccounting` and
 // `accountingExclusionReason` added or replaced (other keys keep their place). A non-record gives a
 // record holding only the computed keys.
-Json computeEntry(const Json& entry, const Json& state);
+Json computeEntry(const Json& entry, const RecordFacts& facts);
 
 // ---- Stage 2 ----
 
@@ -80,19 +81,19 @@ std::vector<Interval> subtractIntervals(const std::vector<Interval>& intervals,
 // ---- Day figures ----
 
 // Plan span stretched by the date's timed "Abw. Schul-Schülerbedingt" entries, less its legal break; 0 without.
-double combinedPlanSpanHours(const Json& state, std::string_view date, const Json& entries);
+double combinedPlanSpanHours(const RecordFacts& facts, std::string_view date, const Json& entries);
 // Plan plus further timed work without counting a minute twice; nothing without plan intervals or
 // direct/training entries.
-std::optional<double> combinedPlanAndDirectCreditHours(const Json& state, std::string_view date,
+std::optional<double> combinedPlanAndDirectCreditHours(const RecordFacts& facts, std::string_view date,
                                                        const Json& entries);
 // The larger of plan hours and the timed "Vertretung" hours; 0 without such entries.
-double substitutionHoursForDay(const Json& state, std::string_view date, const Json& entries);
+double substitutionHoursForDay(const RecordFacts& facts, std::string_view date, const Json& entries);
 
 // ---- Stage 3 ----
 
 // Keys, in this order: date, plannedHoursRaw, plannedHours, creditedHoursRaw, creditedHours,
 // planExtendingHoursRaw, planExtendingHours, planActualDifferenceHoursRaw, planActualDifferenceHours,
 // studentAbsenceHoursRaw, studentAbsenceHours, mode.
-Json computeDayCredit(const Json& state, std::string_view date, const Json& entries);
+Json computeDayCredit(const RecordFacts& facts, std::string_view date, const Json& entries);
 
 }  // namespace arvelo

@@ -17,6 +17,7 @@
 
 #include <string_view>
 
+#include "arvelo/facts.hpp"
 #include "arvelo/values.hpp"
 
 namespace arvelo {
@@ -24,6 +25,6 @@ namespace arvelo {
 inline constexpr std::string_view MONTH_SHEET_TITLE = "Stundennachweis Reriza Varirizerovidizo";
 
 // Computes the month itself (a closed month with a complete snapshot reads the snapshot).
-Json monthSheetFigures(const Json& state, std::string_view monthKey, std::string_view today);
+Json monthSheetFigures(const RecordFacts& facts, std::string_view monthKey, std::string_view today);
 
 }  // namespace arvelo

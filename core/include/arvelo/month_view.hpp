@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "arvelo/facts.hpp"
 #include "arvelo/values.hpp"
 
 namespace arvelo {
@@ -20,6 +21,6 @@ std::vector<std::string> datesFromText(std::string_view text);
 std::string compactWarning(std::string_view text);
 
 // The view's facts for the month key of the state's school year; "today" as in computeMonth.
-Json monthViewFigures(const Json& state, std::string_view monthKey, std::string_view today);
+Json monthViewFigures(const RecordFacts& facts, std::string_view monthKey, std::string_view today);
 
 }  // namespace arvelo

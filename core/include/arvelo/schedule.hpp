@@ -10,6 +10,7 @@
 
 #include "arvelo/dates.hpp"
 #include "arvelo/ids.hpp"
+#include "arvelo/facts.hpp"
 #include "arvelo/values.hpp"
 
 namespace arvelo {
@@ -41,8 +42,8 @@ std::string shiftSchoolYearDate(std::string_view date, int sourceYear, int targe
 Json copySchedulePeriodsToYear(const Json& periods, int targetYear, IdSource& ids);
 
 // Certificate days of the state's school year (0 to 2 records, half-year first).
-Json computeCertificateDays(const Json& state);
-std::string previousSchoolDay(const Json& state, std::string_view date);
+Json computeCertificateDays(const RecordFacts& facts);
+std::string previousSchoolDay(const RecordFacts& facts, std::string_view date);
 
 // Lookups.
 Json scheduleChildrenForPeriod(const Json& period);
@@ -51,7 +52,7 @@ const Json& scheduleChildrenOf(const Json& period, Json& legacy);
 Json scheduleSlotFromWeekTemplates(const Json& holder, std::string_view date);  // the slot record, or null
 bool scheduleSlotHasTime(const Json& slot);
 Json applyScheduleLeadLag(const Json& from, const Json& to, const Json& holder);
-Json scheduleChildSlotsForDate(const Json& state, const Json& period, std::string_view date);
+Json scheduleChildSlotsForDate(const RecordFacts& facts, const Json& period, std::string_view date);
 Json aggregateScheduleSlots(const Json& childSlots);
 Json findScheduleConflicts(const Json& childSlots);
 
@@ -61,9 +62,9 @@ Json findScheduleConflicts(const Json& childSlots);
 Json scheduleEditorFigures(const Json& period);
 
 // The plan slot of a date, or null.
-Json scheduleSlotForDate(const Json& state, std::string_view date);
-double scheduleHoursForDate(const Json& state, std::string_view date);
-Json scheduleConflictsForDate(const Json& state, std::string_view date);
-std::vector<Interval> scheduleWorkIntervalsForDate(const Json& state, std::string_view date);
+Json scheduleSlotForDate(const RecordFacts& facts, std::string_view date);
+double scheduleHoursForDate(const RecordFacts& facts, std::string_view date);
+Json scheduleConflictsForDate(const RecordFacts& facts, std::string_view date);
+std::vector<Interval> scheduleWorkIntervalsForDate(const RecordFacts& facts, std::string_view date);
 
 }  // namespace arvelo

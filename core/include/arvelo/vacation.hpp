@@ -13,6 +13,7 @@
 
 #include "arvelo/calendar.hpp"
 #include "arvelo/ids.hpp"
+#include "arvelo/facts.hpp"
 #include "arvelo/values.hpp"
 
 namespace arvelo {
@@ -59,23 +60,23 @@ struct VacationUsage {
     std::vector<std::string> flexibleOutsideVacationDates;
     std::vector<std::string> usedDates;                 // regular and flexible together
 };
-VacationUsage effectiveVacationUsage(const Json& state);
+VacationUsage effectiveVacationUsage(const RecordFacts& facts);
 Json toJson(const VacationUsage& usage);
 
 // The profile's `vacationDays` as a number of at least 0.
-double vacationEntitlement(const Json& state);
+double vacationEntitlement(const RecordFacts& facts);
 
 // The state's vacation blocks that have a date in the school-year window.
-std::vector<std::vector<std::string>> vacationBlocksForSchoolYear(const Json& state);
+std::vector<std::vector<std::string>> vacationBlocksForSchoolYear(const RecordFacts& facts);
 
 // The first `count` dates of a block that are regular workdays in the school year, on or after the first
 // contract start, no holiday and not excluded.
-std::vector<std::string> firstVacationWorkdays(const std::vector<std::string>& block, int count, const Json& state,
+std::vector<std::string> firstVacationWorkdays(const std::vector<std::string>& block, int count, const RecordFacts& facts,
                                                const std::set<std::string>& excluded = {});
 
 // The block a rule plans in: of the blocks starting in the rule's window, the one with the most vacation
 // workdays, then the most dates, then the earliest start. Nothing when no block starts in the window.
-std::optional<std::vector<std::string>> vacationGroupForRule(const Json& state, const VacationRule& rule,
+std::optional<std::vector<std::string>> vacationGroupForRule(const RecordFacts& facts, const VacationRule& rule,
                                                              const std::vector<std::vector<std::string>>& blocks);
 const VacationRule* findVacationRule(std::string_view kind);
 
@@ -83,8 +84,8 @@ const VacationRule* findVacationRule(std::string_view kind);
 Json buildVacationRuleStatus(const VacationRule& rule, const std::vector<std::string>& expected,
                              const std::optional<std::vector<std::string>>& block, const VacationUsage& usage);
 
-Json computeVacationRuleStatus(const Json& state);
-std::vector<std::string> computeDefaultVacationDates(const Json& state);
+Json computeVacationRuleStatus(const RecordFacts& facts);
+std::vector<std::string> computeDefaultVacationDates(const RecordFacts& facts);
 
 // Result of both generators: the changed copy, the number of entries added and their dates.
 struct GeneratedEntries {
@@ -106,13 +107,13 @@ SuggestOptions suggestOptionsFromJson(const Json& options);
 GeneratedEntries generateSuggestedEntries(const Json& state, const SuggestOptions& options, IdSource& ids);
 
 // A generated entry: "Urlaub" with the agreement's note, or "Schulassistenz" bound to the date's plan slot.
-Json defaultEntry(const Json& state, std::string_view date, std::string_view assignment, IdSource& ids);
+Json defaultEntry(const RecordFacts& facts, std::string_view date, std::string_view assignment, IdSource& ids);
 
 // Whether any of a date's entries rules out an automatic "Schulassistenz" entry.
 bool dayBlocksAutomaticSchoolAssistance(const Json& dayEntries);
 
 // Whether an automatic schedule entry no longer matches the timetable and calendar of the state.
-bool shouldReplaceAutomaticScheduleEntry(const Json& state, const Json& entry);
+bool shouldReplaceAutomaticScheduleEntry(const RecordFacts& facts, const Json& entry);
 
 // Ascending distinct dates of the entries of `after` whose id does not occur in `before` (entries maps).
 std::vector<std::string> createdDatesFromEntries(const Json& before, const Json& after);

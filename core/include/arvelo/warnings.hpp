@@ -15,6 +15,7 @@
 
 #include "arvelo/dates.hpp"
 #include "arvelo/months.hpp"
+#include "arvelo/facts.hpp"
 #include "arvelo/values.hpp"
 
 namespace arvelo {
@@ -149,7 +150,7 @@ bool overlapTouchesMonth(const Json& overlap, std::string_view firstDate, std::s
 std::string periodLabel(const Json& period, std::string_view fallback);
 bool isOutsideRegularBvFrame(const Json& entry);
 // The timetable slot messages (rows "Stundenplanzeit ...") of the periods overlapping the month.
-std::vector<std::string> invalidScheduleSlotWarnings(const Json& state, std::string_view firstDate,
+std::vector<std::string> invalidScheduleSlotWarnings(const RecordFacts& facts, std::string_view firstDate,
                                                      std::string_view lastDate);
 
 struct WarningOverlap {
@@ -159,7 +160,7 @@ struct WarningOverlap {
     std::string rightAssignment;  // the plan's side is "Schulassistenz"
 };
 // Timed direct/training entries that overlap the plan of a date carrying no timed "Schulassistenz".
-std::vector<WarningOverlap> implicitPlanDirectOverlaps(const Json& state, std::string_view date,
+std::vector<WarningOverlap> implicitPlanDirectOverlaps(const RecordFacts& facts, std::string_view date,
                                                        const Json& dayEntries);
 // Every pair of timed entries of a date that overlap, the earlier-sorted first.
 std::vector<WarningOverlap> overlappingActualEntries(const Json& dayEntries);
@@ -168,16 +169,16 @@ std::vector<WarningOverlap> overlappingActualEntries(const Json& dayEntries);
 
 // The vacation rows from a vacation status record (flexible days outside the vacations, over-booking,
 // then each rule's missing and displaced dates); only dates among `monthDates` are named.
-std::vector<std::string> vacationStatusWarnings(const Json& vacationStatus, const Json& state,
+std::vector<std::string> vacationStatusWarnings(const Json& vacationStatus, const RecordFacts& facts,
                                                 const std::vector<std::string>& monthDates);
 
 // All messages of a month, in their fixed order. `entries` are the month's computed entries after the
 // automatic breaks; `today` (YYYY-MM-DD) decides which planned days count as past.
-std::vector<Warning> buildWarningRecords(const Json& state, const MonthMeta& row,
+std::vector<Warning> buildWarningRecords(const RecordFacts& facts, const MonthMeta& row,
                                          const std::vector<std::string>& monthDates, const Json& entries,
                                          std::string_view today);
 // The same, rendered.
-std::vector<std::string> buildWarnings(const Json& state, const MonthMeta& row,
+std::vector<std::string> buildWarnings(const RecordFacts& facts, const MonthMeta& row,
                                        const std::vector<std::string>& monthDates, const Json& entries,
                                        std::string_view today);
 

@@ -19,12 +19,13 @@
 
 #include <string_view>
 
+#include "arvelo/facts.hpp"
 #include "arvelo/values.hpp"
 
 namespace arvelo {
 
-Json schoolYearWarningItems(const Json& state, std::string_view today);
+Json schoolYearWarningItems(const RecordFacts& facts, std::string_view today);
 
-Json dashboardFigures(const Json& state, std::string_view monthKey, std::string_view today);
+Json dashboardFigures(const RecordFacts& facts, std::string_view monthKey, std::string_view today);
 
 }  // namespace arvelo

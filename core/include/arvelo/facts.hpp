@@ -1,0 +1,80 @@
+#pragma once
+
+// Facts of one state record that many per-date rules need: the vacation and holiday sets, the end of the
+// summer vacation, the certificate days, the first contract start, the entries grouped by month, the plan
+// slot of a date, the vacation rule status. One month's figures ask for them hundreds of times.
+//
+// A top-level operation builds one `RecordFacts` for its record and passes it down by const reference;
+// each fact is derived the first time it is asked for and then kept, so a single small query pays only for
+// what it asks. A rule called with a bare record builds facts of its own for that one call. The facts hold
+// a reference: the record must outlive them and stay unchanged while they live. One operation, one thread.
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <vector>
+
+#include "arvelo/entries.hpp"
+#include "arvelo/values.hpp"
+
+namespace arvelo {
+
+// What a date's plan slot depends on besides the record: its timetable period, weekday, week parity and
+// the early end of a certificate day. Dates that agree on these have the same slot.
+struct SlotShape {
+    const Json* period = nullptr;
+    std::string weekday;
+    bool evenWeek = false;
+    std::optional<std::string> certificateEnd;
+    friend bool operator<(const SlotShape& a, const SlotShape& b) {
+        if (a.period != b.period) return std::less<const Json*>{}(a.period, b.period);
+        return std::tie(a.weekday, a.evenWeek, a.certificateEnd) < std::tie(b.weekday, b.evenWeek, b.certificateEnd);
+    }
+};
+
+class RecordFacts {
+public:
+    // Not explicit: a rule taking facts can be handed a record and then derives for that call alone.
+    RecordFacts(const Json& state) : state_(state) {}  // NOLINT(google-explicit-constructor)
+    RecordFacts(const RecordFacts&) = delete;
+    RecordFacts& operator=(const RecordFacts&) = delete;
+
+    const Json& state() const { return state_; }
+
+    const std::set<std::string>& vacations() const;
+    const std::set<std::string>& holidays() const;
+    bool isVacation(std::string_view date) const { return vacations().count(std::string(date)) > 0; }
+    bool isHoliday(std::string_view date) const { return holidays().count(std::string(date)) > 0; }
+    const std::string& summerVacationEnd(int calendarYear) const;
+    const std::string& accountingStart() const;
+    const std::vector<int>& regularWorkweekDays(std::string_view date) const;
+    const Json& certificateDays() const;
+    const std::optional<std::string>& firstContractStart() const;
+    // The school year's entries by month, pointing into the record.
+    const std::vector<MonthEntries>& groupedEntries() const;
+    // One month's share of them; none for a month without entries.
+    const std::vector<const Json*>& monthEntries(std::string_view monthKey) const;
+    const Json& scheduleSlot(std::string_view date) const;
+    const Json& vacationRuleStatus() const;
+
+private:
+    const Json& state_;
+    // Derived on first use; what the record says does not change, so neither do they.
+    mutable std::optional<std::set<std::string>> vacations_;
+    mutable std::optional<std::set<std::string>> holidays_;
+    mutable std::map<int, std::string> summerEnds_;
+    mutable std::optional<std::string> accountingStart_;
+    mutable std::map<std::string, std::vector<int>, std::less<>> workweekDays_;
+    mutable std::optional<Json> certificateDays_;
+    mutable std::optional<std::optional<std::string>> firstContractStart_;
+    mutable std::optional<std::vector<MonthEntries>> groupedEntries_;
+    mutable std::map<std::string, const Json*, std::less<>> slots_;  // into slotsByShape_
+    mutable std::map<SlotShape, Json> slotsByShape_;
+    mutable std::optional<Json> vacationRuleStatus_;
+};
+
+}  // namespace arvelo
