@@ -103,7 +103,7 @@ struct PlanDay {
 PlanDay planFor(const RecordFacts& facts, const Json& month, const std::string& date) {
     PlanDay plan;
     const Json& stored = member(member(month, "planByDate"), date);
-    const Json slot = stored.is_object() ? stored : scheduleSlotForDate(facts, date);
+    const Json& slot = stored.is_object() ? stored : facts.scheduleSlot(date);
     if (slot.is_object()) {
         plan.present = true;
         plan.from = textOrEmpty(member(slot, "from"));

@@ -214,7 +214,7 @@ Json monthViewFigures(const RecordFacts& facts, std::string_view monthKey, std::
         const std::string date = textOrEmpty(dateValue);
         Json plan = member(planByDate, date);
         if (!plan.is_object()) {
-            const Json slot = scheduleSlotForDate(facts, date);
+            const Json& slot = facts.scheduleSlot(date);
             plan = makeRecord({{"from", slot.is_object() ? member(slot, "from") : Json("")},
                                {"to", slot.is_object() ? member(slot, "to") : Json("")},
                                {"pauseMinutes", slot.is_object() ? member(slot, "pauseMinutes") : Json("")},

@@ -185,7 +185,7 @@ VacationUsage effectiveVacationUsage(const RecordFacts& facts) {
     usage.regularDates.assign(regular.begin(), regular.end());
     usage.flexibleDates.assign(flexible.begin(), flexible.end());
     usage.flexibleConsumedDates = without(usage.flexibleDates, regular);
-    usage.flexibleOutsideVacationDates = without(usage.flexibleDates, textSet(member(state, "vacations")));
+    usage.flexibleOutsideVacationDates = without(usage.flexibleDates, facts.vacations());
     std::set<std::string> used = regular;
     used.insert(flexible.begin(), flexible.end());
     usage.usedDates.assign(used.begin(), used.end());
@@ -226,7 +226,7 @@ std::vector<std::string> firstVacationWorkdays(const std::vector<std::string>& b
     std::vector<std::string> result;
     if (count <= 0) return result;
     const int year = schoolYearStartOf(state);
-    const std::set<std::string> holidays = textSet(member(state, "holidays"));
+    const std::set<std::string>& holidays = facts.holidays();
     for (const std::string& date : block) {
         if (!isWithinSchoolYear(date, year) || isBeforeFirstContractStart(facts, date)) continue;
         if (!isRegularWorkday(facts, date) || holidays.count(date) || excluded.count(date)) continue;

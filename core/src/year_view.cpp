@@ -169,7 +169,7 @@ std::vector<std::string> textList(const Json& list) {
 
 Json vacationCheck(const RecordFacts& facts) {
     const Json& state = facts.state();
-    const Json status = computeVacationRuleStatus(facts);
+    const Json& status = facts.vacationRuleStatus();
     const auto total = [&](const char* key) { return formatPlainNumber(finiteNumber(member(status, key))); };
     const double missing = finiteNumber(member(status, "missingTotal"));
     const double over = finiteNumber(member(status, "overbookedTotal"));
