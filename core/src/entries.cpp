@@ -44,16 +44,27 @@ std::vector<MonthEntries> groupEntriesForSchoolYear(const Json& state, const Jso
             }
         }
     }
+    // Fields are found by name in each record, so every entry's date is read once, not per comparison.
+    struct Dated {
+        std::string_view date;
+        const Json* entry;
+    };
+    std::vector<Dated> dated;
     for (auto& [month, group] : byMonth) {
-        std::set<std::string> tripDates;
+        dated.clear();
+        std::set<std::string_view> tripDates;
         for (const Json* entry : group) {
-            if (isExclusiveTwelveHourAssignment(assignmentOf(*entry))) tripDates.emplace(entryDate(*entry));
+            dated.push_back({entryDate(*entry), entry});
+            if (isExclusiveTwelveHourAssignment(assignmentOf(*entry))) tripDates.insert(dated.back().date);
         }
-        std::erase_if(group, [&](const Json* entry) {
-            return assignmentOf(*entry) == SCHOOL_ASSISTANCE && tripDates.count(std::string(entryDate(*entry)));
-        });
-        std::stable_sort(group.begin(), group.end(),
-                         [](const Json* a, const Json* b) { return entryDate(*a) < entryDate(*b); });
+        if (!tripDates.empty()) {
+            std::erase_if(dated, [&](const Dated& item) {
+                return tripDates.count(item.date) && assignmentOf(*item.entry) == SCHOOL_ASSISTANCE;
+            });
+        }
+        std::stable_sort(dated.begin(), dated.end(), [](const Dated& a, const Dated& b) { return a.date < b.date; });
+        group.clear();
+        for (const Dated& item : dated) group.push_back(item.entry);
     }
     return byMonth;
 }
