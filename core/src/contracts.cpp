@@ -227,7 +227,9 @@ std::string computeSummerVacationEnd(const Json& state, int calendarYear) {
     return longest ? longest->back() : fallback;
 }
 
-std::string firstSchoolDayForSchoolYear(const RecordFacts& facts) {
+std::string firstSchoolDayForSchoolYear(const RecordFacts& facts) { return facts.firstSchoolDay(); }
+
+std::string computeFirstSchoolDay(const RecordFacts& facts) {
     const Json& state = facts.state();
     std::string date = addDays(facts.summerVacationEnd(schoolYearStartOf(state)), 1);
     while (!date.empty() && (isWeekend(date) || facts.isHoliday(date) || facts.isVacation(date))) {
@@ -260,7 +262,7 @@ std::vector<std::string> getAccountingDates(const RecordFacts& facts, const Mont
 
 std::vector<std::string> getAccountingDates(const RecordFacts& facts, const MonthMeta& row,
                                             const std::vector<std::string>& dates) {
-    std::string start = row.key == "august" ? firstSchoolDayForSchoolYear(facts) : isoDate(row.year, row.month, 1);
+    std::string start = row.key == "august" ? facts.firstSchoolDay() : isoDate(row.year, row.month, 1);
     std::string end = row.key == "august2" ? schoolYearAccountingEnd(facts) : lastDateOfMonth(row.year, row.month);
     std::vector<std::string> result;
     if (start.empty() || end.empty()) return result;

@@ -30,6 +30,11 @@ const std::string& RecordFacts::accountingStart() const {
     return *accountingStart_;
 }
 
+const std::string& RecordFacts::firstSchoolDay() const {
+    if (!firstSchoolDay_) firstSchoolDay_ = computeFirstSchoolDay(*this);
+    return *firstSchoolDay_;
+}
+
 const std::vector<int>& RecordFacts::regularWorkweekDays(std::string_view date) const {
     auto found = workweekDays_.find(date);
     if (found == workweekDays_.end())

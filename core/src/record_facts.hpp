@@ -11,6 +11,7 @@
 namespace arvelo {
 
 std::string computeSummerVacationEnd(const Json& state, int calendarYear);
+std::string computeFirstSchoolDay(const RecordFacts& facts);
 Json buildCertificateDays(const RecordFacts& facts);
 std::optional<std::string> computeFirstContractStart(const Json& state);
 std::vector<int> computeRegularWorkweekDays(const Json& state, std::string_view date);

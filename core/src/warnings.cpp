@@ -736,7 +736,7 @@ std::vector<Warning> buildWarningRecords(const RecordFacts& facts, const MonthMe
                        dates.empty() ? std::string() : dates.back(),
                        facts.holidays(),
                        facts.vacations(),
-                       firstSchoolDayForSchoolYear(facts),
+                       facts.firstSchoolDay(),
                        schoolYearAccountingEnd(facts),
                        PlanHours(facts)};
 

@@ -51,6 +51,7 @@ public:
     bool isHoliday(std::string_view date) const { return holidays().count(std::string(date)) > 0; }
     const std::string& summerVacationEnd(int calendarYear) const;
     const std::string& accountingStart() const;
+    const std::string& firstSchoolDay() const;
     const std::vector<int>& regularWorkweekDays(std::string_view date) const;
     const Json& certificateDays() const;
     const std::optional<std::string>& firstContractStart() const;
@@ -68,6 +69,7 @@ private:
     mutable std::optional<std::set<std::string>> holidays_;
     mutable std::map<int, std::string> summerEnds_;
     mutable std::optional<std::string> accountingStart_;
+    mutable std::optional<std::string> firstSchoolDay_;
     mutable std::map<std::string, std::vector<int>, std::less<>> workweekDays_;
     mutable std::optional<Json> certificateDays_;
     mutable std::optional<std::optional<std::string>> firstContractStart_;
