@@ -82,7 +82,11 @@ bool isValidDate(const Json& value) { return value.is_string() && isValidIsoDate
 
 std::string textOf(const Json& value) { return value.is_string() ? value.get<std::string>() : trimmedText(value); }
 
-Json computeLiveMonth(const RecordFacts& facts, std::string_view monthKey, std::string_view today, bool closed) {
+// Whether a live month carries its warnings; the running figures read none of them.
+enum class MonthDetail { Full, FiguresOnly };
+
+Json computeLiveMonth(const RecordFacts& facts, std::string_view monthKey, std::string_view today, bool closed,
+                      MonthDetail detail = MonthDetail::Full) {
     const Json& state = facts.state();
     const MonthMeta meta = getMonthMeta(state, monthKey);
     const std::vector<std::string> dates = getMonthDates(meta.year, meta.month);
@@ -166,7 +170,11 @@ Json computeLiveMonth(const RecordFacts& facts, std::string_view monthKey, std::
             weekdayVariants.push_back(weekdays);
     }
 
-    std::vector<std::string> warnings = buildWarnings(facts, meta, dates, entries, today);
+    std::vector<std::string> warnings;
+    if (detail == MonthDetail::Full) warnings = buildWarnings(facts, meta, dates, entries, today);
+    Json absenceDays = countAbsenceDays(facts, entries);
+    const int studentAbsenceDays = countStudentAbsenceDays(entries);
+    const int substitutionDays = countValidTimedAssignmentDays(entries, "Vertretung");
 
     Json result = Json::object();
     reserveFields(result, 48);  // the month's keys and the overview's four
@@ -176,13 +184,13 @@ Json computeLiveMonth(const RecordFacts& facts, std::string_view monthKey, std::
     result["month"] = meta.month;
     result["dates"] = dates;
     result["accountingDates"] = accountingDates;
-    result["entries"] = entries;
-    result["dailyCredits"] = dailyCredits;
-    result["planByDate"] = planByDate;
+    result["entries"] = std::move(entries);
+    result["dailyCredits"] = std::move(dailyCredits);
+    result["planByDate"] = std::move(planByDate);
     result["contractHoursPerWeek"] = rounded(contractHoursForDate(facts, firstDate));
-    result["contractHoursPerWeekVariants"] = hoursVariants;
+    result["contractHoursPerWeekVariants"] = std::move(hoursVariants);
     result["workWeekdays"] = regularWorkweekDays(facts, firstDate);
-    result["workWeekdayVariants"] = weekdayVariants;
+    result["workWeekdayVariants"] = std::move(weekdayVariants);
     result["calculationVersion"] = CURRENT_CALCULATION_VERSION;
     result["contractTargetHours"] = rounded(targetHours);
     result["targetHours"] = rounded(targetHours);
@@ -193,14 +201,14 @@ Json computeLiveMonth(const RecordFacts& facts, std::string_view monthKey, std::
     result["paidPlusHours"] = rounded(paidPlusHours);
     result["monthSaldo"] = rounded(actualHours - targetHours - paidPlusHours);
     result["closed"] = closed;
-    result["byAssignment"] = byAssignment;
-    result["absenceDays"] = countAbsenceDays(facts, entries);
-    result["studentAbsenceDays"] = countStudentAbsenceDays(entries);
+    result["byAssignment"] = std::move(byAssignment);
+    result["absenceDays"] = std::move(absenceDays);
+    result["studentAbsenceDays"] = studentAbsenceDays;
     result["planActualDifferenceHours"] = rounded(planActualDifference);
     result["studentAbsenceHours"] = rounded(studentAbsenceHours);
-    result["substitutionDays"] = countValidTimedAssignmentDays(entries, "Vertretung");
+    result["substitutionDays"] = substitutionDays;
     result["substitutionHours"] = rounded(substitutionHours);
-    result["warnings"] = warnings;
+    result["warnings"] = std::move(warnings);
     return result;
 }
 
@@ -212,32 +220,43 @@ double cumulativeSaldoFor(const std::vector<OverviewRow>& rows, const Json& mont
     return finiteNumber(member(month, "monthSaldo"));
 }
 
-// Walks the first `count` months of the overview: each month's result and its running figures.
-template <typename Visit>
-void walkOverview(const RecordFacts& facts, std::string_view today, std::size_t count, Visit visit) {
-    const Json& state = facts.state();
-    double running = finiteNumber(member(member(state, "profile"), "openingBalance"));
-    // Each month's count is an int; thirteen of them can exceed one.
-    long long studentAbsenceDays = 0;
-    long long substitutionDays = 0;
-    double substitutionHours = 0;
-    for (std::size_t i = 0; i < count && i < MONTH_SEQUENCE.size(); ++i) {
-        Json row = computeMonth(facts, MONTH_SEQUENCE[i].key, today);
-        const Json& frozen = member(row, "cumulativeSaldo");
+// The running figures of the overview, month by month in school-year order.
+class RunningFigures {
+public:
+    explicit RunningFigures(const Json& state)
+        : running_(finiteNumber(member(member(state, "profile"), "openingBalance"))) {}
+
+    // Adds the month's result (or the stored snapshot of a closed month) and gives the row's figures so far.
+    OverviewRow add(std::string_view key, const Json& month, bool closed) {
+        const Json& frozen = member(month, "cumulativeSaldo");
         std::optional<double> frozenValue = isNotSet(frozen) ? std::nullopt : toNumber(frozen);
-        if (isTrue(member(row, "closed")) && frozenValue) {
-            running = *frozenValue;
+        if (closed && frozenValue) {
+            running_ = *frozenValue;
         } else {
-            running += round2(finiteNumber(member(row, "monthSaldo")));
+            running_ += round2(finiteNumber(member(month, "monthSaldo")));
         }
         // A stored count no int holds counts as none, as one that is no number.
-        studentAbsenceDays += toInteger<int>(finiteNumber(member(row, "studentAbsenceDays"))).value_or(0);
-        substitutionDays += toInteger<int>(finiteNumber(member(row, "substitutionDays"))).value_or(0);
-        substitutionHours += round2(finiteNumber(member(row, "substitutionHours")));
+        studentAbsenceDays_ += toInteger<int>(finiteNumber(member(month, "studentAbsenceDays"))).value_or(0);
+        substitutionDays_ += toInteger<int>(finiteNumber(member(month, "substitutionDays"))).value_or(0);
+        substitutionHours_ += round2(finiteNumber(member(month, "substitutionHours")));
         // + 0.0 turns a rounded -0 into 0, as the overview's stored number reads.
-        visit(std::move(row), OverviewRow{std::string(MONTH_SEQUENCE[i].key), round2(running) + 0.0, studentAbsenceDays,
-                                          substitutionDays, round2(substitutionHours)});
+        return OverviewRow{std::string(key), round2(running_) + 0.0, studentAbsenceDays_, substitutionDays_,
+                           round2(substitutionHours_)};
     }
+
+private:
+    double running_;
+    // Each month's count is an int; thirteen of them can exceed one.
+    long long studentAbsenceDays_ = 0;
+    long long substitutionDays_ = 0;
+    double substitutionHours_ = 0;
+};
+
+// The stored snapshot a closed month's result is read from; none for an open month or an incomplete one.
+const Json* completeClosedSnapshot(const Json& state, std::string_view key) {
+    if (!monthIsClosed(state, key)) return nullptr;
+    const Json& snapshot = member(settingsOf(state, key), "closedSnapshot");
+    return closedSnapshotIsComplete(snapshot) ? &snapshot : nullptr;
 }
 
 }  // namespace
@@ -247,34 +266,45 @@ void walkOverview(const RecordFacts& facts, std::string_view today, std::size_t 
 Json computeMonth(const RecordFacts& facts, std::string_view monthKey, std::string_view today) {
     const Json& state = facts.state();
     const MonthMeta meta = getMonthMeta(state, monthKey);
-    const bool closed = monthIsClosed(state, meta.key);
-    if (closed) {
-        const Json& snapshot = member(settingsOf(state, meta.key), "closedSnapshot");
-        if (closedSnapshotIsComplete(snapshot)) {
-            Json copy = snapshot;
-            copy["closed"] = true;
-            return copy;
-        }
+    if (const Json* snapshot = completeClosedSnapshot(state, meta.key)) {
+        Json copy = *snapshot;
+        copy["closed"] = true;
+        return copy;
     }
-    return computeLiveMonth(facts, meta.key, today, closed);
+    return computeLiveMonth(facts, meta.key, today, monthIsClosed(state, meta.key));
 }
 
 Json computeOverview(const RecordFacts& facts, std::string_view today) {
+    RunningFigures figures(facts.state());
     Json rows = Json::array();
-    walkOverview(facts, today, MONTH_SEQUENCE.size(), [&](Json row, const OverviewRow& figures) {
-        row["cumulativeSaldo"] = jsNumber(figures.cumulativeSaldo);
-        row["cumulativeStudentAbsenceDays"] = figures.cumulativeStudentAbsenceDays;
-        row["cumulativeSubstitutionDays"] = figures.cumulativeSubstitutionDays;
-        row["cumulativeSubstitutionHours"] = jsNumber(figures.cumulativeSubstitutionHours);
+    for (const MonthRow& month : MONTH_SEQUENCE) {
+        Json row = computeMonth(facts, month.key, today);
+        const OverviewRow running = figures.add(month.key, row, isTrue(member(row, "closed")));
+        row["cumulativeSaldo"] = jsNumber(running.cumulativeSaldo);
+        row["cumulativeStudentAbsenceDays"] = running.cumulativeStudentAbsenceDays;
+        row["cumulativeSubstitutionDays"] = running.cumulativeSubstitutionDays;
+        row["cumulativeSubstitutionHours"] = jsNumber(running.cumulativeSubstitutionHours);
         rows.push_back(std::move(row));
-    });
+    }
     return rows;
 }
 
 std::vector<OverviewRow> computeOverviewRows(const RecordFacts& facts, std::string_view today, std::string_view lastKey) {
+    const Json& state = facts.state();
     const std::size_t count = monthIndex(lastKey).value_or(MONTH_SEQUENCE.size() - 1) + 1;
+    RunningFigures figures(state);
     std::vector<OverviewRow> rows;
-    walkOverview(facts, today, count, [&](Json, OverviewRow figures) { rows.push_back(std::move(figures)); });
+    for (std::size_t i = 0; i < count && i < MONTH_SEQUENCE.size(); ++i) {
+        const std::string_view key = MONTH_SEQUENCE[i].key;
+        // A closed month's snapshot is read where it is stored; any other month needs its figures, not its
+        // warnings.
+        if (const Json* snapshot = completeClosedSnapshot(state, key)) {
+            rows.push_back(figures.add(key, *snapshot, true));
+            continue;
+        }
+        const bool closed = monthIsClosed(state, key);
+        rows.push_back(figures.add(key, computeLiveMonth(facts, key, today, closed, MonthDetail::FiguresOnly), closed));
+    }
     return rows;
 }
 

@@ -295,6 +295,16 @@ TEST(AccountingOverview, RowsUpToAMonthAreTheOverviewsFigures) {
             EXPECT_EQ(Json(rows[i].cumulativeSubstitutionHours), overview[i]["cumulativeSubstitutionHours"]);
         }
     }
+
+    // A closed month's stored snapshot counts as closed whatever it says of itself, as its month result does.
+    closeMonths(state, {"september"});
+    Json& snapshot = state["monthSettings"]["september"]["closedSnapshot"];
+    snapshot["closed"] = false;
+    snapshot["cumulativeSaldo"] = 5;
+    const auto rows = computeOverviewRows(state, TODAY, "oktober");
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_DOUBLE_EQ(rows[1].cumulativeSaldo, 5);
+    EXPECT_EQ(Json(rows[2].cumulativeSaldo), computeOverview(state, TODAY)[2]["cumulativeSaldo"]);
 }
 
 // ---------------------------------------------------------------- snapshots
