@@ -128,11 +128,15 @@ bool isValidIsoDate(const Json& value) {
 std::string formatIsoDate(Days day) {
     if (day < FIRST_DAY || day > LAST_DAY) return "";
     year_month_day ymd{day};
-    int y = static_cast<int>(ymd.year());
-    char text[32];
-    std::snprintf(text, sizeof text, "%04d-%02u-%02u", y, static_cast<unsigned>(ymd.month()),
-                  static_cast<unsigned>(ymd.day()));
-    return text;
+    // Written digit by digit: dates are formatted by the thousand and a formatted print costs more than the rest.
+    char text[10] = {'0', '0', '0', '0', '-', '0', '0', '-', '0', '0'};
+    auto put = [&text](std::size_t end, unsigned value) {
+        for (std::size_t at = end; value > 0; value /= 10) text[--at] = static_cast<char>('0' + value % 10);
+    };
+    put(4, static_cast<unsigned>(static_cast<int>(ymd.year())));
+    put(7, static_cast<unsigned>(ymd.month()));
+    put(10, static_cast<unsigned>(ymd.day()));
+    return std::string(text, sizeof text);
 }
 
 std::string isoDate(int y, int m, int d) {

@@ -17,6 +17,21 @@ TEST(Dates, ValidityAndArithmetic) {
     EXPECT_EQ(daysBetween("2026-10-20", "2026-10-16"), -4);
 }
 
+TEST(Dates, WrittenWithFourDigitYearsAndTwoDigitMonthsAndDays) {
+    struct Case {
+        int year, month, day;
+        const char* text;
+    } cases[] = {
+        {0, 1, 1, "0000-01-01"},   {7, 9, 9, "0007-09-09"},      {999, 12, 31, "0999-12-31"},
+        {2026, 10, 5, "2026-10-05"}, {9999, 12, 31, "9999-12-31"}, {2027, 2, 29, ""},
+        {10000, 1, 1, ""},         {-1, 12, 31, ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(isoDate(c.year, c.month, c.day), c.text) << c.year << "-" << c.month;
+    EXPECT_EQ(addDays("0000-01-01", -1), "");
+    EXPECT_EQ(addDays("9999-12-31", 1), "");
+    EXPECT_EQ(addDays("0999-12-31", 1), "1000-01-01");
+}
+
 TEST(Dates, WeekdaysAndIsoWeeks) {
     struct Case {
         const char* date;
