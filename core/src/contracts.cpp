@@ -204,22 +204,14 @@ std::string summerVacationEnd(const RecordFacts& facts, int calendarYear) {
     return facts.summerVacationEnd(calendarYear);
 }
 
-std::string computeSummerVacationEnd(const Json& state, int calendarYear) {
+std::string computeSummerVacationEnd(const RecordFacts& facts, int calendarYear) {
     std::string windowStart = isoDate(calendarYear, 6, 15);
     std::string windowEnd = isoDate(calendarYear, 8, 15);
     std::string fallback = isoDate(calendarYear, 8, 31);
     if (windowStart.empty() || windowEnd.empty()) return fallback;
 
-    std::vector<std::string> vacations;
-    const Json& list = member(state, "vacations");
-    if (list.is_array()) {
-        for (const Json& item : list) {
-            if (isValidIsoDateString(item)) vacations.push_back(item.get<std::string>());
-        }
-    }
     const std::vector<std::string>* longest = nullptr;
-    auto blocks = groupContiguousDates(std::move(vacations));
-    for (const auto& block : blocks) {
+    for (const auto& block : facts.vacationDateBlocks()) {
         if (block.empty() || block.front() < windowStart || block.front() > windowEnd) continue;
         // Blocks come in date order, so on equal length the earlier one stays.
         if (!longest || block.size() > longest->size()) longest = &block;

@@ -18,10 +18,24 @@ const std::set<std::string>& RecordFacts::holidays() const {
     return *holidays_;
 }
 
+const std::vector<std::vector<std::string>>& RecordFacts::vacationDateBlocks() const {
+    if (!vacationDateBlocks_) {
+        std::vector<std::string> dates;
+        const Json& list = member(state_, "vacations");
+        if (list.is_array()) {
+            for (const Json& item : list) {
+                if (isValidIsoDateString(item)) dates.push_back(item.get<std::string>());
+            }
+        }
+        vacationDateBlocks_ = groupContiguousDates(std::move(dates));
+    }
+    return *vacationDateBlocks_;
+}
+
 const std::string& RecordFacts::summerVacationEnd(int calendarYear) const {
     auto found = summerEnds_.find(calendarYear);
     if (found == summerEnds_.end())
-        found = summerEnds_.emplace(calendarYear, computeSummerVacationEnd(state_, calendarYear)).first;
+        found = summerEnds_.emplace(calendarYear, computeSummerVacationEnd(*this, calendarYear)).first;
     return found->second;
 }
 

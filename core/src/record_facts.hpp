@@ -10,7 +10,7 @@
 
 namespace arvelo {
 
-std::string computeSummerVacationEnd(const Json& state, int calendarYear);
+std::string computeSummerVacationEnd(const RecordFacts& facts, int calendarYear);
 std::string computeFirstSchoolDay(const RecordFacts& facts);
 Json buildCertificateDays(const RecordFacts& facts);
 std::optional<std::string> computeFirstContractStart(const Json& state);

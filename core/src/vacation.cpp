@@ -204,18 +204,15 @@ Json toJson(const VacationUsage& usage) {
 std::vector<std::vector<std::string>> vacationBlocksForSchoolYear(const RecordFacts& facts) {
     const Json& state = facts.state();
     const int year = schoolYearStartOf(state);
-    std::vector<std::string> dates;
-    const Json& list = member(state, "vacations");
-    if (list.is_array()) {
-        for (const Json& item : list) {
-            if (isValidIsoDateString(item)) dates.push_back(item.get<std::string>());
-        }
-    }
+    // The record's vacations may span many years; blocks wholly before or after this one are passed over.
+    const std::string first = isoDate(year, 8, 1);
+    const std::string last = isoDate(year + 1, 8, 31);
     std::vector<std::vector<std::string>> blocks;
-    for (auto& block : groupContiguousDates(std::move(dates))) {
+    for (const auto& block : facts.vacationDateBlocks()) {
+        if (block.empty() || block.back() < first || block.front() > last) continue;
         bool inYear = std::any_of(block.begin(), block.end(),
                                   [&](const std::string& date) { return isWithinSchoolYear(date, year); });
-        if (inYear) blocks.push_back(std::move(block));
+        if (inYear) blocks.push_back(block);
     }
     return blocks;
 }

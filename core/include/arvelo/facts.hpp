@@ -49,6 +49,8 @@ public:
     const std::set<std::string>& holidays() const;
     bool isVacation(std::string_view date) const { return vacations().count(std::string(date)) > 0; }
     bool isHoliday(std::string_view date) const { return holidays().count(std::string(date)) > 0; }
+    // The valid dates of `vacations` in runs whose gaps are at most three days, ascending.
+    const std::vector<std::vector<std::string>>& vacationDateBlocks() const;
     const std::string& summerVacationEnd(int calendarYear) const;
     const std::string& accountingStart() const;
     const std::string& firstSchoolDay() const;
@@ -67,6 +69,7 @@ private:
     // Derived on first use; what the record says does not change, so neither do they.
     mutable std::optional<std::set<std::string>> vacations_;
     mutable std::optional<std::set<std::string>> holidays_;
+    mutable std::optional<std::vector<std::vector<std::string>>> vacationDateBlocks_;
     mutable std::map<int, std::string> summerEnds_;
     mutable std::optional<std::string> accountingStart_;
     mutable std::optional<std::string> firstSchoolDay_;
