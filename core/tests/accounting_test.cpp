@@ -38,12 +38,8 @@ Json makeState(const char* validFrom = "2026-08-01", bool withPlan = false) {
     return normalizeState(record, ids, fixtures::NOW);
 }
 
-Json entry(const std::string& date, const std::string& assignment, const std::string& from = "",
-           const std::string& to = "") {
-    return fixtures::timeEntry(date, assignment, from, to);
-}
-
-void addEntry(Json& state, const char* monthKey, Json item) { state["entries"][monthKey].push_back(std::move(item)); }
+using fixtures::addEntry;
+using fixtures::timeEntry;
 
 double number(const Json& record, const char* key) { return record.at(key).get<double>(); }
 
@@ -94,18 +90,21 @@ TEST(AccountingMonth, FiguresMoveWithEntriesAndSettings) {
         int urlaubDays;
     } cases[] = {
         // The vacation weekday already counts in the target; the entry adds its credit on top.
-        {"vacation day in the autumn vacation", [](Json& s) { addEntry(s, "oktober", entry("2026-10-12", "Urlaub")); },
+        {"vacation day in the autumn vacation",
+         [](Json& s) { addEntry(s, "oktober", timeEntry("2026-10-12", "Urlaub")); },
          0, 5.4, 5.4, 5.4, 1},
-        {"vacation on a Saturday counts nowhere", [](Json& s) { addEntry(s, "oktober", entry("2026-10-10", "Urlaub")); },
+        {"vacation on a Saturday counts nowhere",
+         [](Json& s) { addEntry(s, "oktober", timeEntry("2026-10-10", "Urlaub")); },
          0, 0, 0, 0, 0},
         {"vacation cancelled by sickness", [](Json& s) {
-             addEntry(s, "oktober", entry("2026-10-12", "Urlaub"));
-             addEntry(s, "oktober", entry("2026-10-12", "Krank"));
+             addEntry(s, "oktober", timeEntry("2026-10-12", "Urlaub"));
+             addEntry(s, "oktober", timeEntry("2026-10-12", "Krank"));
          }, 0, 0, 5.4, 0, 0},
         {"paid plus hours", [](Json& s) { s["monthSettings"]["oktober"] = {{"paidPlusHours", 5}}; }, 0, 0, 0, -5, 0},
         {"negative paid plus hours read as 0", [](Json& s) { s["monthSettings"]["oktober"] = {{"paidPlusHours", -5}}; },
          0, 0, 0, 0, 0},
-        {"entry stored under another month key", [](Json& s) { addEntry(s, "august", entry("2026-10-13", "Urlaub")); },
+        {"entry stored under another month key",
+         [](Json& s) { addEntry(s, "august", timeEntry("2026-10-13", "Urlaub")); },
          0, 5.4, 5.4, 5.4, 1},
     };
     for (const Case& c : cases) {
@@ -128,7 +127,7 @@ TEST(AccountingMonth, SameRecordChangedInPlaceIsComputedAfresh) {
     ASSERT_EQ(octoberBefore["key"], "oktober");
 
     state["holidays"].push_back("2026-10-06");
-    addEntry(state, "oktober", entry("2026-10-07", "Krank"));
+    addEntry(state, "oktober", timeEntry("2026-10-07", "Krank"));
     state["schedulePeriods"][0]["children"][0]["evenWeek"]["Mo"]["to"] = "12:40";
     state["schedulePeriods"][0]["children"][0]["oddWeek"]["Mo"]["to"] = "12:40";
     const Json after = computeOverview(state, TODAY);
@@ -143,11 +142,11 @@ TEST(AccountingMonth, SameRecordChangedInPlaceIsComputedAfresh) {
 
 TEST(AccountingMonth, AssignmentHoursGiveUpTheExtraBreak) {
     Json state = makeState("2026-08-01", true);
-    Json automatic = entry("2026-09-07", "Schulassistenz", "08:00", "13:40");
+    Json automatic = timeEntry("2026-09-07", "Schulassistenz", "08:00", "13:40");
     automatic["scheduleDerived"] = true;
     automatic["scheduleHours"] = 340.0 / 60;
     addEntry(state, "september", automatic);
-    addEntry(state, "september", entry("2026-09-07", "DB", "14:00", "15:00"));
+    addEntry(state, "september", timeEntry("2026-09-07", "DB", "14:00", "15:00"));
     const Json month = computeMonth(state, "september", TODAY);
     EXPECT_DOUBLE_EQ(number(month["byAssignment"], "Schulassistenz"), 5.67);
     EXPECT_DOUBLE_EQ(number(month["byAssignment"], "DB"), 0.83);
@@ -157,14 +156,14 @@ TEST(AccountingMonth, AssignmentHoursGiveUpTheExtraBreak) {
 // With a plan on school days: absences there are already plan time; counters take distinct dates.
 TEST(AccountingMonth, CountersAndPlannedAbsenceWithAPlan) {
     Json state = makeState("2026-08-01", true);
-    addEntry(state, "oktober", entry("2026-10-05", "Urlaub"));        // school day: in the plan already
-    addEntry(state, "oktober", entry("2026-10-13", "Urlaub"));        // autumn vacation: planned absence
-    addEntry(state, "oktober", entry("2026-10-14", "Kind krank"));
-    addEntry(state, "oktober", entry("2026-10-15", "eigenes Kind krank"));
-    addEntry(state, "oktober", entry("2026-10-06", "Schüler krank"));
-    addEntry(state, "oktober", entry("2026-10-06", "SbA"));
-    addEntry(state, "oktober", entry("2026-10-07", "Vertretung", "07:30", "14:30"));
-    addEntry(state, "oktober", entry("2026-10-08", "Vertretung", "09:00", ""));
+    addEntry(state, "oktober", timeEntry("2026-10-05", "Urlaub"));        // school day: in the plan already
+    addEntry(state, "oktober", timeEntry("2026-10-13", "Urlaub"));        // autumn vacation: planned absence
+    addEntry(state, "oktober", timeEntry("2026-10-14", "Kind krank"));
+    addEntry(state, "oktober", timeEntry("2026-10-15", "eigenes Kind krank"));
+    addEntry(state, "oktober", timeEntry("2026-10-06", "Schüler krank"));
+    addEntry(state, "oktober", timeEntry("2026-10-06", "SbA"));
+    addEntry(state, "oktober", timeEntry("2026-10-07", "Vertretung", "07:30", "14:30"));
+    addEntry(state, "oktober", timeEntry("2026-10-08", "Vertretung", "09:00", ""));
     const Json month = computeMonth(state, "oktober", TODAY);
     EXPECT_NEAR(number(month, "plannedAbsenceHours"), 5.4, 1e-9);
     EXPECT_NEAR(number(month, "planHours"), number(month, "schedulePlanHours") + 5.4, 0.011);
@@ -251,7 +250,7 @@ TEST(AccountingOverview, ClosedMonthFreezesTheRunningBalance) {
     state["monthSettings"]["september"]["closedSnapshot"]["cumulativeSaldo"] = 5;
     // Neither the opening balance nor September's entries pass the closed months any more.
     state["profile"]["openingBalance"] = 100;
-    addEntry(state, "september", entry("2026-09-07", "Urlaub"));
+    addEntry(state, "september", timeEntry("2026-09-07", "Urlaub"));
     const Json overview = computeOverview(state, TODAY);
     EXPECT_NEAR(number(overview[0], "cumulativeSaldo"), 10 - 70.2, 1e-9);
     EXPECT_NEAR(number(overview[1], "cumulativeSaldo"), 5, 1e-9);
@@ -261,9 +260,9 @@ TEST(AccountingOverview, ClosedMonthFreezesTheRunningBalance) {
 
 TEST(AccountingOverview, CountersAccumulate) {
     Json state = makeState("2026-08-01", true);
-    addEntry(state, "september", entry("2026-09-07", "Schüler krank"));
-    addEntry(state, "oktober", entry("2026-10-05", "SbA"));
-    addEntry(state, "oktober", entry("2026-10-06", "Vertretung", "07:30", "14:30"));
+    addEntry(state, "september", timeEntry("2026-09-07", "Schüler krank"));
+    addEntry(state, "oktober", timeEntry("2026-10-05", "SbA"));
+    addEntry(state, "oktober", timeEntry("2026-10-06", "Vertretung", "07:30", "14:30"));
     const Json overview = computeOverview(state, TODAY);
     EXPECT_EQ(overview[1]["cumulativeStudentAbsenceDays"], 1);
     EXPECT_EQ(overview[2]["cumulativeStudentAbsenceDays"], 2);
@@ -276,8 +275,8 @@ TEST(AccountingOverview, CountersAccumulate) {
 TEST(AccountingOverview, RowsUpToAMonthAreTheOverviewsFigures) {
     Json state = makeState("2026-08-01", true);
     state["profile"]["openingBalance"] = 10;
-    addEntry(state, "september", entry("2026-09-07", "Schüler krank"));
-    addEntry(state, "oktober", entry("2026-10-06", "Vertretung", "07:30", "14:30"));
+    addEntry(state, "september", timeEntry("2026-09-07", "Schüler krank"));
+    addEntry(state, "oktober", timeEntry("2026-10-06", "Vertretung", "07:30", "14:30"));
     closeMonths(state, {"august"});
     const Json overview = computeOverview(state, TODAY);
     struct Case {
@@ -328,7 +327,7 @@ TEST(AccountingSnapshot, IncompleteSnapshotIsComputedLive) {
     Json& snapshot = state["monthSettings"]["september"]["closedSnapshot"];
     snapshot["byAssignment"].erase("DB");
     snapshot["actualHours"] = 50;
-    addEntry(state, "september", entry("2026-09-07", "Urlaub"));
+    addEntry(state, "september", timeEntry("2026-09-07", "Urlaub"));
 
     const Json live = computeMonth(state, "september", TODAY);
     EXPECT_EQ(live["closed"], true);
@@ -456,7 +455,7 @@ TEST(AccountingClosing, Refusals) {
         {"earlier month open", [](Json&) {}, "oktober", "2026-11-02",
          "Monat kann noch nicht gesperrt werden. Zuerst die vorherigen Monate abschließen: August 2026, September "
          "2026."},
-        {"blocking error", [](Json& s) { addEntry(s, "august", entry("2026-08-17", "DB", "10:00", "")); }, "august",
+        {"blocking error", [](Json& s) { addEntry(s, "august", timeEntry("2026-08-17", "DB", "10:00", "")); }, "august",
          TODAY, "Monat kann nicht gesperrt werden: 1 Fehler müssen zuerst korrigiert werden."},
     };
     for (const Case& c : cases) {

@@ -3,6 +3,7 @@
 // Building blocks of the state records the tests start from.
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -43,6 +44,11 @@ inline Json timeEntry(const std::string& date, const std::string& assignment, co
             {"pauseMinutes", ""},
             {"activity", ""},
             {"note", ""}};
+}
+
+// Adds an entry to the stored list of a month.
+inline void addEntry(Json& state, const char* monthKey, Json item) {
+    state["entries"][monthKey].push_back(std::move(item));
 }
 
 // Closes the months in order through the closing rule, storing each accepted settings record.

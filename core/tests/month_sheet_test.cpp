@@ -45,12 +45,8 @@ Json makeState(bool withPlan = false, Json contracts = Json()) {
     return normalizeState(record, ids, fixtures::NOW);
 }
 
-Json entry(const std::string& date, const std::string& assignment, const std::string& from = "",
-           const std::string& to = "") {
-    return fixtures::timeEntry(date, assignment, from, to);
-}
-
-void addEntry(Json& state, const char* monthKey, Json item) { state["entries"][monthKey].push_back(std::move(item)); }
+using fixtures::addEntry;
+using fixtures::timeEntry;
 
 void closeMonths(Json& state, const Texts& keys) { fixtures::closeMonthsInOrder(state, keys, TODAY, "2026-11-05T08:00:00.000Z"); }
 
@@ -202,7 +198,7 @@ TEST(MonthSheetDays, EveryDateHasABlockOfAtLeastSixRows) {
     for (int i = 0; i < 7; ++i) {
         const std::string from = "0" + std::to_string(i + 1) + ":00";
         const std::string to = "0" + std::to_string(i + 1) + ":30";
-        Json item = entry("2026-10-06", "DB", from, to);
+        Json item = timeEntry("2026-10-06", "DB", from, to);
         item["activity"] = i == 0 ? "Elterngespräch" : "";
         item["note"] = "Notiz " + std::to_string(i);
         addEntry(state, "oktober", item);
@@ -232,10 +228,10 @@ TEST(MonthSheetDays, EveryDateHasABlockOfAtLeastSixRows) {
 
 TEST(MonthSheetDays, PlanAndEntryRows) {
     Json state = makeState(true);
-    Json work = entry("2026-10-07", "Schulassistenz", "07:00", "15:00");
+    Json work = timeEntry("2026-10-07", "Schulassistenz", "07:00", "15:00");
     work["activity"] = "Unterricht";
     addEntry(state, "oktober", work);
-    Json unmatched = entry("2026-10-07", "Sonstiges", "16:00", "17:00");
+    Json unmatched = timeEntry("2026-10-07", "Sonstiges", "16:00", "17:00");
     unmatched["id"] = "";  // no computed counterpart
     addEntry(state, "oktober", unmatched);
     const Json figures = monthSheetFigures(state, "oktober", TODAY);
@@ -289,7 +285,7 @@ TEST(MonthSheetDays, DayMarks) {
 // A closed month draws from what it was closed with: its calendar, plan and computed entries.
 TEST(MonthSheetDays, ClosedMonthDrawsFromItsSnapshot) {
     Json state = makeState(true);
-    addEntry(state, "september", entry("2026-09-08", "DB", "14:00", "15:00"));
+    addEntry(state, "september", timeEntry("2026-09-08", "DB", "14:00", "15:00"));
     closeMonths(state, {"august", "september"});
     Json& snapshot = state["monthSettings"]["september"]["closedSnapshot"];
     snapshot["calendarSnapshot"]["vacations"].push_back("2026-09-07");
@@ -309,12 +305,12 @@ TEST(MonthSheetFooter, HoursFollowTheComputedMonth) {
     Json state = makeState(true);
     state["profile"]["openingBalance"] = 10;
     state["monthSettings"]["oktober"] = {{"paidPlusHours", 2}};
-    addEntry(state, "oktober", entry("2026-10-05", "Schulassistenz", "08:00", "13:40"));
-    addEntry(state, "oktober", entry("2026-10-06", "DB", "14:00", "15:30"));
-    addEntry(state, "oktober", entry("2026-10-13", "Urlaub"));
-    addEntry(state, "oktober", entry("2026-10-14", "Kind krank"));
-    addEntry(state, "oktober", entry("2026-10-15", "eigenes Kind krank"));
-    addEntry(state, "oktober", entry("2026-10-07", "Vertretung", "07:30", "14:30"));
+    addEntry(state, "oktober", timeEntry("2026-10-05", "Schulassistenz", "08:00", "13:40"));
+    addEntry(state, "oktober", timeEntry("2026-10-06", "DB", "14:00", "15:30"));
+    addEntry(state, "oktober", timeEntry("2026-10-13", "Urlaub"));
+    addEntry(state, "oktober", timeEntry("2026-10-14", "Kind krank"));
+    addEntry(state, "oktober", timeEntry("2026-10-15", "eigenes Kind krank"));
+    addEntry(state, "oktober", timeEntry("2026-10-07", "Vertretung", "07:30", "14:30"));
     const Json figures = monthSheetFigures(state, "oktober", TODAY);
     const Json month = computeMonth(state, "oktober", TODAY);
     const Json& hours = month["byAssignment"];
@@ -358,16 +354,16 @@ TEST(MonthSheetFooter, ClosedMonthKeepsItsRunningBalance) {
 
 TEST(MonthSheetFooter, AbsenceDateLists) {
     Json state = makeState();
-    addEntry(state, "oktober", entry("2026-10-16", "Urlaub"));
-    addEntry(state, "oktober", entry("2026-10-13", "Urlaub"));
-    addEntry(state, "oktober", entry("2026-10-13", "Krank"));      // vacation cancelled by sickness
-    addEntry(state, "oktober", entry("2026-10-17", "Urlaub"));     // Saturday: no accounting date
-    addEntry(state, "oktober", entry("2026-10-10", "Schüler krank"));  // Saturday still counts
-    addEntry(state, "oktober", entry("2026-10-06", "SbA"));
-    addEntry(state, "oktober", entry("2026-10-14", "Regenerationstag"));  // autumn vacation
-    addEntry(state, "oktober", entry("2026-10-27", "Regenerationstag"));
-    addEntry(state, "oktober", entry("2026-10-28", "Sonderurlaub"));
-    addEntry(state, "oktober", entry("2026-10-29", "Urlaub flexibel"));
+    addEntry(state, "oktober", timeEntry("2026-10-16", "Urlaub"));
+    addEntry(state, "oktober", timeEntry("2026-10-13", "Urlaub"));
+    addEntry(state, "oktober", timeEntry("2026-10-13", "Krank"));      // vacation cancelled by sickness
+    addEntry(state, "oktober", timeEntry("2026-10-17", "Urlaub"));     // Saturday: no accounting date
+    addEntry(state, "oktober", timeEntry("2026-10-10", "Schüler krank"));  // Saturday still counts
+    addEntry(state, "oktober", timeEntry("2026-10-06", "SbA"));
+    addEntry(state, "oktober", timeEntry("2026-10-14", "Regenerationstag"));  // autumn vacation
+    addEntry(state, "oktober", timeEntry("2026-10-27", "Regenerationstag"));
+    addEntry(state, "oktober", timeEntry("2026-10-28", "Sonderurlaub"));
+    addEntry(state, "oktober", timeEntry("2026-10-29", "Urlaub flexibel"));
     const Json absences = monthSheetFigures(state, "oktober", TODAY)["absences"];
     struct Case {
         const char* label;
