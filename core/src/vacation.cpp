@@ -164,24 +164,25 @@ double vacationEntitlement(const RecordFacts& facts) {
 VacationUsage effectiveVacationUsage(const RecordFacts& facts) {
     const Json& state = facts.state();
     VacationUsage usage;
-    const auto& entries = facts.groupedEntries();
     const int year = schoolYearStartOf(state);
-    forEachEntry(entries, [&](const Json& entry) {
-        if (hasAssignment(entry, Assignment::Sick)) usage.sickDates.insert(dateOf(entry));
+    // Each entry's assignment is looked up once: the sick days first, then the vacation days they cancel.
+    std::vector<std::pair<Assignment, const Json*>> vacationEntries;
+    forEachEntry(facts.groupedEntries(), [&](const Json& entry) {
+        const std::optional<Assignment> id = assignmentIdOf(entry);
+        if (id == Assignment::Sick) usage.sickDates.insert(dateOf(entry));
+        if (isVacationDay(id)) vacationEntries.emplace_back(*id, &entry);
     });
     std::set<std::string> regular;
     std::set<std::string> flexible;
     std::map<std::string, bool> accounting;  // memo: the plan lookup behind it is not cheap
-    forEachEntry(entries, [&](const Json& entry) {
-        const std::optional<Assignment> id = assignmentIdOf(entry);
-        if (!isVacationDay(id)) return;
-        std::string date = dateOf(entry);
-        if (usage.sickDates.count(date) || !isWithinSchoolYear(date, year)) return;
+    for (const auto& [id, entry] : vacationEntries) {
+        std::string date = dateOf(*entry);
+        if (usage.sickDates.count(date) || !isWithinSchoolYear(date, year)) continue;
         auto found = accounting.find(date);
         if (found == accounting.end()) found = accounting.emplace(date, isAccountingDate(facts, date)).first;
-        if (!found->second) return;
+        if (!found->second) continue;
         (id == Assignment::Vacation ? regular : flexible).insert(date);
-    });
+    }
     usage.regularDates.assign(regular.begin(), regular.end());
     usage.flexibleDates.assign(flexible.begin(), flexible.end());
     usage.flexibleConsumedDates = without(usage.flexibleDates, regular);
