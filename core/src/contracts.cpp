@@ -86,32 +86,36 @@ bool contractPeriodCoversDate(const Json& period, std::string_view date) {
     return start <= date && date <= contractPeriodEndDate(period);
 }
 
-const Json* exactContractPeriodForDate(const Json& state, std::string_view date) {
+std::vector<ContractTerm> buildContractTerms(const Json& state) {
+    std::vector<ContractTerm> terms;
     for (const Json& period : contractList(state)) {
-        if (contractPeriodCoversDate(period, date)) return &period;
+        std::string start = periodDate(period, "validFrom");
+        if (!start.empty()) terms.push_back({std::move(start), contractPeriodEndDate(period), &period});
+    }
+    return terms;
+}
+
+const Json* exactContractPeriodForDate(const RecordFacts& facts, std::string_view date) {
+    if (date.empty()) return nullptr;
+    for (const ContractTerm& term : facts.contractTerms()) {
+        if (term.from <= date && date <= term.end) return term.period;
     }
     return nullptr;
 }
 
-const Json* nearestContractPeriod(const Json& state, std::string_view date) {
+const Json* nearestContractPeriod(const RecordFacts& facts, std::string_view date) {
     if (date.empty()) return nullptr;
-    std::vector<std::pair<std::string, const Json*>> dated;
-    for (const Json& period : contractList(state)) {
-        std::string start = periodDate(period, "validFrom");
-        if (!start.empty()) dated.emplace_back(std::move(start), &period);
+    // The latest start among the periods ended before the date; of equal starts, the later one stored.
+    const ContractTerm* found = nullptr;
+    for (const ContractTerm& term : facts.contractTerms()) {
+        if (term.end < date && (!found || term.from >= found->from)) found = &term;
     }
-    std::stable_sort(dated.begin(), dated.end(),
-                     [](const auto& left, const auto& right) { return left.first < right.first; });
-    const Json* found = nullptr;
-    for (const auto& [start, period] : dated) {
-        if (contractPeriodEndDate(*period) < date) found = period;
-    }
-    return found;
+    return found ? found->period : nullptr;
 }
 
-const Json* contractPeriodForDate(const Json& state, std::string_view date) {
-    if (const Json* exact = exactContractPeriodForDate(state, date)) return exact;
-    return nearestContractPeriod(state, date);
+const Json* contractPeriodForDate(const RecordFacts& facts, std::string_view date) {
+    if (const Json* exact = exactContractPeriodForDate(facts, date)) return exact;
+    return nearestContractPeriod(facts, date);
 }
 
 std::optional<std::string> firstContractStartDate(const RecordFacts& facts) {
@@ -138,10 +142,10 @@ bool hasAnyContractPeriod(const RecordFacts& facts) { return firstContractStartD
 double contractHoursForDate(const RecordFacts& facts, std::string_view date) {
     const Json& state = facts.state();
     if (!date.empty()) {
-        if (const Json* period = exactContractPeriodForDate(state, date)) {
+        if (const Json* period = exactContractPeriodForDate(facts, date)) {
             return nonNegativeNumber(member(*period, "hoursPerWeek"), 0);
         }
-        if (const Json* period = nearestContractPeriod(state, date)) {
+        if (const Json* period = nearestContractPeriod(facts, date)) {
             return nonNegativeNumber(member(*period, "hoursPerWeek"), 0);
         }
         // Contracts exist but none has begun yet: the date lies before the employment.
@@ -154,9 +158,10 @@ std::vector<int> regularWorkweekDays(const RecordFacts& facts, std::string_view 
     return facts.regularWorkweekDays(date);
 }
 
-std::vector<int> computeRegularWorkweekDays(const Json& state, std::string_view date) {
+std::vector<int> computeRegularWorkweekDays(const RecordFacts& facts, std::string_view date) {
+    const Json& state = facts.state();
     if (!date.empty()) {
-        if (const Json* period = contractPeriodForDate(state, date)) {
+        if (const Json* period = contractPeriodForDate(facts, date)) {
             std::vector<int> days = reduceWeekdays(member(*period, "workWeekdays"));
             if (!days.empty()) return days;
         }

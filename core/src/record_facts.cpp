@@ -52,8 +52,13 @@ const std::string& RecordFacts::firstSchoolDay() const {
 const std::vector<int>& RecordFacts::regularWorkweekDays(std::string_view date) const {
     auto found = workweekDays_.find(date);
     if (found == workweekDays_.end())
-        found = workweekDays_.emplace(std::string(date), computeRegularWorkweekDays(state_, date)).first;
+        found = workweekDays_.emplace(std::string(date), computeRegularWorkweekDays(*this, date)).first;
     return found->second;
+}
+
+const std::vector<ContractTerm>& RecordFacts::contractTerms() const {
+    if (!contractTerms_) contractTerms_ = buildContractTerms(state_);
+    return *contractTerms_;
 }
 
 const Json& RecordFacts::certificateDays() const {

@@ -14,7 +14,8 @@ std::string computeSummerVacationEnd(const RecordFacts& facts, int calendarYear)
 std::string computeFirstSchoolDay(const RecordFacts& facts);
 Json buildCertificateDays(const RecordFacts& facts);
 std::optional<std::string> computeFirstContractStart(const Json& state);
-std::vector<int> computeRegularWorkweekDays(const Json& state, std::string_view date);
+std::vector<int> computeRegularWorkweekDays(const RecordFacts& facts, std::string_view date);
+std::vector<ContractTerm> buildContractTerms(const Json& state);
 Json buildScheduleSlot(const RecordFacts& facts, std::string_view date);
 // Nothing when the date has no slot whatever the timetable says (not plannable, no period).
 std::optional<SlotShape> scheduleSlotShape(const RecordFacts& facts, std::string_view date);

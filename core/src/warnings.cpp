@@ -251,7 +251,7 @@ void periodWarnings(const RecordFacts& facts, const MonthMeta& row, const std::v
     if (hasAnyContractPeriod(facts)) {
         std::vector<std::string> uncovered;
         for (const std::string& date : getAccountingDates(facts, row, monthDates)) {
-            if (!exactContractPeriodForDate(state, date)) uncovered.push_back(date);
+            if (!exactContractPeriodForDate(facts, date)) uncovered.push_back(date);
         }
         if (!uncovered.empty()) {
             out.push_back(record(WarningCode::ContractGap, {uncovered.front(), uncovered.back()},

@@ -158,6 +158,24 @@ TEST(ContractPeriodLookup, ExactCarriedForwardAndNone) {
     EXPECT_TRUE(hasAnyContractPeriod(state));
 }
 
+TEST(ContractPeriodLookup, CarriedForwardFromTheLatestStartThenTheLaterStored) {
+    Json state = schoolYear2026(Json::array({
+        period("Lang", "2026-08-14", "2026-12-31", 30),
+        period("Kurz", "2026-09-01", "2026-09-30", 20),
+        period("Kurz, später angelegt", "2026-09-01", "2026-10-31", 25),
+    }));
+    struct Case {
+        const char* date;
+        const char* nearest;
+    };
+    // The latest start wins even when an earlier one ended later; of equal starts the one stored later.
+    for (const Case& c : {Case{"2026-10-05", "Kurz"}, Case{"2027-01-10", "Kurz, später angelegt"}}) {
+        EXPECT_EQ(labelOf(nearestContractPeriod(state, c.date)), c.nearest) << c.date;
+    }
+    EXPECT_EQ(labelOf(contractPeriodForDate(state, "2026-10-05")), "Lang");
+    EXPECT_EQ(contractHoursForDate(state, "2027-01-10"), 25);
+}
+
 TEST(ContractPeriodLookup, OverlapIsDecidedByListOrder) {
     Json state = schoolYear2026(Json::array({
         period("Später angelegt", "2026-09-01", "", 20),

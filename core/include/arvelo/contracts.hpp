@@ -26,9 +26,9 @@ Json normalizeContractPeriods(const Json& periods, const Json& profile, IdSource
 // Coverage and lookup. A period without a valid `validFrom` takes part in nothing.
 std::string contractPeriodEndDate(const Json& period);  // `validTo`, or 9999-12-31 when open-ended
 bool contractPeriodCoversDate(const Json& period, std::string_view date);
-const Json* exactContractPeriodForDate(const Json& state, std::string_view date);
-const Json* nearestContractPeriod(const Json& state, std::string_view date);  // latest-starting ended period
-const Json* contractPeriodForDate(const Json& state, std::string_view date);  // exact, else carried forward
+const Json* exactContractPeriodForDate(const RecordFacts& facts, std::string_view date);
+const Json* nearestContractPeriod(const RecordFacts& facts, std::string_view date);  // latest-starting ended period
+const Json* contractPeriodForDate(const RecordFacts& facts, std::string_view date);  // exact, else carried forward
 std::optional<std::string> firstContractStartDate(const RecordFacts& facts);
 bool isBeforeFirstContractStart(const RecordFacts& facts, std::string_view date);
 bool hasAnyContractPeriod(const RecordFacts& facts);

@@ -36,6 +36,14 @@ struct SlotShape {
     }
 };
 
+// A contract period with a valid start as the lookups read it: its start, its end (9999-12-31 when open) and
+// the stored period.
+struct ContractTerm {
+    std::string from;
+    std::string end;
+    const Json* period = nullptr;
+};
+
 class RecordFacts {
 public:
     // Not explicit: a rule taking facts can be handed a record and then derives for that call alone.
@@ -55,6 +63,8 @@ public:
     const std::string& accountingStart() const;
     const std::string& firstSchoolDay() const;
     const std::vector<int>& regularWorkweekDays(std::string_view date) const;
+    // The contract periods with a valid start, in stored order.
+    const std::vector<ContractTerm>& contractTerms() const;
     const Json& certificateDays() const;
     const std::optional<std::string>& firstContractStart() const;
     // The school year's entries by month, pointing into the record.
@@ -74,6 +84,7 @@ private:
     mutable std::optional<std::string> accountingStart_;
     mutable std::optional<std::string> firstSchoolDay_;
     mutable std::map<std::string, std::vector<int>, std::less<>> workweekDays_;
+    mutable std::optional<std::vector<ContractTerm>> contractTerms_;
     mutable std::optional<Json> certificateDays_;
     mutable std::optional<std::optional<std::string>> firstContractStart_;
     mutable std::optional<std::vector<MonthEntries>> groupedEntries_;
