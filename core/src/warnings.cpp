@@ -178,32 +178,12 @@ double grossMinutesOf(const Json& entry) {
     return range ? range->end - range->start : 0;
 }
 
-// Plan hours are asked by several rows for the same date.
-class PlanHours {
-public:
-    explicit PlanHours(const RecordFacts& facts) : facts_(facts) {}
-    double operator()(const std::string& date) {
-        auto found = cache_.find(date);
-        if (found != cache_.end()) return found->second;
-        double hours = scheduleHoursForDate(facts_, date);
-        cache_.emplace(date, hours);
-        return hours;
-    }
-
-private:
-    const RecordFacts& facts_;
-    std::map<std::string, double> cache_;
-};
-
+// The month's frame; calendar facts and plan hours come from the record's facts, which keep them.
 struct MonthContext {
     const RecordFacts& facts;
     std::string firstDate;
     std::string lastDate;
-    const std::set<std::string>& holidays;
-    const std::set<std::string>& vacations;
-    std::string firstSchoolDay;
     std::string accountingEnd;
-    PlanHours planHours;
 };
 
 // ---- Configuration and periods ----
@@ -290,8 +270,8 @@ void periodWarnings(const RecordFacts& facts, const MonthMeta& row, const std::v
 
 // ---- Dates, entries, days ----
 
-void dateWarnings(const RecordFacts& facts, const std::vector<std::string>& monthDates, const std::set<std::string>& entryDates,
-                  std::string_view today, MonthContext& month, Records& out) {
+void dateWarnings(const RecordFacts& facts, const std::vector<std::string>& monthDates,
+                  const std::set<std::string>& entryDates, std::string_view today, Records& out) {
     for (const std::string& date : monthDates) {
         const Json conflicts = scheduleConflictsForDate(facts, date);
         for (const Json& conflict : listOf(conflicts)) {
@@ -302,13 +282,13 @@ void dateWarnings(const RecordFacts& facts, const std::vector<std::string>& mont
                                  {textOrEmpty(member(conflict, "from")), textOrEmpty(member(conflict, "to")), left,
                                   right}));
         }
-        if (!today.empty() && date <= today && !entryDates.count(date) && month.planHours(date) > 0) {
+        if (!today.empty() && date <= today && !entryDates.count(date) && scheduleHoursForDate(facts, date) > 0) {
             out.push_back(record(WarningCode::PlanWithoutEntry, {date}));
         }
     }
 }
 
-void entryWarnings(const Json& entry, MonthContext& month, Records& out) {
+void entryWarnings(const Json& entry, const MonthContext& month, Records& out) {
     const RecordFacts& facts = month.facts;
     std::string date = textOrEmpty(member(entry, "date"));
     std::string assignment(assignmentOf(entry));
@@ -341,7 +321,7 @@ void entryWarnings(const Json& entry, MonthContext& month, Records& out) {
     }
     bool timed = timeRangeOf(entry).has_value();
     if (requiresActualTime(assignment) && !timed) add(WarningCode::TimeRequired, {assignment});
-    if (isStudentAbsence(assignment) && !(month.planHours(date) > 0)) {
+    if (isStudentAbsence(assignment) && !(scheduleHoursForDate(facts, date) > 0)) {
         add(WarningCode::StudentAbsenceWithoutPlan, {assignment});
     }
     if (id == Assignment::ClassTrip) {
@@ -350,22 +330,22 @@ void entryWarnings(const Json& entry, MonthContext& month, Records& out) {
         }
         if (grossMinutesOf(entry) > 12 * 60) add(WarningCode::ClassTripOverTwelveHours);
     }
-    if (isClassTripAssignment(assignment) && finiteNumber(member(entry, "hours")) > month.planHours(date)) {
+    if (isClassTripAssignment(assignment) && finiteNumber(member(entry, "hours")) > scheduleHoursForDate(facts, date)) {
         add(WarningCode::ClassTripPlusHours);
     }
-    bool holiday = month.holidays.count(date) > 0;
+    bool holiday = facts.isHoliday(date);
     if (holiday) add(WarningCode::OnHoliday);
     if (isPaidAbsence(assignment) && isValidIsoDate(date)) {
         if (isWeekend(date)) {
             add(WarningCode::AbsenceOnWeekend, {assignment});
         } else if (!holiday && !isAccountingDate(facts, date)) {
-            bool inCompensationPeriod = date >= month.firstSchoolDay && date <= month.accountingEnd;
+            bool inCompensationPeriod = date >= facts.firstSchoolDay() && date <= month.accountingEnd;
             add(inCompensationPeriod && !isRegularWorkday(facts, date) ? WarningCode::AbsenceNotOnWorkday
                                                                        : WarningCode::AbsenceOutsideCompensation,
                 {assignment});
         }
     }
-    if (id == Assignment::Vacation && !month.vacations.count(date)) add(WarningCode::VacationOutsideVacations);
+    if (id == Assignment::Vacation && !facts.isVacation(date)) add(WarningCode::VacationOutsideVacations);
     if (isAutomaticScheduleEntry(entry)) {
         const Json& slot = facts.scheduleSlot(date);
         if (slot.is_null()) {
@@ -380,7 +360,7 @@ void entryWarnings(const Json& entry, MonthContext& month, Records& out) {
                                      ? scheduleHours.get<double>()
                                      : finiteNumber(member(entry, "hours"));
             if (oldFrom != slotFrom || oldTo != slotTo ||
-                std::abs(storedHours - month.planHours(date)) > 0.005) {
+                std::abs(storedHours - scheduleHoursForDate(facts, date)) > 0.005) {
                 add(WarningCode::AutomaticEntryOutdated,
                     {oldFrom.empty() ? "-" : oldFrom, oldTo.empty() ? "-" : oldTo, slotFrom, slotTo});
             }
@@ -388,7 +368,7 @@ void entryWarnings(const Json& entry, MonthContext& month, Records& out) {
     }
 }
 
-void dayWarnings(const std::string& date, const Json& dayEntries, MonthContext& month, Records& out) {
+void dayWarnings(const std::string& date, const Json& dayEntries, const MonthContext& month, Records& out) {
     bool vacation = false, sick = false;
     std::vector<std::string> absences, work;
     std::vector<std::string> besideClassTrip, besideOvernight;
@@ -734,11 +714,7 @@ std::vector<Warning> buildWarningRecords(const RecordFacts& facts, const MonthMe
     MonthContext month{facts,
                        dates.empty() ? std::string() : dates.front(),
                        dates.empty() ? std::string() : dates.back(),
-                       facts.holidays(),
-                       facts.vacations(),
-                       facts.firstSchoolDay(),
-                       schoolYearAccountingEnd(facts),
-                       PlanHours(facts)};
+                       schoolYearAccountingEnd(facts)};
 
     Records out = scheduleSlotRecords(facts, month.firstDate, month.lastDate);
     configurationWarnings(facts, row, month, out);
@@ -754,7 +730,7 @@ std::vector<Warning> buildWarningRecords(const RecordFacts& facts, const MonthMe
         slot->second.push_back(entry);
     }
     std::set<std::string> entryDates(dayOrder.begin(), dayOrder.end());
-    dateWarnings(facts, dates, entryDates, today, month, out);
+    dateWarnings(facts, dates, entryDates, today, out);
     for (const Json& entry : list) entryWarnings(entry, month, out);
     for (const std::string& date : dayOrder) dayWarnings(date, byDate[date], month, out);
 
