@@ -122,11 +122,10 @@ std::optional<std::string> firstContractStartDate(const RecordFacts& facts) {
     return facts.firstContractStart();
 }
 
-std::optional<std::string> computeFirstContractStart(const Json& state) {
+std::optional<std::string> computeFirstContractStart(const RecordFacts& facts) {
     std::optional<std::string> first;
-    for (const Json& period : contractList(state)) {
-        std::string start = periodDate(period, "validFrom");
-        if (!start.empty() && (!first || start < *first)) first = start;
+    for (const ContractTerm& term : facts.contractTerms()) {
+        if (!first || term.from < *first) first = term.from;
     }
     return first;
 }

@@ -67,7 +67,7 @@ const Json& RecordFacts::certificateDays() const {
 }
 
 const std::optional<std::string>& RecordFacts::firstContractStart() const {
-    if (!firstContractStart_) firstContractStart_ = computeFirstContractStart(state_);
+    if (!firstContractStart_) firstContractStart_ = computeFirstContractStart(*this);
     return *firstContractStart_;
 }
 

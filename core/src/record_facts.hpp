@@ -13,7 +13,7 @@ namespace arvelo {
 std::string computeSummerVacationEnd(const RecordFacts& facts, int calendarYear);
 std::string computeFirstSchoolDay(const RecordFacts& facts);
 Json buildCertificateDays(const RecordFacts& facts);
-std::optional<std::string> computeFirstContractStart(const Json& state);
+std::optional<std::string> computeFirstContractStart(const RecordFacts& facts);
 std::vector<int> computeRegularWorkweekDays(const RecordFacts& facts, std::string_view date);
 std::vector<ContractTerm> buildContractTerms(const Json& state);
 Json buildScheduleSlot(const RecordFacts& facts, std::string_view date);
