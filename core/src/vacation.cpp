@@ -394,20 +394,6 @@ Json scheduleEntry(const RecordFacts& facts, std::string_view date, const Json& 
     return entry;
 }
 
-bool outdatedScheduleEntry(const RecordFacts& facts, const Json& entry) {
-    if (!isAutomaticScheduleEntry(entry)) return false;
-    const std::string date = dateOf(entry);
-    if (facts.isVacation(date) || facts.isHoliday(date)) return true;
-    const Json& slot = facts.scheduleSlot(date);
-    if (!slot.is_object()) return true;
-    if (member(entry, "from") != member(slot, "from") || member(entry, "to") != member(slot, "to")) return true;
-    const Json& stored = member(entry, "scheduleHours");
-    double hours = stored.is_number() && std::isfinite(stored.get<double>())
-                       ? stored.get<double>()
-                       : durationHours(member(entry, "from"), member(entry, "to"), member(entry, "pauseMinutes"));
-    return std::fabs(hours - scheduleHoursForDate(facts, date)) > 0.005;
-}
-
 }  // namespace
 
 Json defaultEntry(const RecordFacts& facts, std::string_view date, std::string_view assignment, IdSource& ids) {
@@ -427,7 +413,17 @@ bool dayBlocksAutomaticSchoolAssistance(const Json& dayEntries) {
 }
 
 bool shouldReplaceAutomaticScheduleEntry(const RecordFacts& facts, const Json& entry) {
-    return outdatedScheduleEntry(facts, entry);
+    if (!isAutomaticScheduleEntry(entry)) return false;
+    const std::string date = dateOf(entry);
+    if (facts.isVacation(date) || facts.isHoliday(date)) return true;
+    const Json& slot = facts.scheduleSlot(date);
+    if (!slot.is_object()) return true;
+    if (member(entry, "from") != member(slot, "from") || member(entry, "to") != member(slot, "to")) return true;
+    const Json& stored = member(entry, "scheduleHours");
+    double hours = stored.is_number() && std::isfinite(stored.get<double>())
+                       ? stored.get<double>()
+                       : durationHours(member(entry, "from"), member(entry, "to"), member(entry, "pauseMinutes"));
+    return std::fabs(hours - scheduleHoursForDate(facts, date)) > 0.005;
 }
 
 std::vector<std::string> createdDatesFromEntries(const Json& before, const Json& after) {
@@ -471,7 +467,7 @@ GeneratedEntries generateSuggestedEntries(const Json& state, const SuggestOption
             Json kept = Json::array();
             if (current.is_array()) {
                 for (const Json& entry : current) {
-                    if (assist && outdatedScheduleEntry(plan, entry)) continue;
+                    if (assist && shouldReplaceAutomaticScheduleEntry(plan, entry)) continue;
                     kept.push_back(entry);
                     keptByDate[dateOf(entry)].push_back(entry);
                 }
