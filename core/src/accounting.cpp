@@ -289,7 +289,8 @@ Json computeOverview(const RecordFacts& facts, std::string_view today) {
     return rows;
 }
 
-std::vector<OverviewRow> computeOverviewRows(const RecordFacts& facts, std::string_view today, std::string_view lastKey) {
+std::vector<OverviewRow> computeOverviewRows(const RecordFacts& facts, std::string_view today,
+                                             std::string_view lastKey) {
     const Json& state = facts.state();
     const std::size_t count = monthIndex(lastKey).value_or(MONTH_SEQUENCE.size() - 1) + 1;
     RunningFigures figures(state);
@@ -639,7 +640,9 @@ void ensureClosedMonthSnapshots(Json& state, std::string_view today) {
             const bool complete = closedSnapshotIsComplete(stored);
             if (complete && stored.contains("headerSnapshot") && stored.contains("calendarSnapshot")) continue;
             Json snapshot = complete ? stored : computeLiveMonth(facts, key, today, true);
-            if (!snapshot.contains("headerSnapshot")) snapshot["headerSnapshot"] = buildHeaderSnapshot(member(state, "profile"));
+            if (!snapshot.contains("headerSnapshot")) {
+                snapshot["headerSnapshot"] = buildHeaderSnapshot(member(state, "profile"));
+            }
             if (!snapshot.contains("calendarSnapshot")) snapshot["calendarSnapshot"] = buildCalendarSnapshot(facts);
             completed.emplace_back(key, std::move(snapshot));
         }

@@ -72,7 +72,8 @@ struct Plan {
 Plan planVacation(const RecordFacts& facts, const VacationUsage& usage, bool skipSickDates) {
     Plan plan;
     auto blocks = vacationBlocksForSchoolYear(facts);
-    double remaining = std::max(0.0, vacationEntitlement(facts) - static_cast<double>(usage.flexibleConsumedDates.size()));
+    double remaining =
+        std::max(0.0, vacationEntitlement(facts) - static_cast<double>(usage.flexibleConsumedDates.size()));
     static const std::set<std::string> none;
     const std::set<std::string>& excluded = skipSickDates ? usage.sickDates : none;
     for (const VacationRule& rule : BV_VACATION_RULES) {
@@ -218,8 +219,8 @@ std::vector<std::vector<std::string>> vacationBlocksForSchoolYear(const RecordFa
     return blocks;
 }
 
-std::vector<std::string> firstVacationWorkdays(const std::vector<std::string>& block, int count, const RecordFacts& facts,
-                                               const std::set<std::string>& excluded) {
+std::vector<std::string> firstVacationWorkdays(const std::vector<std::string>& block, int count,
+                                               const RecordFacts& facts, const std::set<std::string>& excluded) {
     const Json& state = facts.state();
     std::vector<std::string> result;
     if (count <= 0) return result;
@@ -505,7 +506,9 @@ GeneratedEntries generateSuggestedEntries(const Json& state, const SuggestOption
     GeneratedEntries result;
     result.created = created;
     std::set<std::string> dates(vacationDates.begin(), vacationDates.end());
-    for (const std::string& date : createdDatesFromEntries(member(state, "entries"), copy["entries"])) dates.insert(date);
+    for (const std::string& date : createdDatesFromEntries(member(state, "entries"), copy["entries"])) {
+        dates.insert(date);
+    }
     result.dates.assign(dates.begin(), dates.end());
     persistEntries(copy, ids);
     result.state = std::move(copy);

@@ -33,7 +33,8 @@ struct OverviewRow {
 };
 // The running figures of the months up to and including `lastKey` (all 13 when it names no month), for
 // callers that need a row, not the months' results.
-std::vector<OverviewRow> computeOverviewRows(const RecordFacts& facts, std::string_view today, std::string_view lastKey = {});
+std::vector<OverviewRow> computeOverviewRows(const RecordFacts& facts, std::string_view today,
+                                             std::string_view lastKey = {});
 
 // Parts of the month result, over the month's computed entries (after automatic breaks).
 Json buildAssignmentHours(const Json& computedEntries);

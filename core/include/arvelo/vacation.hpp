@@ -71,8 +71,8 @@ std::vector<std::vector<std::string>> vacationBlocksForSchoolYear(const RecordFa
 
 // The first `count` dates of a block that are regular workdays in the school year, on or after the first
 // contract start, no holiday and not excluded.
-std::vector<std::string> firstVacationWorkdays(const std::vector<std::string>& block, int count, const RecordFacts& facts,
-                                               const std::set<std::string>& excluded = {});
+std::vector<std::string> firstVacationWorkdays(const std::vector<std::string>& block, int count,
+                                               const RecordFacts& facts, const std::set<std::string>& excluded = {});
 
 // The block a rule plans in: of the blocks starting in the rule's window, the one with the most vacation
 // workdays, then the most dates, then the earliest start. Nothing when no block starts in the window.
