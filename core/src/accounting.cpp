@@ -21,14 +21,6 @@
 namespace arvelo {
 namespace {
 
-double hoursOf(const Json& entry) { return finiteNumber(member(entry, "hours")); }
-
-bool isExcluded(const Json& entry) {
-    const Json& flag = member(entry, "excludedFromAccounting");
-    return flag.is_boolean() && flag.get<bool>();
-}
-
-
 std::optional<std::size_t> monthIndex(std::string_view key) {
     for (std::size_t i = 0; i < MONTH_SEQUENCE.size(); ++i) {
         if (MONTH_SEQUENCE[i].key == key) return i;
@@ -52,14 +44,19 @@ std::string joinLabels(const Json& state, const std::vector<std::string>& keys) 
     return joined;
 }
 
-// The entries of each date, in the order given (views into the list).
-using DayGroups = std::map<std::string, std::vector<std::reference_wrapper<const Json>>, std::less<>>;
-DayGroups entriesByDate(const Json& computedEntries) {
-    DayGroups byDate;
-    if (!computedEntries.is_array()) return byDate;
-    for (const auto& entry : computedEntries) byDate[std::string(entryDate(entry))].push_back(std::cref(entry));
+// The entries of each date, in the order given.
+using DayRecords = std::map<std::string_view, std::vector<EntryRecord>>;
+DayRecords recordsByDate(std::span<const EntryRecord> entries) {
+    DayRecords byDate;
+    for (const EntryRecord& entry : entries) byDate[entry.date].push_back(entry);
     return byDate;
 }
+
+// Orders records and dates by date, for the runs of a list sorted by date.
+struct ByDate {
+    bool operator()(const EntryRecord& entry, std::string_view date) const { return entry.date < date; }
+    bool operator()(std::string_view date, const EntryRecord& entry) const { return date < entry.date; }
+};
 
 Json rounded(double value) { return jsNumber(round2(value)); }
 
@@ -93,22 +90,14 @@ Json computeLiveMonth(const RecordFacts& facts, std::string_view monthKey, std::
     const std::vector<std::string> accountingDates = getAccountingDates(facts, meta, dates);
 
     // Entries stored under another month key are still found through the regrouping.
-    Json computed = Json::array();
-    for (const Json* entry : facts.monthEntries(meta.key)) computed.push_back(computeEntry(*entry, facts));
-    Json entries = applyAutomaticDailyBreaks(computed);
-    if (!entries.is_array()) entries = Json::array();
+    Json entries = Json::array();
+    for (const Json* entry : facts.monthEntries(meta.key)) entries.push_back(computeEntry(*entry, facts));
+    applyAutomaticDailyBreaksInPlace(entries);
     auto& ordered = entries.get_ref<Json::array_t&>();
     std::stable_sort(ordered.begin(), ordered.end(),
                      [](const Json& a, const Json& b) { return entryDate(a) < entryDate(b); });
-    const auto byDate = entriesByDate(entries);
-    auto dayEntries = [&](const std::string& date) {
-        Json day = Json::array();
-        auto found = byDate.find(date);
-        if (found != byDate.end()) {
-            for (const Json& entry : found->second) day.push_back(entry);
-        }
-        return day;
-    };
+    // Read once; they point into `entries`, which keeps its elements where they are from here on.
+    const std::vector<EntryRecord> records = readEntryRecords(entries);
 
     double substitutionHours = 0;
     double schedulePlanHours = 0;
@@ -119,7 +108,10 @@ Json computeLiveMonth(const RecordFacts& facts, std::string_view monthKey, std::
     reserveFields(planByDate, dates.size());
     Json dailyCredits = Json::array();
     for (const auto& date : dates) {
-        const Json day = dayEntries(date);
+        // Sorted by date, a date's entries stand together.
+        const auto [first, last] = std::equal_range(records.begin(), records.end(), std::string_view(date), ByDate{});
+        const std::span<const EntryRecord> day(records.data() + (first - records.begin()),
+                                               static_cast<std::size_t>(last - first));
         substitutionHours += substitutionHoursForDay(facts, date, day);
 
         const Json& slot = facts.scheduleSlot(date);
@@ -135,23 +127,21 @@ Json computeLiveMonth(const RecordFacts& facts, std::string_view monthKey, std::
             {"special", special.is_string() && special == CERTIFICATE_SPECIAL ? special : Json("")},
         }));
 
-        Json credit = computeDayCredit(facts, date, day);
-        auto raw = [&](const char* rawKey, const char* key) {
-            const Json& value = member(credit, rawKey);
-            return value.is_number() ? finiteNumber(value) : finiteNumber(member(credit, key));
-        };
-        actualHours += raw("creditedHoursRaw", "creditedHours");
-        planActualDifference += raw("planActualDifferenceHoursRaw", "planActualDifferenceHours");
-        studentAbsenceHours += raw("studentAbsenceHoursRaw", "studentAbsenceHours");
-        dailyCredits.push_back(std::move(credit));
+        const DayCredit credit = dayCreditFor(facts, date, day);
+        // As the stored credit reads back: a figure that is no finite number counts nothing.
+        auto stored = [](double value) { return std::isfinite(value) ? value : 0.0; };
+        actualHours += stored(credit.creditedHours);
+        planActualDifference += stored(credit.planActualDifferenceHours);
+        studentAbsenceHours += stored(credit.studentAbsenceHours);
+        dailyCredits.push_back(toJson(credit, date));
     }
 
-    Json byAssignment = buildAssignmentHours(entries);
-    applyCategoryCreditAdjustments(byAssignment, entries, dailyCredits);
+    Json byAssignment = buildAssignmentHours(records);
+    applyCategoryCreditAdjustments(byAssignment, records, dailyCredits);
     byAssignment["Vertretung"] = substitutionHours;
     for (auto& [name, value] : byAssignment.items()) value = rounded(finiteNumber(value));
 
-    const double plannedAbsence = plannedAbsenceHoursForMonth(facts, entries);
+    const double plannedAbsence = plannedAbsenceHoursForMonth(facts, records);
     double targetHours = 0;
     for (const auto& date : accountingDates) targetHours += dailyContractHours(facts, date);
     const double paidPlusHours = nonNegativeNumber(member(settingsOf(state, meta.key), "paidPlusHours"));
@@ -172,9 +162,9 @@ Json computeLiveMonth(const RecordFacts& facts, std::string_view monthKey, std::
 
     std::vector<std::string> warnings;
     if (detail == MonthDetail::Full) warnings = buildWarnings(facts, meta, dates, entries, today);
-    Json absenceDays = countAbsenceDays(facts, entries);
-    const int studentAbsenceDays = countStudentAbsenceDays(entries);
-    const int substitutionDays = countValidTimedAssignmentDays(entries, "Vertretung");
+    Json absenceDays = countAbsenceDays(facts, records);
+    const int studentAbsenceDays = countStudentAbsenceDays(records);
+    const int substitutionDays = countValidTimedAssignmentDays(records, "Vertretung");
 
     Json result = Json::object();
     reserveFields(result, 48);  // the month's keys and the overview's four
@@ -309,32 +299,32 @@ std::vector<OverviewRow> computeOverviewRows(const RecordFacts& facts, std::stri
     return rows;
 }
 
-Json buildAssignmentHours(const Json& computedEntries) {
+Json buildAssignmentHours(std::span<const EntryRecord> computedEntries) {
     Json hours = Json::object();
     for (const auto& info : ASSIGNMENTS) hours[std::string(info.name)] = 0.0;
     auto add = [&](std::string_view assignment, double value) {
         std::string key(assignment);
         hours[key] = finiteNumber(member(hours, key)) + value;
     };
-    for (const auto& [date, day] : entriesByDate(computedEntries)) {
+    for (const auto& [date, day] : recordsByDate(computedEntries)) {
         const bool sick = hasSickEntry(day);
 
         // A full-day absence stands for the whole day: only the largest one counts.
-        const Json* absence = nullptr;
-        for (const Json& entry : day) {
+        const EntryRecord* absence = nullptr;
+        for (const EntryRecord& entry : day) {
             if (!isWorkerFullDayAbsence(entry)) continue;
-            if (sick && isVacationDay(assignmentIdOf(entry))) continue;
-            if (!absence || hoursOf(entry) > hoursOf(*absence)) absence = &entry;
+            if (sick && isVacationDay(entry.assignment)) continue;
+            if (!absence || entry.hours > absence->hours) absence = &entry;
         }
         if (absence) {
-            add(assignmentOf(*absence), hoursOf(*absence));
+            add(absence->assignmentName, absence->hours);
             continue;
         }
         bool exclusive = false;
         for (Assignment trip : {Assignment::ClassTrip, Assignment::Overnight}) {
             std::optional<double> largest;
-            for (const Json& entry : day) {
-                if (hasAssignment(entry, trip)) largest = std::max(largest.value_or(0.0), hoursOf(entry));
+            for (const EntryRecord& entry : day) {
+                if (entry.assignment == trip) largest = std::max(largest.value_or(0.0), entry.hours);
             }
             if (largest) {
                 add(infoOf(trip).name, std::min(*largest, 12.0));
@@ -343,69 +333,66 @@ Json buildAssignmentHours(const Json& computedEntries) {
             }
         }
         if (exclusive) continue;
-        for (const Json& entry : day) {
-            std::string_view assignment = assignmentOf(entry);
-            if (!assignment.empty()) add(assignment, hoursOf(entry));
+        for (const EntryRecord& entry : day) {
+            if (!entry.assignmentName.empty()) add(entry.assignmentName, entry.hours);
         }
     }
     return hours;
 }
 
-void applyCategoryCreditAdjustments(Json& byAssignment, const Json& computedEntries, const Json& dailyCredits) {
+Json buildAssignmentHours(const Json& computedEntries) {
+    return buildAssignmentHours(readEntryRecords(computedEntries));
+}
+
+void applyCategoryCreditAdjustments(Json& byAssignment, std::span<const EntryRecord> computedEntries,
+                                    const Json& dailyCredits) {
     if (!byAssignment.is_object() || !dailyCredits.is_array()) return;
-    const auto byDate = entriesByDate(computedEntries);
+    const DayRecords byDate = recordsByDate(computedEntries);
     for (const auto& credit : dailyCredits) {
-        const std::string date(entryDate(credit));
-        auto found = byDate.find(date);
+        auto found = byDate.find(entryDate(credit));
         if (found == byDate.end()) continue;
         const Json& creditedRaw = member(credit, "creditedHoursRaw");
         const double credited =
             creditedRaw.is_number() ? finiteNumber(creditedRaw) : finiteNumber(member(credit, "creditedHours"));
         double total = 0;
-        for (const Json& entry : found->second) total += hoursOf(entry);
+        for (const EntryRecord& entry : found->second) total += entry.hours;
         double excess = std::max(0.0, total - credited);
         if (excess <= 0.005) continue;
 
-        struct Candidate {
-            int start;
-            int end;
-            std::string assignment;
-            double hours;
-        };
-        std::vector<Candidate> candidates;
-        for (const Json& entry : found->second) {
-            std::string_view assignment = assignmentOf(entry);
-            if (!isActualWorkEntry(entry) || !hasValidTimeRange(entry)) continue;
-            if (hasFlag(assignment, &AssignmentInfo::classTrip)) continue;
-            if (hoursOf(entry) <= 0) continue;
-            candidates.push_back({timeToMinutes(member(entry, "from")).value_or(0),
-                                  timeToMinutes(member(entry, "to")).value_or(0), std::string(assignment),
-                                  hoursOf(entry)});
+        std::vector<const EntryRecord*> candidates;
+        for (const EntryRecord& entry : found->second) {
+            if (!isActualWorkEntry(entry) || !entry.range) continue;
+            if (entry.has(&AssignmentInfo::classTrip)) continue;
+            if (entry.hours <= 0) continue;
+            candidates.push_back(&entry);
         }
         // The latest work of the day gives up the difference.
-        std::stable_sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
-            return a.end != b.end ? a.end > b.end : a.start > b.start;
+        std::stable_sort(candidates.begin(), candidates.end(), [](const EntryRecord* a, const EntryRecord* b) {
+            return a->range->end != b->range->end ? a->range->end > b->range->end : a->range->start > b->range->start;
         });
-        for (const auto& candidate : candidates) {
+        for (const EntryRecord* candidate : candidates) {
             if (excess <= 0.005) break;
-            const double current = finiteNumber(member(byAssignment, candidate.assignment));
-            const double taken = std::min({excess, current, candidate.hours});
+            const std::string assignment(candidate->assignmentName);
+            const double current = finiteNumber(member(byAssignment, assignment));
+            const double taken = std::min({excess, current, candidate->hours});
             if (taken <= 0) continue;
-            byAssignment[candidate.assignment] = std::max(0.0, current - taken);
+            byAssignment[assignment] = std::max(0.0, current - taken);
             excess -= taken;
         }
     }
 }
 
-double plannedAbsenceHoursForMonth(const RecordFacts& facts, const Json& computedEntries) {
-    std::set<std::string> dates;
-    if (computedEntries.is_array()) {
-        for (const auto& entry : computedEntries) {
-            if (isPaidAbsence(assignmentOf(entry))) dates.emplace(entryDate(entry));
-        }
+void applyCategoryCreditAdjustments(Json& byAssignment, const Json& computedEntries, const Json& dailyCredits) {
+    applyCategoryCreditAdjustments(byAssignment, readEntryRecords(computedEntries), dailyCredits);
+}
+
+double plannedAbsenceHoursForMonth(const RecordFacts& facts, std::span<const EntryRecord> computedEntries) {
+    std::set<std::string_view> dates;
+    for (const EntryRecord& entry : computedEntries) {
+        if (entry.has(&AssignmentInfo::absence)) dates.insert(entry.date);
     }
     double hours = 0;
-    for (const auto& date : dates) {
+    for (const std::string_view date : dates) {
         // A vacation day on a school day is already in the plan hours.
         if (!isAccountingDate(facts, date) || scheduleHoursForDate(facts, date) > 0) continue;
         hours += dailyContractHours(facts, date);
@@ -413,13 +400,17 @@ double plannedAbsenceHoursForMonth(const RecordFacts& facts, const Json& compute
     return hours;
 }
 
-Json countAbsenceDays(const RecordFacts& facts, const Json& computedEntries) {
-    std::map<std::string, std::set<std::string>> days;
-    for (const auto& [date, day] : entriesByDate(computedEntries)) {
+double plannedAbsenceHoursForMonth(const RecordFacts& facts, const Json& computedEntries) {
+    return plannedAbsenceHoursForMonth(facts, readEntryRecords(computedEntries));
+}
+
+Json countAbsenceDays(const RecordFacts& facts, std::span<const EntryRecord> computedEntries) {
+    std::map<std::string, std::set<std::string_view>> days;
+    for (const auto& [date, day] : recordsByDate(computedEntries)) {
         if (!isAccountingDate(facts, date)) continue;
         const bool sick = hasSickEntry(day);
-        for (const Json& entry : day) {
-            const std::optional<Assignment> id = assignmentIdOf(entry);
+        for (const EntryRecord& entry : day) {
+            const std::optional<Assignment> id = entry.assignment;
             if (!id || (sick && isVacationDay(id))) continue;
             switch (*id) {
                 case Assignment::Vacation: days["urlaub"].insert(date); break;
@@ -440,25 +431,39 @@ Json countAbsenceDays(const RecordFacts& facts, const Json& computedEntries) {
     return counts;
 }
 
-int countStudentAbsenceDays(const Json& computedEntries) {
-    std::set<std::string> dates;
-    if (computedEntries.is_array()) {
-        for (const auto& entry : computedEntries) {
-            if (isStudentAbsence(assignmentOf(entry))) dates.emplace(entryDate(entry));
-        }
+Json countAbsenceDays(const RecordFacts& facts, const Json& computedEntries) {
+    return countAbsenceDays(facts, readEntryRecords(computedEntries));
+}
+
+namespace {
+// The number of distinct dates of the entries that pass `test`.
+template <typename Test>
+int countDates(std::span<const EntryRecord> entries, Test test) {
+    std::set<std::string_view> dates;
+    for (const EntryRecord& entry : entries) {
+        if (test(entry)) dates.insert(entry.date);
     }
     return static_cast<int>(dates.size());
 }
+}  // namespace
+
+int countStudentAbsenceDays(std::span<const EntryRecord> computedEntries) {
+    return countDates(computedEntries,
+                      [](const EntryRecord& entry) { return entry.has(&AssignmentInfo::studentAbsence); });
+}
+
+int countStudentAbsenceDays(const Json& computedEntries) {
+    return countStudentAbsenceDays(readEntryRecords(computedEntries));
+}
+
+int countValidTimedAssignmentDays(std::span<const EntryRecord> computedEntries, std::string_view assignment) {
+    return countDates(computedEntries, [&](const EntryRecord& entry) {
+        return entry.assignmentName == assignment && !entry.excluded && entry.range;
+    });
+}
 
 int countValidTimedAssignmentDays(const Json& computedEntries, std::string_view assignment) {
-    std::set<std::string> dates;
-    if (computedEntries.is_array()) {
-        for (const auto& entry : computedEntries) {
-            if (assignmentOf(entry) == assignment && !isExcluded(entry) && hasValidTimeRange(entry))
-                dates.emplace(entryDate(entry));
-        }
-    }
-    return static_cast<int>(dates.size());
+    return countValidTimedAssignmentDays(readEntryRecords(computedEntries), assignment);
 }
 
 // ---- Snapshots ----

@@ -70,35 +70,68 @@ bool isDirectOrTraining(std::string_view a) {
 
 bool hasValidTimeRange(const Json& entry) { return timeRangeOf(entry).has_value(); }
 
-bool entryProvidesWorkEvidence(const Json& entry) {
-    std::string_view assignment = assignmentOf(entry);
-    if (requiresActualTime(assignment)) return hasValidTimeRange(entry);
-    const AssignmentInfo* info = findAssignment(assignment);
-    if (!info) return false;
-    if (info->id == Assignment::ClassTrip) {
-        return (isNotSet(member(entry, "from")) && isNotSet(member(entry, "to"))) || hasValidTimeRange(entry);
+EntryRecord readEntryRecord(const Json& entry) {
+    EntryRecord record;
+    record.source = &entry;
+    if (!entry.is_object()) return record;
+    static const Json none;
+    const Json* from = &none;
+    const Json* to = &none;
+    bool derived = false;
+    // One pass over the fields: they are found by name, one comparison per stored key.
+    for (const auto& [key, value] : entry.items()) {
+        if (key == "date") {
+            if (value.is_string()) record.date = value.get_ref<const std::string&>();
+        } else if (key == "assignment") {
+            if (value.is_string()) record.assignmentName = value.get_ref<const std::string&>();
+        } else if (key == "from") {
+            from = &value;
+        } else if (key == "to") {
+            to = &value;
+        } else if (key == "scheduleDerived") {
+            derived = value == Json(true);
+        } else if (key == "scheduleHours") {
+            if (value.is_number() && std::isfinite(value.get<double>())) record.scheduleHours = value.get<double>();
+        } else if (key == "excludedFromAccounting") {
+            record.excluded = value == Json(true);
+        } else if (key == "hours") {
+            record.hours = finiteNumber(value);
+        }
     }
-    return info->id == Assignment::Overnight;
+    if (const AssignmentInfo* info = findAssignment(record.assignmentName)) record.assignment = info->id;
+    record.range = timeRange(*from, *to);
+    record.timesUnset = isNotSet(*from) && isNotSet(*to);
+    record.automatic = record.assignment == Assignment::SchoolAssistance && (derived || record.scheduleHours);
+    return record;
 }
 
-bool isWorkerFullDayAbsence(const Json& entry) {
-    std::string_view assignment = assignmentOf(entry);
-    return hasFlag(assignment, &AssignmentInfo::absence) || hasFlag(assignment, &AssignmentInfo::workerSick);
+std::vector<EntryRecord> readEntryRecords(const Json& list) {
+    std::vector<EntryRecord> records;
+    if (!list.is_array()) return records;
+    records.reserve(list.size());
+    for (const Json& entry : list) records.push_back(readEntryRecord(entry));
+    return records;
 }
 
-bool isActualWorkEntry(const Json& computedEntry) {
-    std::string_view assignment = assignmentOf(computedEntry);
-    if (assignment.empty()) return false;
-    if (member(computedEntry, "excludedFromAccounting") == Json(true)) return false;
-    if (isWorkerFullDayAbsence(computedEntry) || isStudentAbsence(assignment)) return false;
-    return entryProvidesWorkEvidence(computedEntry);
+bool entryProvidesWorkEvidence(const EntryRecord& entry) {
+    if (entry.has(&AssignmentInfo::timeRequired)) return entry.range.has_value();
+    if (entry.assignment == Assignment::ClassTrip) return entry.timesUnset || entry.range;
+    return entry.assignment == Assignment::Overnight;
 }
+bool entryProvidesWorkEvidence(const Json& entry) { return entryProvidesWorkEvidence(readEntryRecord(entry)); }
 
-bool isAutomaticScheduleEntry(const Json& entry) {
-    if (assignmentOf(entry) != SCHOOL_ASSISTANCE) return false;
-    if (member(entry, "scheduleDerived") == Json(true)) return true;
-    const Json& hours = member(entry, "scheduleHours");
-    return hours.is_number() && std::isfinite(hours.get<double>());
+bool isWorkerFullDayAbsence(const EntryRecord& entry) {
+    return entry.has(&AssignmentInfo::absence) || entry.has(&AssignmentInfo::workerSick);
 }
+bool isWorkerFullDayAbsence(const Json& entry) { return isWorkerFullDayAbsence(readEntryRecord(entry)); }
+
+bool isActualWorkEntry(const EntryRecord& entry) {
+    if (entry.assignmentName.empty() || entry.excluded) return false;
+    if (isWorkerFullDayAbsence(entry) || entry.has(&AssignmentInfo::studentAbsence)) return false;
+    return entryProvidesWorkEvidence(entry);
+}
+bool isActualWorkEntry(const Json& computedEntry) { return isActualWorkEntry(readEntryRecord(computedEntry)); }
+
+bool isAutomaticScheduleEntry(const Json& entry) { return readEntryRecord(entry).automatic; }
 
 }  // namespace arvelo

@@ -16,100 +16,23 @@ namespace {
 constexpr double TWELVE_HOURS = 12;
 constexpr int EXISTING_BREAK_GAP = 15;  // a shorter gap is no break
 
-int grossMinutesOf(const Json& entry) {
-    auto range = timeRangeOf(entry);
-    return range ? range->end - range->start : 0;
+std::vector<std::optional<Interval>> rangesOf(const Json& entries) {
+    std::vector<std::optional<Interval>> ranges;
+    for (const Json& entry : listOf(entries)) ranges.push_back(timeRangeOf(entry));
+    return ranges;
 }
 
-bool hasFiniteScheduleHours(const Json& entry) {
-    const Json& hours = member(entry, "scheduleHours");
-    return hours.is_number() && std::isfinite(hours.get<double>());
+std::vector<int> grossMinutesOf(const Json& entries) {
+    std::vector<int> gross;
+    for (const Json& entry : listOf(entries)) gross.push_back(readEntryRecord(entry).grossMinutes());
+    return gross;
 }
 
-bool isExcluded(const Json& entry) { return member(entry, "excludedFromAccounting") == Json(true); }
-
-double hoursOf(const Json& entry) { return finiteNumber(member(entry, "hours")); }
-
-
-}  // namespace
-
-// ---- Accounting dates and sickness ----
-
-bool isAccountingDate(const RecordFacts& facts, std::string_view date) {
-    if (!isValidIsoDate(date) || isWeekend(date)) return false;
-    if (!isWithinAccountingSchoolYear(facts, date) || isBeforeFirstContractStart(facts, date)) return false;
-    if (facts.isHoliday(date)) return false;
-    return isRegularWorkday(facts, date) || scheduleHoursForDate(facts, date) > 0;
-}
-
-double sicknessCreditHoursForDate(const RecordFacts& facts, std::string_view date) {
-    double planned = scheduleHoursForDate(facts, date);
-    if (planned > 0) return planned;
-    if (facts.isVacation(date)) return 0;
-    return isAccountingDate(facts, date) ? dailyContractHours(facts, date) : 0;
-}
-
-// ---- Stage 1 ----
-
-Json computeEntry(const Json& entry, const RecordFacts& facts) {
-    Json computed = entry.is_object() ? entry : Json::object();
-    reserveFields(computed, computed.size() + 6);
-    std::string_view assignment = assignmentOf(entry);
-    const std::optional<Assignment> id = assignmentIdOf(entry);
-    std::string date(entryDate(entry));
-
-    int gross = grossMinutesOf(entry);
-    double hours = gross / 60.0;
-
-    if (isAutomaticScheduleEntry(entry) && hasFiniteScheduleHours(entry)) {
-        hours = member(entry, "scheduleHours").get<double>();
-    }
-    if (hasFlag(assignment, &AssignmentInfo::absence)) {
-        hours = isAccountingDate(facts, date) ? dailyContractHours(facts, date) : 0;
-    }
-    if (hasFlag(assignment, &AssignmentInfo::workerSick)) hours = sicknessCreditHoursForDate(facts, date);
-    if (id == Assignment::ClassTrip) {
-        if (isNotSet(member(entry, "from")) && isNotSet(member(entry, "to"))) {
-            hours = TWELVE_HOURS;
-        } else if (gross > 0) {
-            hours = std::min(gross / 60.0, TWELVE_HOURS);
-        } else {
-            hours = 0;
-        }
-    }
-    if (id == Assignment::Overnight) hours = TWELVE_HOURS;
-
-    std::string reason = entryAccountingExclusionReason(facts, date);
-    if (!reason.empty()) hours = 0;
-
-    computed["grossMinutes"] = gross;
-    computed["grossHours"] = jsNumber(gross / 60.0);
-    computed["pauseMinutes"] = jsNumber(nonNegativeNumber(member(entry, "pauseMinutes")));
-    computed["hours"] = jsNumber(hours);
-    computed["excludedFromAccounting"] = !reason.empty();
-    computed["accountingExclusionReason"] = reason;
-    return computed;
-}
-
-// ---- Stage 2 ----
-
-bool isBreakableWorkEntry(const Json& entry) {
-    if (!entry.is_object() || isExcluded(entry)) return false;
-    if (isAutomaticScheduleEntry(entry) && hasFiniteScheduleHours(entry)) return false;
-    if (grossMinutesOf(entry) <= 0) return false;
-    std::string_view assignment = assignmentOf(entry);
-    const AssignmentInfo* info = findAssignment(assignment);
-    if (info == nullptr) return true;  // unknown or empty assignment with times still is work time
-    return !(info->absence || info->studentAbsence || info->workerSick || info->noAutomaticBreak);
-}
-
-DayBreak breakDetailsForEntries(const Json& entries) {
+DayBreak breakDetailsForRanges(const std::vector<std::optional<Interval>>& ranges) {
     DayBreak details;
     std::vector<std::pair<std::size_t, Interval>> timed;
-    if (entries.is_array()) {
-        for (std::size_t i = 0; i < entries.size(); ++i) {
-            if (auto range = timeRangeOf(entries[i])) timed.emplace_back(i, *range);
-        }
+    for (std::size_t i = 0; i < ranges.size(); ++i) {
+        if (ranges[i]) timed.emplace_back(i, *ranges[i]);
     }
     std::stable_sort(timed.begin(), timed.end(), [](const auto& a, const auto& b) {
         if (a.second.start != b.second.start) return a.second.start < b.second.start;
@@ -139,14 +62,14 @@ DayBreak breakDetailsForEntries(const Json& entries) {
     return details;
 }
 
-int allocateBreakMinutesWithinEntries(const Json& entries, const std::vector<std::size_t>& members, int minutes,
-                                      std::vector<int>& allocated) {
-    std::size_t count = entries.is_array() ? entries.size() : 0;
+int spreadBreakMinutes(const std::vector<int>& gross, const std::vector<std::size_t>& members, int minutes,
+                       std::vector<int>& allocated) {
+    const std::size_t count = gross.size();
     if (allocated.size() < count) allocated.resize(count, 0);
     int remaining = std::max(0, minutes);
     for (auto it = members.rbegin(); it != members.rend() && remaining > 0; ++it) {
         if (*it >= count) continue;
-        int room = std::max(0, grossMinutesOf(entries[*it]) - allocated[*it]);
+        int room = std::max(0, gross[*it] - allocated[*it]);
         int given = std::min(remaining, room);
         allocated[*it] += given;
         remaining -= given;
@@ -154,16 +77,123 @@ int allocateBreakMinutesWithinEntries(const Json& entries, const std::vector<std
     return std::max(0, minutes) - remaining;
 }
 
-std::vector<int> allocateBreakMinutes(const Json& entries, const DayBreak& details) {
-    std::vector<int> allocated(entries.is_array() ? entries.size() : 0, 0);
+std::vector<int> allocateBreaks(const std::vector<int>& gross, const DayBreak& details) {
+    std::vector<int> allocated(gross.size(), 0);
     int spread = 0;
     // A phase's own break first, so a long phase is never "covered" by a gap elsewhere in the day.
     for (const WorkPhase& phase : details.phases) {
-        spread += allocateBreakMinutesWithinEntries(entries, phase.members, phase.timingBreakMinutes, allocated);
+        spread += spreadBreakMinutes(gross, phase.members, phase.timingBreakMinutes, allocated);
     }
-    allocateBreakMinutesWithinEntries(entries, details.order, std::max(0, details.automaticBreakMinutes - spread),
-                                      allocated);
+    spreadBreakMinutes(gross, details.order, std::max(0, details.automaticBreakMinutes - spread), allocated);
     return allocated;
+}
+
+// The breaks of one date written into its entries where they stand.
+void applyBreaksInPlace(const std::vector<Json*>& day) {
+    std::vector<std::size_t> breaking;
+    std::vector<std::optional<Interval>> ranges;
+    std::vector<int> gross;
+    for (std::size_t k = 0; k < day.size(); ++k) {
+        const EntryRecord entry = readEntryRecord(*day[k]);
+        if (!isBreakableWorkEntry(entry)) continue;
+        breaking.push_back(k);
+        ranges.push_back(entry.range);
+        gross.push_back(entry.grossMinutes());
+    }
+    if (breaking.empty()) return;
+
+    const DayBreak details = breakDetailsForRanges(ranges);
+    const std::vector<int> allocated = allocateBreaks(gross, details);
+    for (std::size_t k = 0; k < breaking.size(); ++k) {
+        Json& entry = *day[breaking[k]];
+        entry["pauseMinutes"] = allocated[k];
+        entry["hours"] = jsNumber(std::max(0, gross[k] - allocated[k]) / 60.0);
+    }
+    const Json record = dayBreakRecord(details);
+    for (Json* entry : day) {
+        if (entry->is_object()) (*entry)["dayBreak"] = record;
+    }
+}
+
+}  // namespace
+
+// ---- Accounting dates and sickness ----
+
+bool isAccountingDate(const RecordFacts& facts, std::string_view date) {
+    if (!isValidIsoDate(date) || isWeekend(date)) return false;
+    if (!isWithinAccountingSchoolYear(facts, date) || isBeforeFirstContractStart(facts, date)) return false;
+    if (facts.isHoliday(date)) return false;
+    return isRegularWorkday(facts, date) || scheduleHoursForDate(facts, date) > 0;
+}
+
+double sicknessCreditHoursForDate(const RecordFacts& facts, std::string_view date) {
+    double planned = scheduleHoursForDate(facts, date);
+    if (planned > 0) return planned;
+    if (facts.isVacation(date)) return 0;
+    return isAccountingDate(facts, date) ? dailyContractHours(facts, date) : 0;
+}
+
+// ---- Stage 1 ----
+
+Json computeEntry(const Json& entry, const RecordFacts& facts) {
+    Json computed = entry.is_object() ? entry : Json::object();
+    reserveFields(computed, computed.size() + 6);
+    const EntryRecord record = readEntryRecord(entry);
+    const std::string date(record.date);
+
+    const int gross = record.grossMinutes();
+    double hours = gross / 60.0;
+
+    if (record.automatic && record.scheduleHours) hours = *record.scheduleHours;
+    if (record.has(&AssignmentInfo::absence)) {
+        hours = isAccountingDate(facts, date) ? dailyContractHours(facts, date) : 0;
+    }
+    if (record.has(&AssignmentInfo::workerSick)) hours = sicknessCreditHoursForDate(facts, date);
+    if (record.assignment == Assignment::ClassTrip) {
+        if (record.timesUnset) {
+            hours = TWELVE_HOURS;
+        } else if (gross > 0) {
+            hours = std::min(gross / 60.0, TWELVE_HOURS);
+        } else {
+            hours = 0;
+        }
+    }
+    if (record.assignment == Assignment::Overnight) hours = TWELVE_HOURS;
+
+    std::string reason = entryAccountingExclusionReason(facts, date);
+    if (!reason.empty()) hours = 0;
+
+    computed["grossMinutes"] = gross;
+    computed["grossHours"] = jsNumber(gross / 60.0);
+    computed["pauseMinutes"] = jsNumber(nonNegativeNumber(member(entry, "pauseMinutes")));
+    computed["hours"] = jsNumber(hours);
+    computed["excludedFromAccounting"] = !reason.empty();
+    computed["accountingExclusionReason"] = reason;
+    return computed;
+}
+
+// ---- Stage 2 ----
+
+bool isBreakableWorkEntry(const EntryRecord& entry) {
+    if (!entry.source || !entry.source->is_object() || entry.excluded) return false;
+    if (entry.automatic && entry.scheduleHours) return false;
+    if (entry.grossMinutes() <= 0) return false;
+    if (!entry.assignment) return true;  // unknown or empty assignment with times still is work time
+    const AssignmentInfo& info = infoOf(*entry.assignment);
+    return !(info.absence || info.studentAbsence || info.workerSick || info.noAutomaticBreak);
+}
+
+bool isBreakableWorkEntry(const Json& entry) { return isBreakableWorkEntry(readEntryRecord(entry)); }
+
+DayBreak breakDetailsForEntries(const Json& entries) { return breakDetailsForRanges(rangesOf(entries)); }
+
+int allocateBreakMinutesWithinEntries(const Json& entries, const std::vector<std::size_t>& members, int minutes,
+                                      std::vector<int>& allocated) {
+    return spreadBreakMinutes(grossMinutesOf(entries), members, minutes, allocated);
+}
+
+std::vector<int> allocateBreakMinutes(const Json& entries, const DayBreak& details) {
+    return allocateBreaks(grossMinutesOf(entries), details);
 }
 
 Json dayBreakRecord(const DayBreak& details) {
@@ -178,48 +208,43 @@ Json dayBreakRecord(const DayBreak& details) {
 
 Json applyAutomaticBreaksForDay(const Json& entries) {
     Json result = listOf(entries);
-    std::vector<std::size_t> breaking;
-    Json breakingEntries = Json::array();
-    for (std::size_t i = 0; i < result.size(); ++i) {
-        if (isBreakableWorkEntry(result[i])) {
-            breaking.push_back(i);
-            breakingEntries.push_back(result[i]);
-        }
-    }
-    if (breaking.empty()) return result;
-
-    DayBreak details = breakDetailsForEntries(breakingEntries);
-    std::vector<int> allocated = allocateBreakMinutes(breakingEntries, details);
-    for (std::size_t k = 0; k < breaking.size(); ++k) {
-        Json& entry = result[breaking[k]];
-        int gross = grossMinutesOf(entry);
-        entry["pauseMinutes"] = allocated[k];
-        entry["hours"] = jsNumber(std::max(0, gross - allocated[k]) / 60.0);
-    }
-    Json record = dayBreakRecord(details);
-    for (Json& entry : result) {
-        if (entry.is_object()) entry["dayBreak"] = record;
-    }
+    std::vector<Json*> day;
+    for (Json& entry : result) day.push_back(&entry);
+    applyBreaksInPlace(day);
     return result;
 }
 
+void applyAutomaticDailyBreaksInPlace(Json& entries) {
+    if (!entries.is_array()) return;
+    std::vector<std::pair<std::string_view, std::vector<Json*>>> days;
+    for (Json& entry : entries) {
+        const std::string_view date = entryDate(entry);
+        auto found = std::find_if(days.begin(), days.end(), [&](const auto& day) { return day.first == date; });
+        if (found == days.end()) found = days.insert(days.end(), {date, {}});
+        found->second.push_back(&entry);
+    }
+    for (const auto& [date, day] : days) applyBreaksInPlace(day);
+}
+
 Json applyAutomaticDailyBreaks(const Json& entries) {
-    std::vector<std::string> dates;
-    std::vector<Json> groups;
+    // Grouped by date in order of first appearance, as the breaks are applied.
+    std::vector<std::string_view> dates;
+    std::vector<std::vector<const Json*>> groups;
     for (const Json& entry : listOf(entries)) {
-        std::string date(entryDate(entry));
+        const std::string_view date = entryDate(entry);
         auto found = std::find(dates.begin(), dates.end(), date);
         if (found == dates.end()) {
             dates.push_back(date);
-            groups.push_back(Json::array());
+            groups.emplace_back();
             found = dates.end() - 1;
         }
-        groups[static_cast<std::size_t>(found - dates.begin())].push_back(entry);
+        groups[static_cast<std::size_t>(found - dates.begin())].push_back(&entry);
     }
     Json result = Json::array();
-    for (const Json& group : groups) {
-        for (const Json& entry : applyAutomaticBreaksForDay(group)) result.push_back(entry);
+    for (const auto& group : groups) {
+        for (const Json* entry : group) result.push_back(*entry);
     }
+    applyAutomaticDailyBreaksInPlace(result);
     return result;
 }
 
@@ -266,14 +291,12 @@ std::vector<Interval> subtractIntervals(const std::vector<Interval>& intervals,
 
 // ---- Day figures ----
 
-double combinedPlanSpanHours(const RecordFacts& facts, std::string_view date, const Json& entries) {
+double combinedPlanSpanHours(const RecordFacts& facts, std::string_view date, std::span<const EntryRecord> entries) {
     std::vector<int> points;
-    for (const Json& entry : listOf(entries)) {
-        if (!hasAssignment(entry, Assignment::SchoolDeviation)) continue;
-        if (auto range = timeRangeOf(entry)) {
-            points.push_back(range->start);
-            points.push_back(range->end);
-        }
+    for (const EntryRecord& entry : entries) {
+        if (entry.assignment != Assignment::SchoolDeviation || !entry.range) continue;
+        points.push_back(entry.range->start);
+        points.push_back(entry.range->end);
     }
     if (points.empty()) return 0;
     const Json& slot = facts.scheduleSlot(date);
@@ -288,8 +311,25 @@ double combinedPlanSpanHours(const RecordFacts& facts, std::string_view date, co
     return (span - legalBreakMinutes(span)) / 60.0;
 }
 
+double combinedPlanSpanHours(const RecordFacts& facts, std::string_view date, const Json& entries) {
+    return combinedPlanSpanHours(facts, date, readEntryRecords(listOf(entries)));
+}
+
 std::optional<double> combinedPlanAndDirectCreditHours(const RecordFacts& facts, std::string_view date,
-                                                       const Json& entries) {
+                                                       std::span<const EntryRecord> entries) {
+    std::vector<Interval> direct;
+    std::vector<Interval> school;
+    for (const EntryRecord& entry : entries) {
+        if (entry.excluded || !entry.range) continue;
+        if (entry.has(&AssignmentInfo::direct) || entry.has(&AssignmentInfo::training)) {
+            direct.push_back(*entry.range);
+        } else if ((entry.assignment == Assignment::SchoolAssistance ||
+                    entry.assignment == Assignment::SchoolDeviation) &&
+                   !entry.automatic) {
+            school.push_back(*entry.range);
+        }
+    }
+    if (direct.empty()) return std::nullopt;
     std::vector<Interval> plan = mergeIntervals(scheduleWorkIntervalsForDate(facts, date));
     if (plan.empty()) return std::nullopt;
 
@@ -298,22 +338,6 @@ std::optional<double> combinedPlanAndDirectCreditHours(const RecordFacts& facts,
     int planBreak = std::max(0, planGross - plannedMinutes);
     // The part of the plan's break that is deducted without showing as a gap in the plan.
     int opaquePlanBreak = std::max(0, planBreak - existingBreakMinutesForIntervals(plan));
-
-    std::vector<Interval> direct;
-    std::vector<Interval> school;
-    for (const Json& entry : listOf(entries)) {
-        if (isExcluded(entry)) continue;
-        auto range = timeRangeOf(entry);
-        if (!range) continue;
-        const std::optional<Assignment> id = assignmentIdOf(entry);
-        if (isDirectOrTraining(assignmentOf(entry))) {
-            direct.push_back(*range);
-        } else if ((id == Assignment::SchoolAssistance || id == Assignment::SchoolDeviation) &&
-                   !isAutomaticScheduleEntry(entry)) {
-            school.push_back(*range);
-        }
-    }
-    if (direct.empty()) return std::nullopt;
 
     std::vector<Interval> worked = school;
     worked.insert(worked.end(), direct.begin(), direct.end());
@@ -329,15 +353,20 @@ std::optional<double> combinedPlanAndDirectCreditHours(const RecordFacts& facts,
     return std::max(0.0, plannedMinutes + intervalMinutes(extra) - additionalBreak) / 60.0;
 }
 
+std::optional<double> combinedPlanAndDirectCreditHours(const RecordFacts& facts, std::string_view date,
+                                                       const Json& entries) {
+    return combinedPlanAndDirectCreditHours(facts, date, readEntryRecords(listOf(entries)));
+}
+
 namespace {
 
 // Timed "Vertretung" entries that count: their hours summed, and whether there is any.
-std::pair<double, bool> enteredSubstitution(const Json& entries) {
+std::pair<double, bool> enteredSubstitution(std::span<const EntryRecord> entries) {
     double sum = 0;
     bool any = false;
-    for (const Json& entry : listOf(entries)) {
-        if (!hasAssignment(entry, Assignment::Substitution) || isExcluded(entry) || !timeRangeOf(entry)) continue;
-        sum += hoursOf(entry);
+    for (const EntryRecord& entry : entries) {
+        if (entry.assignment != Assignment::Substitution || entry.excluded || !entry.range) continue;
+        sum += entry.hours;
         any = true;
     }
     return {sum, any};
@@ -345,48 +374,49 @@ std::pair<double, bool> enteredSubstitution(const Json& entries) {
 
 }  // namespace
 
-double substitutionHoursForDay(const RecordFacts& facts, std::string_view date, const Json& entries) {
+double substitutionHoursForDay(const RecordFacts& facts, std::string_view date, std::span<const EntryRecord> entries) {
     auto [sum, any] = enteredSubstitution(entries);
     if (!any) return 0;
     return std::max(scheduleHoursForDate(facts, date), sum);
 }
 
+double substitutionHoursForDay(const RecordFacts& facts, std::string_view date, const Json& entries) {
+    return substitutionHoursForDay(facts, date, readEntryRecords(listOf(entries)));
+}
+
 // ---- Stage 3 ----
 
-Json computeDayCredit(const RecordFacts& facts, std::string_view date, const Json& entries) {
-    const Json& list = listOf(entries);
+DayCredit dayCreditFor(const RecordFacts& facts, std::string_view date, std::span<const EntryRecord> list) {
     const double planned = scheduleHoursForDate(facts, date);
 
     auto any = [&](auto predicate) { return std::any_of(list.begin(), list.end(), predicate); };
     auto named = [](Assignment assignment) {
-        return [assignment](const Json& entry) { return hasAssignment(entry, assignment); };
+        return [assignment](const EntryRecord& entry) { return entry.assignment == assignment; };
     };
     auto sumWhere = [&](auto predicate) {
         double sum = 0;
-        for (const Json& entry : list) {
-            if (predicate(entry)) sum += hoursOf(entry);
+        for (const EntryRecord& entry : list) {
+            if (predicate(entry)) sum += entry.hours;
         }
         return sum;
     };
     auto largestWhere = [&](auto predicate) -> std::optional<double> {
         std::optional<double> largest;
-        for (const Json& entry : list) {
-            if (predicate(entry)) largest = std::max(largest.value_or(hoursOf(entry)), hoursOf(entry));
+        for (const EntryRecord& entry : list) {
+            if (predicate(entry)) largest = std::max(largest.value_or(entry.hours), entry.hours);
         }
         return largest;
     };
     auto flagged = [](bool AssignmentInfo::*flag) {
-        return [flag](const Json& entry) { return hasFlag(assignmentOf(entry), flag); };
+        return [flag](const EntryRecord& entry) { return entry.has(flag); };
     };
 
     const bool sick = hasSickEntry(list);
     const double baseDirect = sumWhere(flagged(&AssignmentInfo::direct));
 
     // A sick day is not a vacation day: vacation taken then is given back, not credited.
-    double paidAbsence = largestWhere([&](const Json& entry) {
-                             const std::optional<Assignment> id = assignmentIdOf(entry);
-                             if (!id || !infoOf(*id).absence) return false;
-                             return !(sick && isVacationDay(id));
+    double paidAbsence = largestWhere([&](const EntryRecord& entry) {
+                             return entry.has(&AssignmentInfo::absence) && !(sick && isVacationDay(entry.assignment));
                          }).value_or(0);
     std::optional<double> sickHours = largestWhere(flagged(&AssignmentInfo::workerSick));
     double sickness = sickHours.value_or(0);
@@ -414,13 +444,15 @@ Json computeDayCredit(const RecordFacts& facts, std::string_view date, const Jso
     const double direct = baseDirect + (trainingReplacesPlan ? 0 : training);
     const double planReplacing = replacing + (trainingReplacesPlan ? training : 0);
 
-    const double planActualDifference = extension > 0 ? std::max(0.0, extension - deviation) : 0;
-    const double studentAbsenceHours = studentAbsent && school == 0 && planReplacing == 0 ? planned : 0;
-    const bool workEvidence = any([](const Json& entry) { return isActualWorkEntry(entry); });
-    const std::optional<double> unionHours = combinedPlanAndDirectCreditHours(facts, date, list);
+    DayCredit credit;
+    credit.plannedHours = planned;
+    credit.planExtendingHours = extension;
+    credit.planActualDifferenceHours = extension > 0 ? std::max(0.0, extension - deviation) : 0;
+    credit.studentAbsenceHours = studentAbsent && school == 0 && planReplacing == 0 ? planned : 0;
+    const bool workEvidence = any([](const EntryRecord& entry) { return isActualWorkEntry(entry); });
 
-    double credited = 0;
-    std::string mode = "empty";
+    double& credited = credit.creditedHours;
+    std::string_view& mode = credit.mode;
     if (absence > 0) {
         credited = absence, mode = "absence";
     } else if (any(named(Assignment::ClassTrip))) {
@@ -437,13 +469,18 @@ Json computeDayCredit(const RecordFacts& facts, std::string_view date, const Jso
         credited = substitutionCredit + direct, mode = "substitution";
     } else if (extension > 0) {
         credited = std::max(planned, extension) + direct, mode = "school-plus-plan";
-    } else if (workEvidence && !unionHours) {
-        credited = std::max(planned, school) + direct, mode = "max-plan-actual";
     } else if (workEvidence) {
-        // The union already holds the direct work; adding it again would count it twice.
-        credited = std::max(planned, *unionHours), mode = "plan-plus-direct-union";
+        if (const std::optional<double> unionHours = combinedPlanAndDirectCreditHours(facts, date, list)) {
+            // The union already holds the direct work; adding it again would count it twice.
+            credited = std::max(planned, *unionHours), mode = "plan-plus-direct-union";
+        } else {
+            credited = std::max(planned, school) + direct, mode = "max-plan-actual";
+        }
     }
+    return credit;
+}
 
+Json toJson(const DayCredit& credit, std::string_view date) {
     Json record = Json::object();
     reserveFields(record, 12);
     appendField(record, "date", std::string(date));
@@ -451,13 +488,17 @@ Json computeDayCredit(const RecordFacts& facts, std::string_view date, const Jso
         appendField(record, key + "Raw", jsNumber(value));
         appendField(record, key, jsNumber(round2(value)));
     };
-    put("plannedHours", planned);
-    put("creditedHours", credited);
-    put("planExtendingHours", extension);
-    put("planActualDifferenceHours", planActualDifference);
-    put("studentAbsenceHours", studentAbsenceHours);
-    appendField(record, "mode", mode);
+    put("plannedHours", credit.plannedHours);
+    put("creditedHours", credit.creditedHours);
+    put("planExtendingHours", credit.planExtendingHours);
+    put("planActualDifferenceHours", credit.planActualDifferenceHours);
+    put("studentAbsenceHours", credit.studentAbsenceHours);
+    appendField(record, "mode", std::string(credit.mode));
     return record;
+}
+
+Json computeDayCredit(const RecordFacts& facts, std::string_view date, const Json& entries) {
+    return toJson(dayCreditFor(facts, date, readEntryRecords(listOf(entries))), date);
 }
 
 }  // namespace arvelo

@@ -100,6 +100,46 @@ TEST(Assignments, DerivedClassesOfEntries) {
     EXPECT_FALSE(isAutomaticScheduleEntry(automatic));
 }
 
+TEST(Assignments, EntryRecordReadsEachFieldOnce) {
+    Json stored = entry("a", "2026-10-05", "Schulassistenz", "08:00", "13:30");
+    stored["hours"] = "4.5";
+    stored["excludedFromAccounting"] = true;
+    stored["scheduleHours"] = 5;
+    const EntryRecord record = readEntryRecord(stored);
+    EXPECT_EQ(record.source, &stored);
+    EXPECT_EQ(record.date, "2026-10-05");
+    EXPECT_EQ(record.assignment, Assignment::SchoolAssistance);
+    ASSERT_TRUE(record.range.has_value());
+    EXPECT_EQ(record.grossMinutes(), 330);
+    EXPECT_FALSE(record.timesUnset);
+    EXPECT_TRUE(record.automatic);
+    EXPECT_EQ(record.scheduleHours, 5.0);
+    EXPECT_TRUE(record.excluded);
+    EXPECT_EQ(record.hours, 4.5);
+
+    // What is not the stored type counts as absent: a flag must be true, plan hours a finite number.
+    Json loose = entry("a", "", "Fahrzeiten", "", "");
+    loose["date"] = 7;
+    loose["excludedFromAccounting"] = "true";
+    loose["scheduleHours"] = "5";
+    loose["hours"] = Json();
+    const EntryRecord read = readEntryRecord(loose);
+    EXPECT_EQ(read.date, "");
+    EXPECT_EQ(read.assignment, Assignment::TravelTime);
+    EXPECT_TRUE(read.timesUnset);
+    EXPECT_FALSE(read.range.has_value());
+    EXPECT_FALSE(read.excluded);
+    EXPECT_FALSE(read.scheduleHours.has_value());
+    EXPECT_FALSE(read.automatic);
+    EXPECT_EQ(read.hours, 0);
+
+    const EntryRecord none = readEntryRecord(Json("x"));
+    EXPECT_EQ(none.assignmentName, "");
+    EXPECT_FALSE(none.assignment.has_value());
+    EXPECT_TRUE(readEntryRecords(Json::object()).empty());
+    EXPECT_EQ(readEntryRecords(Json::array({stored, loose})).size(), 2u);
+}
+
 TEST(EntriesNormalForm, RegroupsByMonthOfTheSchoolYear) {
     Json state = {{"schoolYearStart", 2026}};
     Json stored = {

@@ -4,10 +4,12 @@
 // counters, warnings), the year overview with its running balance, the per-month settings and the
 // closing of a month into a frozen snapshot. "today" and "now" are always arguments; nothing here throws.
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "arvelo/assignments.hpp"
 #include "arvelo/facts.hpp"
 #include "arvelo/values.hpp"
 
@@ -36,13 +38,21 @@ struct OverviewRow {
 std::vector<OverviewRow> computeOverviewRows(const RecordFacts& facts, std::string_view today,
                                              std::string_view lastKey = {});
 
-// Parts of the month result, over the month's computed entries (after automatic breaks).
+// Parts of the month result, over the month's computed entries (after automatic breaks), as records or as
+// a list.
+Json buildAssignmentHours(std::span<const EntryRecord> computedEntries);
 Json buildAssignmentHours(const Json& computedEntries);
 // Takes from each day's latest actual work what its entries hold beyond the day's credit.
+void applyCategoryCreditAdjustments(Json& byAssignment, std::span<const EntryRecord> computedEntries,
+                                    const Json& dailyCredits);
 void applyCategoryCreditAdjustments(Json& byAssignment, const Json& computedEntries, const Json& dailyCredits);
+double plannedAbsenceHoursForMonth(const RecordFacts& facts, std::span<const EntryRecord> computedEntries);
 double plannedAbsenceHoursForMonth(const RecordFacts& facts, const Json& computedEntries);
+Json countAbsenceDays(const RecordFacts& facts, std::span<const EntryRecord> computedEntries);
 Json countAbsenceDays(const RecordFacts& facts, const Json& computedEntries);
+int countStudentAbsenceDays(std::span<const EntryRecord> computedEntries);
 int countStudentAbsenceDays(const Json& computedEntries);
+int countValidTimedAssignmentDays(std::span<const EntryRecord> computedEntries, std::string_view assignment);
 int countValidTimedAssignmentDays(const Json& computedEntries, std::string_view assignment);
 
 // ---- Snapshots ----

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "arvelo/dates.hpp"
 #include "arvelo/values.hpp"
 
 namespace arvelo {
@@ -128,10 +129,32 @@ bool isPaidAbsence(std::string_view assignment);
 bool isExclusiveTwelveHourAssignment(std::string_view assignment);
 // "Urlaub" and "Urlaub flexibel": a vacation day, given back when the same date also carries "Krank".
 bool isVacationDay(std::optional<Assignment> assignment);
+// An entry as the rules read it: its fields read once from the record, which it points into and which must
+// outlive it and stay unchanged. `excluded` and `hours` are those of a computed entry.
+struct EntryRecord {
+    const Json* source = nullptr;
+    std::string_view date;                 // "" when absent or not text
+    std::string_view assignmentName;       // "" when absent or not text
+    std::optional<Assignment> assignment;  // nothing for none or an unknown name
+    std::optional<Interval> range;         // a valid time pair
+    bool timesUnset = true;                // neither `from` nor `to` is set
+    bool automatic = false;                // a "Schulassistenz" entry bound to the timetable
+    std::optional<double> scheduleHours;   // the plan hours it was bound with, when a finite number
+    bool excluded = false;
+    double hours = 0;
+
+    bool has(bool AssignmentInfo::*flag) const { return assignment && infoOf(*assignment).*flag; }
+    int grossMinutes() const { return range ? range->end - range->start : 0; }
+};
+EntryRecord readEntryRecord(const Json& entry);
+// The records of a list's entries, in its order; none for a non-list.
+std::vector<EntryRecord> readEntryRecords(const Json& list);
+inline bool hasAssignment(const EntryRecord& entry, Assignment assignment) { return entry.assignment == assignment; }
+
 // Whether any of the day's entries is "Krank".
 template <typename Entries>
 bool hasSickEntry(const Entries& dayEntries) {
-    for (const Json& entry : dayEntries) {
+    for (const auto& entry : dayEntries) {
         if (hasAssignment(entry, Assignment::Sick)) return true;
     }
     return false;
@@ -141,9 +164,12 @@ bool isDirectOrTraining(std::string_view assignment);
 
 // Derived classes of an entry record.
 bool hasValidTimeRange(const Json& entry);
+bool entryProvidesWorkEvidence(const EntryRecord& entry);
 bool entryProvidesWorkEvidence(const Json& entry);
+bool isWorkerFullDayAbsence(const EntryRecord& entry);
 bool isWorkerFullDayAbsence(const Json& entry);
 // For a computed entry: reads its `excludedFromAccounting` flag.
+bool isActualWorkEntry(const EntryRecord& computedEntry);
 bool isActualWorkEntry(const Json& computedEntry);
 bool isAutomaticScheduleEntry(const Json& entry);
 

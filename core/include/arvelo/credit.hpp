@@ -5,10 +5,12 @@
 // three stages in this order. Entries are JSON records; nothing here throws on bad data.
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "arvelo/assignments.hpp"
 #include "arvelo/dates.hpp"
 #include "arvelo/facts.hpp"
 #include "arvelo/values.hpp"
@@ -33,6 +35,7 @@ Json computeEntry(const Json& entry, const RecordFacts& facts);
 // ---- Stage 2 ----
 
 // Whether a computed entry receives automatic breaks.
+bool isBreakableWorkEntry(const EntryRecord& entry);
 bool isBreakableWorkEntry(const Json& entry);
 
 struct WorkPhase {
@@ -67,6 +70,8 @@ Json applyAutomaticBreaksForDay(const Json& entries);
 // Computed entries of any dates: grouped by date in order of first appearance, each group through
 // applyAutomaticBreaksForDay.
 Json applyAutomaticDailyBreaks(const Json& entries);
+// The same breaks written into the list where its entries stand, the order kept.
+void applyAutomaticDailyBreaksInPlace(Json& entries);
 
 // The "dayBreak" record of an entry.
 Json dayBreakRecord(const DayBreak& details);
@@ -80,20 +85,37 @@ std::vector<Interval> subtractIntervals(const std::vector<Interval>& intervals,
 
 // ---- Day figures ----
 
+// The day figures take the computed entries of one date, as records or as a list.
+
 // Plan span stretched by the date's timed "Abw. Schul-Schülerbedingt" entries, less its legal break; 0 without.
+double combinedPlanSpanHours(const RecordFacts& facts, std::string_view date, std::span<const EntryRecord> entries);
 double combinedPlanSpanHours(const RecordFacts& facts, std::string_view date, const Json& entries);
 // Plan plus further timed work without counting a minute twice; nothing without plan intervals or
 // direct/training entries.
 std::optional<double> combinedPlanAndDirectCreditHours(const RecordFacts& facts, std::string_view date,
+                                                       std::span<const EntryRecord> entries);
+std::optional<double> combinedPlanAndDirectCreditHours(const RecordFacts& facts, std::string_view date,
                                                        const Json& entries);
 // The larger of plan hours and the timed "Vertretung" hours; 0 without such entries.
+double substitutionHoursForDay(const RecordFacts& facts, std::string_view date, std::span<const EntryRecord> entries);
 double substitutionHoursForDay(const RecordFacts& facts, std::string_view date, const Json& entries);
 
 // ---- Stage 3 ----
 
+// The hours credited for a date and how they were found.
+struct DayCredit {
+    double plannedHours = 0;
+    double creditedHours = 0;
+    double planExtendingHours = 0;
+    double planActualDifferenceHours = 0;
+    double studentAbsenceHours = 0;
+    std::string_view mode = "empty";
+};
+DayCredit dayCreditFor(const RecordFacts& facts, std::string_view date, std::span<const EntryRecord> entries);
 // Keys, in this order: date, plannedHoursRaw, plannedHours, creditedHoursRaw, creditedHours,
 // planExtendingHoursRaw, planExtendingHours, planActualDifferenceHoursRaw, planActualDifferenceHours,
 // studentAbsenceHoursRaw, studentAbsenceHours, mode.
+Json toJson(const DayCredit& credit, std::string_view date);
 Json computeDayCredit(const RecordFacts& facts, std::string_view date, const Json& entries);
 
 }  // namespace arvelo
