@@ -8,6 +8,9 @@
 
 namespace arvelo {
 
+RecordFacts::RecordFacts(const Json& state) : state_(state) {}
+RecordFacts::~RecordFacts() = default;
+
 const std::set<std::string>& RecordFacts::vacations() const {
     if (!vacations_) vacations_ = textSet(member(state_, "vacations"));
     return *vacations_;
@@ -99,9 +102,9 @@ const Json& RecordFacts::scheduleSlot(std::string_view date) const {
     return *slot;
 }
 
-const Json& RecordFacts::vacationRuleStatus() const {
-    if (!vacationRuleStatus_) vacationRuleStatus_ = deriveVacationRuleStatus(*this);
-    return *vacationRuleStatus_;
+const VacationStatus& RecordFacts::vacationStatus() const {
+    if (!vacationStatus_) vacationStatus_ = std::make_unique<VacationStatus>(deriveVacationStatus(*this));
+    return *vacationStatus_;
 }
 
 }  // namespace arvelo

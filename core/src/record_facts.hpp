@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "arvelo/facts.hpp"
+#include "arvelo/vacation.hpp"
 
 namespace arvelo {
 
@@ -19,6 +20,6 @@ std::vector<ContractTerm> buildContractTerms(const Json& state);
 Json buildScheduleSlot(const RecordFacts& facts, std::string_view date);
 // Nothing when the date has no slot whatever the timetable says (not plannable, no period).
 std::optional<SlotShape> scheduleSlotShape(const RecordFacts& facts, std::string_view date);
-Json deriveVacationRuleStatus(const RecordFacts& facts);
+VacationStatus deriveVacationStatus(const RecordFacts& facts);
 
 }  // namespace arvelo

@@ -265,94 +265,117 @@ std::optional<std::vector<std::string>> vacationGroupForRule(const RecordFacts& 
     return *best;
 }
 
-Json buildVacationRuleStatus(const VacationRule& rule, const std::vector<std::string>& expected,
-                             const std::optional<std::vector<std::string>>& block, const VacationUsage& usage) {
-    std::vector<std::string> actual;
+VacationRuleResult vacationRuleResult(const VacationRule& rule, std::vector<std::string> expected,
+                                      const std::optional<std::vector<std::string>>& block,
+                                      const VacationUsage& usage) {
+    VacationRuleResult result;
+    result.rule = &rule;
     if (block) {
         const std::set<std::string> blockDates = asSet(*block);
         for (const std::string& date : usage.regularDates) {
-            if (blockDates.count(date)) actual.push_back(date);
+            if (blockDates.count(date)) result.actualDates.push_back(date);
         }
     }
-    std::vector<std::string> missing = without(expected, asSet(actual));
-    std::vector<std::string> displaced;
-    if (!missing.empty()) displaced = without(actual, asSet(expected));
-    std::string status = "ok";
-    if (!expected.empty() && !missing.empty()) status = actual.empty() ? "missing" : "abweichend";
-    return {{"kind", std::string(rule.kind)},   {"label", std::string(rule.label)},
-            {"status", status},                 {"expectedDates", dateList(expected)},
-            {"actualDates", dateList(actual)},  {"missingDates", dateList(missing)},
-            {"displacedDates", dateList(displaced)}};
+    result.missingDates = without(expected, asSet(result.actualDates));
+    if (!result.missingDates.empty()) result.displacedDates = without(result.actualDates, asSet(expected));
+    result.status = "ok";
+    if (!expected.empty() && !result.missingDates.empty()) {
+        result.status = result.actualDates.empty() ? "missing" : "abweichend";
+    }
+    result.expectedDates = std::move(expected);
+    return result;
 }
 
-Json computeVacationRuleStatus(const RecordFacts& facts) { return facts.vacationRuleStatus(); }
+Json toJson(const VacationRuleResult& result) {
+    return {{"kind", std::string(result.rule->kind)},
+            {"label", std::string(result.rule->label)},
+            {"status", std::string(result.status)},
+            {"expectedDates", dateList(result.expectedDates)},
+            {"actualDates", dateList(result.actualDates)},
+            {"missingDates", dateList(result.missingDates)},
+            {"displacedDates", dateList(result.displacedDates)}};
+}
 
-Json deriveVacationRuleStatus(const RecordFacts& facts) {
-    const VacationUsage usage = effectiveVacationUsage(facts);
-    const Plan plan = planVacation(facts, usage, true);
+Json buildVacationRuleStatus(const VacationRule& rule, const std::vector<std::string>& expected,
+                             const std::optional<std::vector<std::string>>& block, const VacationUsage& usage) {
+    return toJson(vacationRuleResult(rule, expected, block, usage));
+}
 
-    Json rules = Json::array();
-    std::vector<std::string> expected;
-    std::vector<std::string> missing;
+Json computeVacationRuleStatus(const RecordFacts& facts) { return toJson(facts.vacationStatus()); }
+
+VacationStatus deriveVacationStatus(const RecordFacts& facts) {
+    VacationStatus result;
+    result.usage = effectiveVacationUsage(facts);
+    const VacationUsage& usage = result.usage;
+    Plan plan = planVacation(facts, usage, true);
+
     for (std::size_t index = 0; index < BV_VACATION_RULES.size(); ++index) {
-        Json rule = buildVacationRuleStatus(BV_VACATION_RULES[index], plan.expected[index], plan.blocks[index], usage);
-        expected.insert(expected.end(), plan.expected[index].begin(), plan.expected[index].end());
-        for (const Json& date : rule["missingDates"]) missing.push_back(date.get<std::string>());
-        rules.push_back(std::move(rule));
+        result.expectedDates.insert(result.expectedDates.end(), plan.expected[index].begin(),
+                                    plan.expected[index].end());
+        VacationRuleResult rule =
+            vacationRuleResult(BV_VACATION_RULES[index], std::move(plan.expected[index]), plan.blocks[index], usage);
+        result.missingDates.insert(result.missingDates.end(), rule.missingDates.begin(), rule.missingDates.end());
+        result.rules.push_back(std::move(rule));
     }
-    std::sort(expected.begin(), expected.end());
-    std::vector<std::string> nonBv = without(usage.regularDates, asSet(expected));
+    std::sort(result.expectedDates.begin(), result.expectedDates.end());
+    result.nonBvVacationDates = without(usage.regularDates, asSet(result.expectedDates));
 
     const double entitlement = vacationEntitlement(facts);
-    const double overbooked = std::max(0.0, static_cast<double>(usage.usedDates.size()) - entitlement);
-    std::vector<std::string> overbookedDates;
-    if (overbooked > 0) {
+    result.overbookedTotal = std::max(0.0, static_cast<double>(usage.usedDates.size()) - entitlement);
+    if (result.overbookedTotal > 0) {
         auto skip = std::min<std::size_t>(usage.usedDates.size(), static_cast<std::size_t>(wholeDays(entitlement)));
-        overbookedDates.assign(usage.usedDates.begin() + static_cast<std::ptrdiff_t>(skip), usage.usedDates.end());
+        result.overbookedDates.assign(usage.usedDates.begin() + static_cast<std::ptrdiff_t>(skip),
+                                      usage.usedDates.end());
     }
 
     // The absence counters of the month accounting, over the whole year.
-    const auto& entries = facts.groupedEntries();
     std::set<std::string> regeneration;
     std::set<std::string> specialLeave;
-    forEachEntry(entries, [&](const Json& entry) {
+    forEachEntry(facts.groupedEntries(), [&](const Json& entry) {
         const std::optional<Assignment> id = assignmentIdOf(entry);
         if (id != Assignment::RegenerationDay && id != Assignment::SpecialLeave) return;
         std::string date = dateOf(entry);
         if (!isAccountingDate(facts, date)) return;
         (id == Assignment::RegenerationDay ? regeneration : specialLeave).insert(date);
     });
+    result.regenerationTotal = regeneration.size();
+    result.specialLeaveTotal = specialLeave.size();
 
-    std::string status;
-    if (overbooked > 0) {
-        status = "abweichend";
-    } else if (missing.empty()) {
-        status = "ok";
+    if (result.overbookedTotal > 0) {
+        result.status = "abweichend";
+    } else if (result.missingDates.empty()) {
+        result.status = "ok";
     } else {
-        status = usage.regularDates.empty() ? "missing" : "abweichend";
+        result.status = usage.regularDates.empty() ? "missing" : "abweichend";
     }
+    return result;
+}
 
+Json toJson(const VacationStatus& status) {
+    const VacationUsage& usage = status.usage;
+    Json rules = Json::array();
+    for (const VacationRuleResult& rule : status.rules) rules.push_back(toJson(rule));
     Json result = Json::object();
     result["source"] = toJson(BV_RULE_SOURCE);
     result["rules"] = std::move(rules);
-    result["expectedDates"] = dateList(expected);
+    result["expectedDates"] = dateList(status.expectedDates);
     result["actualPlannedDates"] = dateList(usage.regularDates);
-    result["nonBvVacationDates"] = dateList(nonBv);
-    result["missingDates"] = dateList(missing);
-    result["expectedTotal"] = expected.size();
+    result["nonBvVacationDates"] = dateList(status.nonBvVacationDates);
+    result["missingDates"] = dateList(status.missingDates);
+    result["expectedTotal"] = status.expectedDates.size();
     result["actualTotal"] = usage.regularDates.size();
-    result["missingTotal"] = missing.size();
+    result["missingTotal"] = status.missingDates.size();
     result["flexibleDates"] = dateList(usage.flexibleDates);
     result["flexibleTotal"] = usage.flexibleDates.size();
     result["flexibleOutsideVacationDates"] = dateList(usage.flexibleOutsideVacationDates);
     result["flexibleOutsideVacationTotal"] = usage.flexibleOutsideVacationDates.size();
     result["usedVacationDates"] = dateList(usage.usedDates);
     result["usedTotal"] = usage.usedDates.size();
-    result["overbookedTotal"] = jsNumber(overbooked);
-    result["overbookedDates"] = dateList(overbookedDates);
-    result["regenerationTotal"] = regeneration.size();
-    result["specialLeaveTotal"] = specialLeave.size();
-    result["status"] = status;
+    result["overbookedTotal"] = jsNumber(status.overbookedTotal);
+    result["overbookedDates"] = dateList(status.overbookedDates);
+    result["regenerationTotal"] = status.regenerationTotal;
+    result["specialLeaveTotal"] = status.specialLeaveTotal;
+    result["status"] = std::string(status.status);
     return result;
 }
 

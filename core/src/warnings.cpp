@@ -405,19 +405,32 @@ void dayWarnings(const std::string& date, const Json& dayEntries, const MonthCon
     overlapRows(WarningCode::EntriesOverlap, overlappingActualEntries(dayEntries));
 }
 
-std::vector<std::string> datesInMonth(const Json& dates, const std::set<std::string>& month, std::size_t skip = 0) {
+std::vector<std::string> datesInMonth(const std::vector<std::string>& dates, const std::set<std::string>& month,
+                                      std::size_t skip = 0) {
     std::vector<std::string> found;
-    const Json& list = listOf(dates);
-    for (std::size_t i = skip; i < list.size(); ++i) {
-        std::string date = textOrEmpty(list[i]);
-        if (month.count(date)) found.push_back(date);
+    for (std::size_t i = skip; i < dates.size(); ++i) {
+        if (month.count(dates[i])) found.push_back(dates[i]);
     }
     return found;
 }
 
 // The schedule slot rows and the vacation rows, as records.
 Records scheduleSlotRecords(const RecordFacts& facts, std::string_view firstDate, std::string_view lastDate);
-Records vacationStatusRecords(const Json& vacationStatus, const RecordFacts& facts,
+// What the vacation rows read of a vacation status: its totals and date lists.
+struct VacationRowsInput {
+    struct Rule {
+        std::string label;
+        const std::vector<std::string>* missingDates;
+        const std::vector<std::string>* displacedDates;
+    };
+    double flexibleOutsideTotal = 0;
+    const std::vector<std::string>* flexibleOutsideDates = nullptr;
+    double overbookedTotal = 0;
+    const std::vector<std::string>* overbookedDates = nullptr;
+    double usedTotal = 0;
+    std::vector<Rule> rules;
+};
+Records vacationStatusRecords(const VacationRowsInput& vacationStatus, const RecordFacts& facts,
                               const std::vector<std::string>& monthDates);
 
 std::vector<std::string> rendered(const Records& records) {
@@ -670,40 +683,74 @@ std::vector<WarningOverlap> overlappingActualEntries(const Json& dayEntries) {
 // ---- The month's messages ----
 
 namespace {
-Records vacationStatusRecords(const Json& vacationStatus, const RecordFacts& facts,
+Records vacationStatusRecords(const VacationRowsInput& vacationStatus, const RecordFacts& facts,
                               const std::vector<std::string>& monthDates) {
     const Json& state = facts.state();
     std::set<std::string> month(monthDates.begin(), monthDates.end());
     Records out;
-    if (finiteNumber(member(vacationStatus, "flexibleOutsideVacationTotal")) > 2) {
-        std::vector<std::string> extra = datesInMonth(member(vacationStatus, "flexibleOutsideVacationDates"), month, 2);
+    if (vacationStatus.flexibleOutsideTotal > 2) {
+        std::vector<std::string> extra = datesInMonth(*vacationStatus.flexibleOutsideDates, month, 2);
         if (!extra.empty()) out.push_back(record(WarningCode::FlexibleVacationBeyondTwo, std::move(extra)));
     }
-    if (finiteNumber(member(vacationStatus, "overbookedTotal")) > 0) {
-        std::vector<std::string> extra = datesInMonth(member(vacationStatus, "overbookedDates"), month);
+    if (vacationStatus.overbookedTotal > 0) {
+        std::vector<std::string> extra = datesInMonth(*vacationStatus.overbookedDates, month);
         if (!extra.empty()) {
             double entitlement = nonNegativeNumber(member(member(state, "profile"), "vacationDays"));
             out.push_back(record(WarningCode::VacationEntitlementExceeded, std::move(extra),
-                                 {plainNumber(finiteNumber(member(vacationStatus, "usedTotal"))),
-                                  plainNumber(entitlement)}));
+                                 {plainNumber(vacationStatus.usedTotal), plainNumber(entitlement)}));
         }
     }
-    for (const Json& rule : listOf(member(vacationStatus, "rules"))) {
-        std::string label = textOrEmpty(member(rule, "label"));
-        std::vector<std::string> missing = datesInMonth(member(rule, "missingDates"), month);
-        if (!missing.empty()) out.push_back(record(WarningCode::VacationRuleMissing, std::move(missing), {label}));
-        std::vector<std::string> displaced = datesInMonth(member(rule, "displacedDates"), month);
+    for (const VacationRowsInput::Rule& rule : vacationStatus.rules) {
+        std::vector<std::string> missing = datesInMonth(*rule.missingDates, month);
+        if (!missing.empty()) out.push_back(record(WarningCode::VacationRuleMissing, std::move(missing), {rule.label}));
+        std::vector<std::string> displaced = datesInMonth(*rule.displacedDates, month);
         if (!displaced.empty()) {
-            out.push_back(record(WarningCode::VacationRuleDisplaced, std::move(displaced), {label}));
+            out.push_back(record(WarningCode::VacationRuleDisplaced, std::move(displaced), {rule.label}));
         }
     }
     return out;
+}
+
+VacationRowsInput vacationRowsInput(const VacationStatus& status) {
+    const VacationUsage& usage = status.usage;
+    VacationRowsInput input;
+    input.flexibleOutsideTotal = static_cast<double>(usage.flexibleOutsideVacationDates.size());
+    input.flexibleOutsideDates = &usage.flexibleOutsideVacationDates;
+    input.overbookedTotal = status.overbookedTotal;
+    input.overbookedDates = &status.overbookedDates;
+    input.usedTotal = static_cast<double>(usage.usedDates.size());
+    for (const VacationRuleResult& rule : status.rules) {
+        input.rules.push_back({std::string(rule.rule->label), &rule.missingDates, &rule.displacedDates});
+    }
+    return input;
 }
 }  // namespace
 
 std::vector<std::string> vacationStatusWarnings(const Json& vacationStatus, const RecordFacts& facts,
                                                 const std::vector<std::string>& monthDates) {
-    return rendered(vacationStatusRecords(vacationStatus, facts, monthDates));
+    // The lists are read into texts here and the input points at them.
+    auto texts = [](const Json& list) {
+        std::vector<std::string> dates;
+        for (const Json& item : listOf(list)) dates.push_back(textOrEmpty(item));
+        return dates;
+    };
+    const std::vector<std::string> flexibleOutside = texts(member(vacationStatus, "flexibleOutsideVacationDates"));
+    const std::vector<std::string> overbooked = texts(member(vacationStatus, "overbookedDates"));
+    const Json& ruleList = listOf(member(vacationStatus, "rules"));
+    std::vector<std::pair<std::vector<std::string>, std::vector<std::string>>> ruleDates;
+    ruleDates.reserve(ruleList.size());
+    VacationRowsInput input;
+    input.flexibleOutsideTotal = finiteNumber(member(vacationStatus, "flexibleOutsideVacationTotal"));
+    input.flexibleOutsideDates = &flexibleOutside;
+    input.overbookedTotal = finiteNumber(member(vacationStatus, "overbookedTotal"));
+    input.overbookedDates = &overbooked;
+    input.usedTotal = finiteNumber(member(vacationStatus, "usedTotal"));
+    for (const Json& rule : ruleList) {
+        const auto& [missing, displaced] =
+            ruleDates.emplace_back(texts(member(rule, "missingDates")), texts(member(rule, "displacedDates")));
+        input.rules.push_back({textOrEmpty(member(rule, "label")), &missing, &displaced});
+    }
+    return rendered(vacationStatusRecords(input, facts, monthDates));
 }
 
 std::vector<Warning> buildWarningRecords(const RecordFacts& facts, const MonthMeta& row,
@@ -734,7 +781,7 @@ std::vector<Warning> buildWarningRecords(const RecordFacts& facts, const MonthMe
     for (const Json& entry : list) entryWarnings(entry, month, out);
     for (const std::string& date : dayOrder) dayWarnings(date, byDate[date], month, out);
 
-    for (Warning& warning : vacationStatusRecords(facts.vacationRuleStatus(), facts, dates)) {
+    for (Warning& warning : vacationStatusRecords(vacationRowsInput(facts.vacationStatus()), facts, dates)) {
         out.push_back(std::move(warning));
     }
     return out;

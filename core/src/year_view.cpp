@@ -159,49 +159,50 @@ std::string statusText(const std::string& status) {
     return status;  // "abweichend" and anything else as it stands
 }
 
-std::vector<std::string> textList(const Json& list) {
-    std::vector<std::string> texts;
-    for (const auto& item : listOf(list)) {
-        if (item.is_string()) texts.push_back(item.get<std::string>());
-    }
-    return texts;
-}
-
 Json vacationCheck(const RecordFacts& facts) {
     const Json& state = facts.state();
-    const Json& status = facts.vacationRuleStatus();
-    const auto total = [&](const char* key) { return formatPlainNumber(finiteNumber(member(status, key))); };
-    const double missing = finiteNumber(member(status, "missingTotal"));
-    const double over = finiteNumber(member(status, "overbookedTotal"));
+    const VacationStatus& status = facts.vacationStatus();
+    const VacationUsage& usage = status.usage;
+    const auto count = [](std::size_t days) { return formatPlainNumber(static_cast<double>(days)); };
+    const double missing = static_cast<double>(status.missingDates.size());
+    const double over = status.overbookedTotal;
+    const std::string missingTotal = count(status.missingDates.size());
+    const std::string overTotal = formatPlainNumber(over);
+    const std::string expectedTotal = count(status.expectedDates.size());
+    const std::string actualTotal = count(usage.regularDates.size());
+    const std::string usedTotal = count(usage.usedDates.size());
+    const std::string flexibleTotal = count(usage.flexibleDates.size());
+    const std::string regenerationTotal = count(status.regenerationTotal);
+    const std::string specialLeaveTotal = count(status.specialLeaveTotal);
     const std::string entitlement = formatPlainNumber(nonNegativeNumber(member(member(state, "profile"), "vacationDays")));
-    std::string summary = over > 0 ? total("overbookedTotal") + " Tage über Anspruch"
-                          : missing > 0 ? total("missingTotal") + " Tage fehlen"
+    std::string summary = over > 0 ? overTotal + " Tage über Anspruch"
+                          : missing > 0 ? missingTotal + " Tage fehlen"
                                         : "OK";
     Json figures = Json::array({"Anspruch " + entitlement + " Tage",
-                                "Ferienurlaub erwartet " + total("expectedTotal") + " Tage",
-                                "Ferienurlaub eingetragen " + total("actualTotal") + " Tage",
-                                "fehlend " + total("missingTotal") + " Tage",
-                                "Urlaub verbraucht gesamt " + total("usedTotal") + " Tage",
-                                "über Anspruch " + total("overbookedTotal") + " Tage",
-                                "flexibel " + total("flexibleTotal"),
-                                "Regeneration " + total("regenerationTotal"),
-                                "Sonderurlaub " + total("specialLeaveTotal")});
+                                "Ferienurlaub erwartet " + expectedTotal + " Tage",
+                                "Ferienurlaub eingetragen " + actualTotal + " Tage",
+                                "fehlend " + missingTotal + " Tage",
+                                "Urlaub verbraucht gesamt " + usedTotal + " Tage",
+                                "über Anspruch " + overTotal + " Tage",
+                                "flexibel " + flexibleTotal,
+                                "Regeneration " + regenerationTotal,
+                                "Sonderurlaub " + specialLeaveTotal});
     const auto tile = [](const char* label, std::string value) { return makeRecord({{"label", label}, {"value", std::move(value)}}); };
     Json tiles = Json::array({tile("Anspruch", entitlement + " Tage"),
-                              tile("Ferienurlaub erwartet", total("expectedTotal") + " Tage"),
-                              tile("Ferienurlaub eingetragen", total("actualTotal") + " Tage"),
-                              tile("fehlend", total("missingTotal") + " Tage"),
-                              tile("Urlaub verbraucht gesamt", total("usedTotal") + " Tage"),
-                              tile("über Anspruch", total("overbookedTotal") + " Tage"),
-                              tile("flexibel", total("flexibleTotal")),
-                              tile("Regeneration", total("regenerationTotal")),
-                              tile("Sonderurlaub", total("specialLeaveTotal"))});
+                              tile("Ferienurlaub erwartet", expectedTotal + " Tage"),
+                              tile("Ferienurlaub eingetragen", actualTotal + " Tage"),
+                              tile("fehlend", missingTotal + " Tage"),
+                              tile("Urlaub verbraucht gesamt", usedTotal + " Tage"),
+                              tile("über Anspruch", overTotal + " Tage"),
+                              tile("flexibel", flexibleTotal),
+                              tile("Regeneration", regenerationTotal),
+                              tile("Sonderurlaub", specialLeaveTotal)});
     Json rules = Json::array();
-    for (const auto& rule : listOf(member(status, "rules"))) {
-        const std::string state = textOrEmpty(member(rule, "status"));
-        const std::string expected = formatDateList(textList(member(rule, "expectedDates")));
-        const std::string actual = formatDateList(textList(member(rule, "actualDates")));
-        rules.push_back(makeRecord({{"label", textOrEmpty(member(rule, "label"))},
+    for (const VacationRuleResult& rule : status.rules) {
+        const std::string state(rule.status);
+        const std::string expected = formatDateList(rule.expectedDates);
+        const std::string actual = formatDateList(rule.actualDates);
+        rules.push_back(makeRecord({{"label", std::string(rule.rule->label)},
                                     {"status", state},
                                     {"statusText", statusText(state)},
                                     {"expected", expected},

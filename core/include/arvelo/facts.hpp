@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -22,6 +23,8 @@
 #include "arvelo/values.hpp"
 
 namespace arvelo {
+
+struct VacationStatus;
 
 // What a date's plan slot depends on besides the record: its timetable period, weekday, week parity and
 // the early end of a certificate day. Dates that agree on these have the same slot.
@@ -47,7 +50,8 @@ struct ContractTerm {
 class RecordFacts {
 public:
     // Not explicit: a rule taking facts can be handed a record and then derives for that call alone.
-    RecordFacts(const Json& state) : state_(state) {}  // NOLINT(google-explicit-constructor)
+    RecordFacts(const Json& state);  // NOLINT(google-explicit-constructor)
+    ~RecordFacts();
     RecordFacts(const RecordFacts&) = delete;
     RecordFacts& operator=(const RecordFacts&) = delete;
 
@@ -72,7 +76,7 @@ public:
     // One month's share of them; none for a month without entries.
     const std::vector<const Json*>& monthEntries(std::string_view monthKey) const;
     const Json& scheduleSlot(std::string_view date) const;
-    const Json& vacationRuleStatus() const;
+    const VacationStatus& vacationStatus() const;
 
 private:
     const Json& state_;
@@ -90,7 +94,7 @@ private:
     mutable std::optional<std::vector<MonthEntries>> groupedEntries_;
     mutable std::map<std::string, const Json*, std::less<>> slots_;  // into slotsByShape_
     mutable std::map<SlotShape, Json> slotsByShape_;
-    mutable std::optional<Json> vacationRuleStatus_;
+    mutable std::unique_ptr<VacationStatus> vacationStatus_;
 };
 
 }  // namespace arvelo

@@ -80,9 +80,37 @@ std::optional<std::vector<std::string>> vacationGroupForRule(const RecordFacts& 
                                                              const std::vector<std::vector<std::string>>& blocks);
 const VacationRule* findVacationRule(std::string_view kind);
 
-// One rule result: kind, label, status, expectedDates, actualDates, missingDates, displacedDates.
+// What one rule expects and finds; every list ascending.
+struct VacationRuleResult {
+    const VacationRule* rule = nullptr;
+    std::string_view status;  // "ok", "missing" or "abweichend"
+    std::vector<std::string> expectedDates;
+    std::vector<std::string> actualDates;
+    std::vector<std::string> missingDates;
+    std::vector<std::string> displacedDates;
+};
+VacationRuleResult vacationRuleResult(const VacationRule& rule, std::vector<std::string> expected,
+                                      const std::optional<std::vector<std::string>>& block,
+                                      const VacationUsage& usage);
+// Keys: kind, label, status, expectedDates, actualDates, missingDates, displacedDates.
+Json toJson(const VacationRuleResult& result);
 Json buildVacationRuleStatus(const VacationRule& rule, const std::vector<std::string>& expected,
                              const std::optional<std::vector<std::string>>& block, const VacationUsage& usage);
+
+// The school year's vacation against the agreement: the rules' results and the totals over them.
+struct VacationStatus {
+    std::vector<VacationRuleResult> rules;  // in the order of BV_VACATION_RULES
+    std::vector<std::string> expectedDates;
+    std::vector<std::string> missingDates;
+    std::vector<std::string> nonBvVacationDates;  // regular vacation no rule expects
+    std::vector<std::string> overbookedDates;     // the used days beyond the entitlement
+    VacationUsage usage;
+    double overbookedTotal = 0;
+    std::size_t regenerationTotal = 0;
+    std::size_t specialLeaveTotal = 0;
+    std::string_view status;  // "ok", "missing" or "abweichend"
+};
+Json toJson(const VacationStatus& status);
 
 Json computeVacationRuleStatus(const RecordFacts& facts);
 std::vector<std::string> computeDefaultVacationDates(const RecordFacts& facts);
