@@ -91,7 +91,7 @@ Json computeLiveMonth(const RecordFacts& facts, std::string_view monthKey, std::
 
     // Entries stored under another month key are still found through the regrouping.
     Json entries = Json::array();
-    for (const Json* entry : facts.monthEntries(meta.key)) entries.push_back(computeEntry(*entry, facts));
+    for (const EntryRecord& entry : facts.monthEntries(meta.key)) entries.push_back(computeEntry(entry, facts));
     applyAutomaticDailyBreaksInPlace(entries);
     auto& ordered = entries.get_ref<Json::array_t&>();
     std::stable_sort(ordered.begin(), ordered.end(),

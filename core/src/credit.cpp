@@ -135,10 +135,12 @@ double sicknessCreditHoursForDate(const RecordFacts& facts, std::string_view dat
 
 // ---- Stage 1 ----
 
-Json computeEntry(const Json& entry, const RecordFacts& facts) {
+Json computeEntry(const Json& entry, const RecordFacts& facts) { return computeEntry(readEntryRecord(entry), facts); }
+
+Json computeEntry(const EntryRecord& record, const RecordFacts& facts) {
+    const Json& entry = *record.source;
     Json computed = entry.is_object() ? entry : Json::object();
     reserveFields(computed, computed.size() + 6);
-    const EntryRecord record = readEntryRecord(entry);
     const std::string date(record.date);
 
     const int gross = record.grossMinutes();

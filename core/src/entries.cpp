@@ -35,36 +35,28 @@ std::vector<MonthEntries> groupEntriesForSchoolYear(const Json& state, const Jso
         for (const auto& [key, list] : source.items()) {
             if (!list.is_array()) continue;
             for (const auto& entry : list) {
-                auto month = monthKeyForDate(entryDate(entry), year);
+                EntryRecord record = readEntryRecord(entry);
+                auto month = monthKeyForDate(record.date, year);
                 if (!month) continue;
                 auto found = std::find_if(byMonth.begin(), byMonth.end(),
                                           [&](const MonthEntries& group) { return group.monthKey == *month; });
                 if (found == byMonth.end()) found = byMonth.insert(byMonth.end(), {*month, {}});
-                found->entries.push_back(&entry);
+                found->entries.push_back(record);
             }
         }
     }
-    // Fields are found by name in each record, so every entry's date is read once, not per comparison.
-    struct Dated {
-        std::string_view date;
-        const Json* entry;
-    };
-    std::vector<Dated> dated;
     for (auto& [month, group] : byMonth) {
-        dated.clear();
         std::set<std::string_view> tripDates;
-        for (const Json* entry : group) {
-            dated.push_back({entryDate(*entry), entry});
-            if (isExclusiveTwelveHourAssignment(assignmentOf(*entry))) tripDates.insert(dated.back().date);
+        for (const EntryRecord& entry : group) {
+            if (entry.has(&AssignmentInfo::twelveHourDay)) tripDates.insert(entry.date);
         }
         if (!tripDates.empty()) {
-            std::erase_if(dated, [&](const Dated& item) {
-                return tripDates.count(item.date) && assignmentOf(*item.entry) == SCHOOL_ASSISTANCE;
+            std::erase_if(group, [&](const EntryRecord& entry) {
+                return tripDates.count(entry.date) && entry.assignment == Assignment::SchoolAssistance;
             });
         }
-        std::stable_sort(dated.begin(), dated.end(), [](const Dated& a, const Dated& b) { return a.date < b.date; });
-        group.clear();
-        for (const Dated& item : dated) group.push_back(item.entry);
+        std::stable_sort(group.begin(), group.end(),
+                         [](const EntryRecord& a, const EntryRecord& b) { return a.date < b.date; });
     }
     return byMonth;
 }
@@ -76,7 +68,7 @@ Json normalizeEntriesForSchoolYear(const Json& state, const Json* entries) {
     for (const auto& [month, group] : byMonth) {
         Json kept = Json::array();
         kept.get_ref<Json::array_t&>().reserve(group.size());
-        for (const Json* entry : group) kept.push_back(*entry);
+        for (const EntryRecord& entry : group) kept.push_back(*entry.source);
         appendField(result, month, std::move(kept));
     }
     return result;

@@ -79,8 +79,8 @@ const std::vector<MonthEntries>& RecordFacts::groupedEntries() const {
     return *groupedEntries_;
 }
 
-const std::vector<const Json*>& RecordFacts::monthEntries(std::string_view monthKey) const {
-    static const std::vector<const Json*> none;
+const std::vector<EntryRecord>& RecordFacts::monthEntries(std::string_view monthKey) const {
+    static const std::vector<EntryRecord> none;
     for (const MonthEntries& month : groupedEntries()) {
         if (month.monthKey == monthKey) return month.entries;
     }

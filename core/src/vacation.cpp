@@ -42,7 +42,7 @@ void forEachEntry(const Json& entries, Visit visit) {
 template <typename Visit>
 void forEachEntry(const std::vector<MonthEntries>& months, Visit visit) {
     for (const MonthEntries& month : months) {
-        for (const Json* entry : month.entries) visit(*entry);
+        for (const EntryRecord& entry : month.entries) visit(entry);
     }
 }
 
@@ -166,23 +166,22 @@ VacationUsage effectiveVacationUsage(const RecordFacts& facts) {
     const Json& state = facts.state();
     VacationUsage usage;
     const int year = schoolYearStartOf(state);
-    // Each entry's assignment is looked up once: the sick days first, then the vacation days they cancel.
-    std::vector<std::pair<Assignment, const Json*>> vacationEntries;
-    forEachEntry(facts.groupedEntries(), [&](const Json& entry) {
-        const std::optional<Assignment> id = assignmentIdOf(entry);
-        if (id == Assignment::Sick) usage.sickDates.insert(dateOf(entry));
-        if (isVacationDay(id)) vacationEntries.emplace_back(*id, &entry);
+    // The sick days first, then the vacation days they cancel.
+    std::vector<const EntryRecord*> vacationEntries;
+    forEachEntry(facts.groupedEntries(), [&](const EntryRecord& entry) {
+        if (entry.assignment == Assignment::Sick) usage.sickDates.emplace(entry.date);
+        if (isVacationDay(entry.assignment)) vacationEntries.push_back(&entry);
     });
     std::set<std::string> regular;
     std::set<std::string> flexible;
-    std::map<std::string, bool> accounting;  // memo: the plan lookup behind it is not cheap
-    for (const auto& [id, entry] : vacationEntries) {
-        std::string date = dateOf(*entry);
+    std::map<std::string, bool, std::less<>> accounting;  // memo: the plan lookup behind it is not cheap
+    for (const EntryRecord* entry : vacationEntries) {
+        const std::string date(entry->date);
         if (usage.sickDates.count(date) || !isWithinSchoolYear(date, year)) continue;
         auto found = accounting.find(date);
         if (found == accounting.end()) found = accounting.emplace(date, isAccountingDate(facts, date)).first;
         if (!found->second) continue;
-        (id == Assignment::Vacation ? regular : flexible).insert(date);
+        (entry->assignment == Assignment::Vacation ? regular : flexible).insert(date);
     }
     usage.regularDates.assign(regular.begin(), regular.end());
     usage.flexibleDates.assign(flexible.begin(), flexible.end());
@@ -331,12 +330,10 @@ VacationStatus deriveVacationStatus(const RecordFacts& facts) {
     // The absence counters of the month accounting, over the whole year.
     std::set<std::string> regeneration;
     std::set<std::string> specialLeave;
-    forEachEntry(facts.groupedEntries(), [&](const Json& entry) {
-        const std::optional<Assignment> id = assignmentIdOf(entry);
-        if (id != Assignment::RegenerationDay && id != Assignment::SpecialLeave) return;
-        std::string date = dateOf(entry);
-        if (!isAccountingDate(facts, date)) return;
-        (id == Assignment::RegenerationDay ? regeneration : specialLeave).insert(date);
+    forEachEntry(facts.groupedEntries(), [&](const EntryRecord& entry) {
+        if (entry.assignment != Assignment::RegenerationDay && entry.assignment != Assignment::SpecialLeave) return;
+        if (!isAccountingDate(facts, entry.date)) return;
+        (entry.assignment == Assignment::RegenerationDay ? regeneration : specialLeave).emplace(entry.date);
     });
     result.regenerationTotal = regeneration.size();
     result.specialLeaveTotal = specialLeave.size();

@@ -31,6 +31,7 @@ double sicknessCreditHoursForDate(const RecordFacts& facts, std::string_view dat
 // `accountingExclusionReason` added or replaced (other keys keep their place). A non-record gives a
 // record holding only the computed keys.
 Json computeEntry(const Json& entry, const RecordFacts& facts);
+Json computeEntry(const EntryRecord& entry, const RecordFacts& facts);
 
 // ---- Stage 2 ----
 

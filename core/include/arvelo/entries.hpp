@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "arvelo/assignments.hpp"
 #include "arvelo/ids.hpp"
 #include "arvelo/values.hpp"
 
@@ -19,11 +20,11 @@ std::string_view entryDate(const Json& entry);
 // drops "Schulassistenz" beside "Klassenfahrt"/"Übernachtung" on the same date, sorts stably by date.
 // `entries` defaults to the state's own map. Entry records are not changed.
 Json normalizeEntriesForSchoolYear(const Json& state, const Json* entries = nullptr);
-// The same grouping without copies: each month's entries as pointers into the record, months in the order
-// first met. Valid while the record is alive and unchanged.
+// The same grouping without copies: each month's entries as records read once, pointing into the stored
+// record; months in the order first met. Valid while the record is alive and unchanged.
 struct MonthEntries {
     std::string monthKey;
-    std::vector<const Json*> entries;
+    std::vector<EntryRecord> entries;
 };
 std::vector<MonthEntries> groupEntriesForSchoolYear(const Json& state, const Json* entries = nullptr);
 

@@ -74,7 +74,7 @@ public:
     // The school year's entries by month, pointing into the record.
     const std::vector<MonthEntries>& groupedEntries() const;
     // One month's share of them; none for a month without entries.
-    const std::vector<const Json*>& monthEntries(std::string_view monthKey) const;
+    const std::vector<EntryRecord>& monthEntries(std::string_view monthKey) const;
     const Json& scheduleSlot(std::string_view date) const;
     const VacationStatus& vacationStatus() const;
 
