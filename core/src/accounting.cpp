@@ -161,7 +161,7 @@ Json computeLiveMonth(const RecordFacts& facts, std::string_view monthKey, std::
     }
 
     std::vector<std::string> warnings;
-    if (detail == MonthDetail::Full) warnings = buildWarnings(facts, meta, dates, entries, today);
+    if (detail == MonthDetail::Full) warnings = buildWarnings(facts, meta, dates, records, today);
     Json absenceDays = countAbsenceDays(facts, records);
     const int studentAbsenceDays = countStudentAbsenceDays(records);
     const int substitutionDays = countValidTimedAssignmentDays(records, "Vertretung");

@@ -165,9 +165,8 @@ std::string join(const std::vector<std::string>& parts, std::string_view separat
     return joined;
 }
 
-std::string assignmentOrEntry(const Json& entry) {
-    std::string assignment(assignmentOf(entry));
-    return assignment.empty() ? std::string("Eintrag") : assignment;
+std::string assignmentOrEntry(const EntryRecord& entry) {
+    return entry.assignmentName.empty() ? std::string("Eintrag") : std::string(entry.assignmentName);
 }
 
 
@@ -288,11 +287,12 @@ void dateWarnings(const RecordFacts& facts, const std::vector<std::string>& mont
     }
 }
 
-void entryWarnings(const Json& entry, const MonthContext& month, Records& out) {
+void entryWarnings(const EntryRecord& fields, const MonthContext& month, Records& out) {
     const RecordFacts& facts = month.facts;
-    std::string date = textOrEmpty(member(entry, "date"));
-    std::string assignment(assignmentOf(entry));
-    const AssignmentInfo* info = findAssignment(assignment);
+    const Json& entry = *fields.source;
+    const std::string date(fields.date);
+    const std::string assignment(fields.assignmentName);
+    const AssignmentInfo* info = fields.assignment ? &infoOf(*fields.assignment) : nullptr;
     auto add = [&](WarningCode code, std::vector<std::string> params = {}) {
         out.push_back(record(code, {date}, std::move(params)));
     };
@@ -313,15 +313,15 @@ void entryWarnings(const Json& entry, const MonthContext& month, Records& out) {
     auto to = timeToMinutes(member(entry, "to"));
     if (from && to && *to < *from) add(WarningCode::EntryEndBeforeStart);
     if (isOutsideRegularBvFrame(entry)) add(WarningCode::OutsideRegularFrame);
-    const std::optional<Assignment> id = info ? std::optional<Assignment>(info->id) : std::nullopt;
+    const std::optional<Assignment> id = fields.assignment;
     if (id == Assignment::TravelTime) {
         const Json& note = member(entry, "note");
         const Json& reasonText = isNotSet(note) ? member(entry, "activity") : note;
         if (trimmedText(reasonText).empty()) add(WarningCode::TravelWithoutReason);
     }
-    bool timed = timeRangeOf(entry).has_value();
-    if (requiresActualTime(assignment) && !timed) add(WarningCode::TimeRequired, {assignment});
-    if (isStudentAbsence(assignment) && !(scheduleHoursForDate(facts, date) > 0)) {
+    const bool timed = fields.range.has_value();
+    if (fields.has(&AssignmentInfo::timeRequired) && !timed) add(WarningCode::TimeRequired, {assignment});
+    if (fields.has(&AssignmentInfo::studentAbsence) && !(scheduleHoursForDate(facts, date) > 0)) {
         add(WarningCode::StudentAbsenceWithoutPlan, {assignment});
     }
     if (id == Assignment::ClassTrip) {
@@ -330,12 +330,12 @@ void entryWarnings(const Json& entry, const MonthContext& month, Records& out) {
         }
         if (grossMinutesOf(entry) > 12 * 60) add(WarningCode::ClassTripOverTwelveHours);
     }
-    if (isClassTripAssignment(assignment) && finiteNumber(member(entry, "hours")) > scheduleHoursForDate(facts, date)) {
+    if (fields.has(&AssignmentInfo::classTrip) && fields.hours > scheduleHoursForDate(facts, date)) {
         add(WarningCode::ClassTripPlusHours);
     }
     bool holiday = facts.isHoliday(date);
     if (holiday) add(WarningCode::OnHoliday);
-    if (isPaidAbsence(assignment) && isValidIsoDate(date)) {
+    if (fields.has(&AssignmentInfo::absence) && isValidIsoDate(date)) {
         if (isWeekend(date)) {
             add(WarningCode::AbsenceOnWeekend, {assignment});
         } else if (!holiday && !isAccountingDate(facts, date)) {
@@ -346,7 +346,7 @@ void entryWarnings(const Json& entry, const MonthContext& month, Records& out) {
         }
     }
     if (id == Assignment::Vacation && !facts.isVacation(date)) add(WarningCode::VacationOutsideVacations);
-    if (isAutomaticScheduleEntry(entry)) {
+    if (fields.automatic) {
         const Json& slot = facts.scheduleSlot(date);
         if (slot.is_null()) {
             add(WarningCode::AutomaticEntryWithoutSlot);
@@ -355,10 +355,7 @@ void entryWarnings(const Json& entry, const MonthContext& month, Records& out) {
             std::string oldTo = textOrEmpty(member(entry, "to"));
             std::string slotFrom = textOrEmpty(member(slot, "from"));
             std::string slotTo = textOrEmpty(member(slot, "to"));
-            const Json& scheduleHours = member(entry, "scheduleHours");
-            double storedHours = scheduleHours.is_number() && std::isfinite(scheduleHours.get<double>())
-                                     ? scheduleHours.get<double>()
-                                     : finiteNumber(member(entry, "hours"));
+            const double storedHours = fields.scheduleHours.value_or(fields.hours);
             if (oldFrom != slotFrom || oldTo != slotTo ||
                 std::abs(storedHours - scheduleHoursForDate(facts, date)) > 0.005) {
                 add(WarningCode::AutomaticEntryOutdated,
@@ -368,14 +365,15 @@ void entryWarnings(const Json& entry, const MonthContext& month, Records& out) {
     }
 }
 
-void dayWarnings(const std::string& date, const Json& dayEntries, const MonthContext& month, Records& out) {
+void dayWarnings(std::string_view date, std::span<const EntryRecord> dayEntries, const MonthContext& month,
+                 Records& out) {
     bool vacation = false, sick = false;
     std::vector<std::string> absences, work;
     std::vector<std::string> besideClassTrip, besideOvernight;
     bool classTrip = false, overnight = false;
-    for (const Json& entry : dayEntries) {
-        std::string assignment(assignmentOf(entry));
-        const std::optional<Assignment> id = assignmentIdOf(entry);
+    for (const EntryRecord& entry : dayEntries) {
+        const std::string assignment(entry.assignmentName);
+        const std::optional<Assignment> id = entry.assignment;
         if (isVacationDay(id)) vacation = true;
         if (id == Assignment::Sick) sick = true;
         if (id == Assignment::ClassTrip) classTrip = true;
@@ -388,7 +386,7 @@ void dayWarnings(const std::string& date, const Json& dayEntries, const MonthCon
         }
     }
     auto add = [&](WarningCode code, std::vector<std::string> params = {}) {
-        out.push_back(record(code, {date}, std::move(params)));
+        out.push_back(record(code, {std::string(date)}, std::move(params)));
     };
     if (vacation && sick) add(WarningCode::VacationAndSick);
     if (absences.size() > 1) add(WarningCode::SeveralAbsences, {join(absences, " / ")});
@@ -632,20 +630,20 @@ std::vector<std::string> invalidScheduleSlotWarnings(const RecordFacts& facts, s
 }
 
 std::vector<WarningOverlap> implicitPlanDirectOverlaps(const RecordFacts& facts, std::string_view date,
-                                                       const Json& dayEntries) {
-    const Json& entries = listOf(dayEntries);
-    bool explicitSchool = std::any_of(entries.begin(), entries.end(), [](const Json& entry) {
-        return assignmentOf(entry) == SCHOOL_ASSISTANCE && timeRangeOf(entry);
+                                                       std::span<const EntryRecord> entries) {
+    bool explicitSchool = std::any_of(entries.begin(), entries.end(), [](const EntryRecord& entry) {
+        return entry.assignment == Assignment::SchoolAssistance && entry.range;
     });
     if (explicitSchool) return {};
-    std::vector<Interval> plan = scheduleWorkIntervalsForDate(facts, date);
     std::vector<WarningOverlap> overlaps;
-    for (const Json& entry : entries) {
-        if (!isDirectOrTraining(assignmentOf(entry))) continue;
-        if (member(entry, "excludedFromAccounting") == Json(true)) continue;
-        auto range = timeRangeOf(entry);
+    std::optional<std::vector<Interval>> plan;
+    for (const EntryRecord& entry : entries) {
+        if (!entry.has(&AssignmentInfo::direct) && !entry.has(&AssignmentInfo::training)) continue;
+        if (entry.excluded) continue;
+        const std::optional<Interval>& range = entry.range;
         if (!range) continue;
-        for (const Interval& interval : plan) {
+        if (!plan) plan = scheduleWorkIntervalsForDate(facts, date);
+        for (const Interval& interval : *plan) {
             int start = std::max(range->start, interval.start);
             int end = std::min(range->end, interval.end);
             if (end > start) overlaps.push_back({start, end, std::string(SCHOOL_ASSISTANCE), assignmentOrEntry(entry)});
@@ -654,14 +652,19 @@ std::vector<WarningOverlap> implicitPlanDirectOverlaps(const RecordFacts& facts,
     return overlaps;
 }
 
-std::vector<WarningOverlap> overlappingActualEntries(const Json& dayEntries) {
+std::vector<WarningOverlap> implicitPlanDirectOverlaps(const RecordFacts& facts, std::string_view date,
+                                                       const Json& dayEntries) {
+    return implicitPlanDirectOverlaps(facts, date, readEntryRecords(listOf(dayEntries)));
+}
+
+std::vector<WarningOverlap> overlappingActualEntries(std::span<const EntryRecord> dayEntries) {
     struct Timed {
         Interval range;
         std::string assignment;
     };
     std::vector<Timed> timed;
-    for (const Json& entry : listOf(dayEntries)) {
-        if (auto range = timeRangeOf(entry)) timed.push_back({*range, assignmentOrEntry(entry)});
+    for (const EntryRecord& entry : dayEntries) {
+        if (entry.range) timed.push_back({*entry.range, assignmentOrEntry(entry)});
     }
     std::stable_sort(timed.begin(), timed.end(), [](const Timed& left, const Timed& right) {
         return left.range.start != right.range.start ? left.range.start < right.range.start
@@ -678,6 +681,10 @@ std::vector<WarningOverlap> overlappingActualEntries(const Json& dayEntries) {
         }
     }
     return overlaps;
+}
+
+std::vector<WarningOverlap> overlappingActualEntries(const Json& dayEntries) {
+    return overlappingActualEntries(readEntryRecords(listOf(dayEntries)));
 }
 
 // ---- The month's messages ----
@@ -754,8 +761,8 @@ std::vector<std::string> vacationStatusWarnings(const Json& vacationStatus, cons
 }
 
 std::vector<Warning> buildWarningRecords(const RecordFacts& facts, const MonthMeta& row,
-                                         const std::vector<std::string>& monthDates, const Json& entries,
-                                         std::string_view today) {
+                                         const std::vector<std::string>& monthDates,
+                                         std::span<const EntryRecord> entries, std::string_view today) {
     std::vector<std::string> dates = monthDates;
     if (dates.empty()) dates = getMonthDates(row.year, row.month);
     MonthContext month{facts,
@@ -767,24 +774,34 @@ std::vector<Warning> buildWarningRecords(const RecordFacts& facts, const MonthMe
     configurationWarnings(facts, row, month, out);
     periodWarnings(facts, row, dates, month, out);
 
-    const Json& list = listOf(entries);
-    std::vector<std::string> dayOrder;
-    std::map<std::string, Json> byDate;
-    for (const Json& entry : list) {
-        std::string date = textOrEmpty(member(entry, "date"));
-        auto [slot, added] = byDate.try_emplace(date, Json::array());
-        if (added) dayOrder.push_back(date);
+    std::vector<std::string_view> dayOrder;
+    std::map<std::string_view, std::vector<EntryRecord>> byDate;
+    for (const EntryRecord& entry : entries) {
+        auto [slot, added] = byDate.try_emplace(entry.date);
+        if (added) dayOrder.push_back(entry.date);
         slot->second.push_back(entry);
     }
     std::set<std::string> entryDates(dayOrder.begin(), dayOrder.end());
     dateWarnings(facts, dates, entryDates, today, out);
-    for (const Json& entry : list) entryWarnings(entry, month, out);
-    for (const std::string& date : dayOrder) dayWarnings(date, byDate[date], month, out);
+    for (const EntryRecord& entry : entries) entryWarnings(entry, month, out);
+    for (const std::string_view date : dayOrder) dayWarnings(date, byDate[date], month, out);
 
     for (Warning& warning : vacationStatusRecords(vacationRowsInput(facts.vacationStatus()), facts, dates)) {
         out.push_back(std::move(warning));
     }
     return out;
+}
+
+std::vector<Warning> buildWarningRecords(const RecordFacts& facts, const MonthMeta& row,
+                                         const std::vector<std::string>& monthDates, const Json& entries,
+                                         std::string_view today) {
+    return buildWarningRecords(facts, row, monthDates, readEntryRecords(listOf(entries)), today);
+}
+
+std::vector<std::string> buildWarnings(const RecordFacts& facts, const MonthMeta& row,
+                                       const std::vector<std::string>& monthDates,
+                                       std::span<const EntryRecord> entries, std::string_view today) {
+    return rendered(buildWarningRecords(facts, row, monthDates, entries, today));
 }
 
 std::vector<std::string> buildWarnings(const RecordFacts& facts, const MonthMeta& row,

@@ -9,10 +9,12 @@
 
 #include <array>
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "arvelo/assignments.hpp"
 #include "arvelo/dates.hpp"
 #include "arvelo/months.hpp"
 #include "arvelo/facts.hpp"
@@ -161,8 +163,11 @@ struct WarningOverlap {
 };
 // Timed direct/training entries that overlap the plan of a date carrying no timed "Schulassistenz".
 std::vector<WarningOverlap> implicitPlanDirectOverlaps(const RecordFacts& facts, std::string_view date,
+                                                       std::span<const EntryRecord> dayEntries);
+std::vector<WarningOverlap> implicitPlanDirectOverlaps(const RecordFacts& facts, std::string_view date,
                                                        const Json& dayEntries);
 // Every pair of timed entries of a date that overlap, the earlier-sorted first.
+std::vector<WarningOverlap> overlappingActualEntries(std::span<const EntryRecord> dayEntries);
 std::vector<WarningOverlap> overlappingActualEntries(const Json& dayEntries);
 
 // ---- The month's messages ----
@@ -173,11 +178,17 @@ std::vector<std::string> vacationStatusWarnings(const Json& vacationStatus, cons
                                                 const std::vector<std::string>& monthDates);
 
 // All messages of a month, in their fixed order. `entries` are the month's computed entries after the
-// automatic breaks; `today` (YYYY-MM-DD) decides which planned days count as past.
+// automatic breaks, as records or as a list; `today` (YYYY-MM-DD) decides which planned days count as past.
+std::vector<Warning> buildWarningRecords(const RecordFacts& facts, const MonthMeta& row,
+                                         const std::vector<std::string>& monthDates,
+                                         std::span<const EntryRecord> entries, std::string_view today);
 std::vector<Warning> buildWarningRecords(const RecordFacts& facts, const MonthMeta& row,
                                          const std::vector<std::string>& monthDates, const Json& entries,
                                          std::string_view today);
 // The same, rendered.
+std::vector<std::string> buildWarnings(const RecordFacts& facts, const MonthMeta& row,
+                                       const std::vector<std::string>& monthDates,
+                                       std::span<const EntryRecord> entries, std::string_view today);
 std::vector<std::string> buildWarnings(const RecordFacts& facts, const MonthMeta& row,
                                        const std::vector<std::string>& monthDates, const Json& entries,
                                        std::string_view today);
