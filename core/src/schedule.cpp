@@ -384,11 +384,7 @@ Json buildCertificateDays(const RecordFacts& facts) {
     if (!hasVacationCalendarForSchoolYear(Json(year), state)) return result;
     std::string endTime = certificateEndTimeOf(state);
 
-    std::vector<std::string> vacations;
-    for (const Json& item : listOf(member(state, "vacations"))) {
-        if (item.is_string()) vacations.push_back(item.get<std::string>());
-    }
-    auto blocks = groupContiguousDates(std::move(vacations));
+    const auto& blocks = facts.vacationDateBlocks();
 
     struct Window {
         const char* id;
