@@ -79,7 +79,8 @@ EntryRecord readEntryRecord(const Json& entry) {
     const Json* to = &none;
     bool derived = false;
     // One pass over the fields: they are found by name, one comparison per stored key.
-    for (const auto& [key, value] : entry.items()) {
+    for (const auto& [name, value] : entry.items()) {
+        const std::string_view key = name;
         if (key == "date") {
             if (value.is_string()) record.date = value.get_ref<const std::string&>();
         } else if (key == "assignment") {

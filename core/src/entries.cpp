@@ -1,6 +1,7 @@
 #include "arvelo/entries.hpp"
 
 #include <algorithm>
+#include <array>
 #include <set>
 #include <vector>
 
@@ -31,17 +32,20 @@ std::vector<MonthEntries> groupEntriesForSchoolYear(const Json& state, const Jso
     const int year = schoolYearStartOf(state);
     // Months in the order first met, so a later id check walks them as stored.
     std::vector<MonthEntries> byMonth;
+    std::array<std::size_t, MONTH_SEQUENCE.size()> groupOf;  // index into byMonth, once met
+    groupOf.fill(MONTH_SEQUENCE.size());
     if (source.is_object()) {
         for (const auto& [key, list] : source.items()) {
             if (!list.is_array()) continue;
             for (const auto& entry : list) {
                 EntryRecord record = readEntryRecord(entry);
-                auto month = monthKeyForDate(record.date, year);
+                auto month = monthIndexForDate(record.date, year);
                 if (!month) continue;
-                auto found = std::find_if(byMonth.begin(), byMonth.end(),
-                                          [&](const MonthEntries& group) { return group.monthKey == *month; });
-                if (found == byMonth.end()) found = byMonth.insert(byMonth.end(), {*month, {}});
-                found->entries.push_back(record);
+                if (groupOf[*month] == MONTH_SEQUENCE.size()) {
+                    groupOf[*month] = byMonth.size();
+                    byMonth.push_back({std::string(MONTH_SEQUENCE[*month].key), {}});
+                }
+                byMonth[groupOf[*month]].entries.push_back(record);
             }
         }
     }

@@ -50,16 +50,22 @@ MonthMeta monthMetaFromJson(const Json& row) {
     return meta;
 }
 
-std::optional<std::string> monthKeyForDate(std::string_view date, int schoolYearStart) {
+std::optional<std::size_t> monthIndexForDate(std::string_view date, int schoolYearStart) {
     auto day = parseIsoDate(date);
     if (!day) return std::nullopt;
     std::chrono::year_month_day ymd{*day};
     int y = static_cast<int>(ymd.year());
     int m = static_cast<int>(static_cast<unsigned>(ymd.month()));
-    for (const auto& row : MONTH_SEQUENCE) {
-        if (schoolYearStart + row.yearOffset == y && row.month == m) return std::string(row.key);
+    for (std::size_t i = 0; i < MONTH_SEQUENCE.size(); ++i) {
+        if (schoolYearStart + MONTH_SEQUENCE[i].yearOffset == y && MONTH_SEQUENCE[i].month == m) return i;
     }
     return std::nullopt;
+}
+
+std::optional<std::string> monthKeyForDate(std::string_view date, int schoolYearStart) {
+    auto index = monthIndexForDate(date, schoolYearStart);
+    if (!index) return std::nullopt;
+    return std::string(MONTH_SEQUENCE[*index].key);
 }
 
 std::string monthEndDate(const Json& state, std::string_view key) {
