@@ -193,7 +193,15 @@ std::vector<std::string> getMonthDates(int y, int m) {
 
 bool isWithinSchoolYear(std::string_view date, int startYear) {
     if (!isValidIsoDate(date)) return false;
-    return date >= isoDate(startYear, 8, 1) && date <= isoDate(startYear + 1, 8, 31);
+    // From 1 August to 31 August of the next year, compared as the texts of the two bounds compare without
+    // writing them: a bound beyond the four-digit years is the empty text, below every date.
+    const int endYear = startYear + 1;
+    if (endYear < 0 || endYear > 9999) return false;
+    const int year = number(date, 0, 4);
+    const std::string_view monthDay = date.substr(4);
+    const bool fromStart = startYear < 0 || year > startYear || (year == startYear && monthDay >= "-08-01");
+    const bool toEnd = year < endYear || (year == endYear && monthDay <= "-08-31");
+    return fromStart && toEnd;
 }
 
 std::string toIsoDate(const Json& instant) {

@@ -77,6 +77,22 @@ TEST(Dates, MonthsOfTheSchoolYear) {
     EXPECT_FALSE(isWithinSchoolYear("2026-07-31", 2026));
 }
 
+TEST(Dates, SchoolYearBoundsAtTheEndsOfTheYears) {
+    // A bound outside the four-digit years is no date: the lower one then admits every date, the upper one none.
+    struct Case {
+        const char* date;
+        int startYear;
+        bool within;
+    } cases[] = {
+        {"2026-12-31", 2026, true},  {"2027-01-01", 2026, true},  {"2028-01-01", 2026, false},
+        {"2025-12-31", 2026, false}, {"0000-08-31", -1, true},    {"0000-09-01", -1, false},
+        {"0000-01-01", -2, false},   {"9998-08-01", 9998, true},  {"9999-08-31", 9998, true},
+        {"9999-08-01", 9999, false}, {"9999-12-31", 9999, false}, {"2026-02-30", 2025, false},
+        {"2026-8-01", 2026, false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(isWithinSchoolYear(c.date, c.startYear), c.within) << c.date << " " << c.startYear;
+}
+
 TEST(Dates, InstantsToDates) {
     EXPECT_EQ(toIsoDate(Json("2026-10-05T23:30:00.000Z")), "2026-10-05");
     EXPECT_EQ(toIsoDate(Json("2026-10-05T23:30:00+02:00")), "2026-10-05");
