@@ -8,9 +8,6 @@
 
 namespace arvelo {
 
-RecordFacts::RecordFacts(const Json& state) : state_(state) {}
-RecordFacts::~RecordFacts() = default;
-
 const std::set<std::string>& RecordFacts::vacations() const {
     if (!vacations_) vacations_ = textSet(member(state_, "vacations"));
     return *vacations_;
@@ -103,7 +100,7 @@ const Json& RecordFacts::scheduleSlot(std::string_view date) const {
 }
 
 const VacationStatus& RecordFacts::vacationStatus() const {
-    if (!vacationStatus_) vacationStatus_ = std::make_unique<VacationStatus>(deriveVacationStatus(*this));
+    if (!vacationStatus_) vacationStatus_ = deriveVacationStatus(*this);
     return *vacationStatus_;
 }
 

@@ -1,13 +1,13 @@
 // The uncached derivations behind the record's facts.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "arvelo/facts.hpp"
-#include "arvelo/vacation.hpp"
 
 namespace arvelo {
 
@@ -20,6 +20,6 @@ std::vector<ContractTerm> buildContractTerms(const Json& state);
 Json buildScheduleSlot(const RecordFacts& facts, std::string_view date);
 // Nothing when the date has no slot whatever the timetable says (not plannable, no period).
 std::optional<SlotShape> scheduleSlotShape(const RecordFacts& facts, std::string_view date);
-VacationStatus deriveVacationStatus(const RecordFacts& facts);
+std::shared_ptr<const VacationStatus> deriveVacationStatus(const RecordFacts& facts);
 
 }  // namespace arvelo

@@ -7,6 +7,7 @@
 #include <iterator>
 #include <limits>
 #include <map>
+#include <memory>
 
 #include "arvelo/assignments.hpp"
 #include "arvelo/contracts.hpp"
@@ -302,8 +303,9 @@ Json buildVacationRuleStatus(const VacationRule& rule, const std::vector<std::st
 
 Json computeVacationRuleStatus(const RecordFacts& facts) { return toJson(facts.vacationStatus()); }
 
-VacationStatus deriveVacationStatus(const RecordFacts& facts) {
-    VacationStatus result;
+std::shared_ptr<const VacationStatus> deriveVacationStatus(const RecordFacts& facts) {
+    auto status = std::make_shared<VacationStatus>();
+    VacationStatus& result = *status;
     result.usage = effectiveVacationUsage(facts);
     const VacationUsage& usage = result.usage;
     Plan plan = planVacation(facts, usage, true);
@@ -345,7 +347,7 @@ VacationStatus deriveVacationStatus(const RecordFacts& facts) {
     } else {
         result.status = usage.regularDates.empty() ? "missing" : "abweichend";
     }
-    return result;
+    return status;
 }
 
 Json toJson(const VacationStatus& status) {

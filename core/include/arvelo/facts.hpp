@@ -50,8 +50,7 @@ struct ContractTerm {
 class RecordFacts {
 public:
     // Not explicit: a rule taking facts can be handed a record and then derives for that call alone.
-    RecordFacts(const Json& state);  // NOLINT(google-explicit-constructor)
-    ~RecordFacts();
+    RecordFacts(const Json& state) : state_(state) {}  // NOLINT(google-explicit-constructor)
     RecordFacts(const RecordFacts&) = delete;
     RecordFacts& operator=(const RecordFacts&) = delete;
 
@@ -94,7 +93,8 @@ private:
     mutable std::optional<std::vector<MonthEntries>> groupedEntries_;
     mutable std::map<std::string, const Json*, std::less<>> slots_;  // into slotsByShape_
     mutable std::map<SlotShape, Json> slotsByShape_;
-    mutable std::unique_ptr<VacationStatus> vacationStatus_;
+    // Shared only so that its type may stay incomplete here: the vacation rules build it.
+    mutable std::shared_ptr<const VacationStatus> vacationStatus_;
 };
 
 }  // namespace arvelo
