@@ -153,17 +153,22 @@ double contractHoursForDate(const RecordFacts& facts, std::string_view date) {
     return nonNegativeNumber(member(member(state, "profile"), "contractHours"), 0);
 }
 
+namespace {
+// The days follow from the date's contract period alone, and a school year has only a few periods.
+const std::vector<int>& workweekDaysOf(const RecordFacts& facts, std::string_view date) {
+    return facts.regularWorkweekDays(date.empty() ? nullptr : contractPeriodForDate(facts, date));
+}
+}  // namespace
+
 std::vector<int> regularWorkweekDays(const RecordFacts& facts, std::string_view date) {
-    return facts.regularWorkweekDays(date);
+    return workweekDaysOf(facts, date);
 }
 
-std::vector<int> computeRegularWorkweekDays(const RecordFacts& facts, std::string_view date) {
+std::vector<int> computeRegularWorkweekDays(const RecordFacts& facts, const Json* contractPeriod) {
     const Json& state = facts.state();
-    if (!date.empty()) {
-        if (const Json* period = contractPeriodForDate(facts, date)) {
-            std::vector<int> days = reduceWeekdays(member(*period, "workWeekdays"));
-            if (!days.empty()) return days;
-        }
+    if (contractPeriod) {
+        std::vector<int> days = reduceWeekdays(member(*contractPeriod, "workWeekdays"));
+        if (!days.empty()) return days;
     }
     const Json& profile = member(state, "profile");
     std::vector<int> days = reduceWeekdays(member(profile, "workWeekdays"));
@@ -178,13 +183,13 @@ std::vector<int> computeRegularWorkweekDays(const RecordFacts& facts, std::strin
 bool isRegularWorkday(const RecordFacts& facts, std::string_view date) {
     int weekday = weekdayNumber(date);
     if (weekday < 1 || weekday > 5) return false;
-    const auto& days = facts.regularWorkweekDays(date);
+    const auto& days = workweekDaysOf(facts, date);
     return std::find(days.begin(), days.end(), weekday) != days.end();
 }
 
 double workDaysPerWeek(const RecordFacts& facts, std::string_view date) {
     const Json& state = facts.state();
-    const auto& days = facts.regularWorkweekDays(date);
+    const auto& days = workweekDaysOf(facts, date);
     if (!days.empty()) return static_cast<double>(days.size());
     const Json& workDays = member(member(state, "profile"), "workDays");
     auto declared = isNotSet(workDays) ? std::nullopt : toNumber(workDays);
@@ -267,12 +272,11 @@ std::vector<std::string> getAccountingDates(const RecordFacts& facts, const Mont
     for (const auto& date : dates) {
         if (isValidIsoDate(date) && start <= date && date <= end) candidates.insert(date);
     }
-    const auto& holidays = facts.holidays();
     auto firstStart = firstContractStartDate(facts);
     // Vacation days stay: target time accrues on them and vacation entries credit them.
     for (const auto& date : candidates) {
         if (firstStart && date < *firstStart) continue;
-        if (holidays.count(date) || !isRegularWorkday(facts, date)) continue;
+        if (facts.isHoliday(date) || !isRegularWorkday(facts, date)) continue;
         result.push_back(date);
     }
     return result;

@@ -379,14 +379,19 @@ std::string formatDate(std::string_view date) {
 }
 
 std::vector<std::vector<std::string>> groupContiguousDates(std::vector<std::string> dates) {
-    std::set<std::string> unique;
+    // Each date is read once into its day; a valid date has one text, so equal days are equal texts.
+    std::vector<std::pair<Days, std::string*>> valid;
+    valid.reserve(dates.size());
     for (auto& date : dates) {
-        if (isValidIsoDate(date)) unique.insert(std::move(date));
+        if (auto day = parseIsoDate(date)) valid.emplace_back(*day, &date);
     }
+    std::sort(valid.begin(), valid.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    valid.erase(std::unique(valid.begin(), valid.end(), [](const auto& a, const auto& b) { return a.first == b.first; }),
+                valid.end());
     std::vector<std::vector<std::string>> blocks;
-    for (const auto& date : unique) {
-        if (blocks.empty() || daysBetween(blocks.back().back(), date) > 3) blocks.emplace_back();
-        blocks.back().push_back(date);
+    for (std::size_t i = 0; i < valid.size(); ++i) {
+        if (i == 0 || (valid[i].first - valid[i - 1].first).count() > 3) blocks.emplace_back();
+        blocks.back().push_back(std::move(*valid[i].second));
     }
     return blocks;
 }

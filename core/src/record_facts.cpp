@@ -1,5 +1,6 @@
 #include "record_facts.hpp"
 
+#include <algorithm>
 #include <vector>
 
 #include "arvelo/dates.hpp"
@@ -8,15 +9,41 @@
 
 namespace arvelo {
 
-const std::set<std::string>& RecordFacts::vacations() const {
-    if (!vacations_) vacations_ = textSet(member(state_, "vacations"));
+namespace {
+
+// A sorted list asks one allocation where a set asks one per date; the record may hold thousands.
+std::vector<std::string> sortedTexts(const Json& list) {
+    std::vector<std::string> texts;
+    if (list.is_array()) {
+        texts.reserve(list.size());
+        for (const Json& item : list) {
+            if (item.is_string()) texts.push_back(item.get<std::string>());
+        }
+    }
+    std::sort(texts.begin(), texts.end());
+    texts.erase(std::unique(texts.begin(), texts.end()), texts.end());
+    return texts;
+}
+
+bool holds(const std::vector<std::string>& sorted, std::string_view text) {
+    return std::binary_search(sorted.begin(), sorted.end(), text, std::less<>{});
+}
+
+}  // namespace
+
+const std::vector<std::string>& RecordFacts::vacations() const {
+    if (!vacations_) vacations_ = sortedTexts(member(state_, "vacations"));
     return *vacations_;
 }
 
-const std::set<std::string>& RecordFacts::holidays() const {
-    if (!holidays_) holidays_ = textSet(member(state_, "holidays"));
+const std::vector<std::string>& RecordFacts::holidays() const {
+    if (!holidays_) holidays_ = sortedTexts(member(state_, "holidays"));
     return *holidays_;
 }
+
+bool RecordFacts::isVacation(std::string_view date) const { return holds(vacations(), date); }
+
+bool RecordFacts::isHoliday(std::string_view date) const { return holds(holidays(), date); }
 
 const std::vector<std::vector<std::string>>& RecordFacts::vacationDateBlocks() const {
     if (!vacationDateBlocks_) {
@@ -49,10 +76,10 @@ const std::string& RecordFacts::firstSchoolDay() const {
     return *firstSchoolDay_;
 }
 
-const std::vector<int>& RecordFacts::regularWorkweekDays(std::string_view date) const {
-    auto found = workweekDays_.find(date);
+const std::vector<int>& RecordFacts::regularWorkweekDays(const Json* contractPeriod) const {
+    auto found = workweekDays_.find(contractPeriod);
     if (found == workweekDays_.end())
-        found = workweekDays_.emplace(std::string(date), computeRegularWorkweekDays(*this, date)).first;
+        found = workweekDays_.emplace(contractPeriod, computeRegularWorkweekDays(*this, contractPeriod)).first;
     return found->second;
 }
 

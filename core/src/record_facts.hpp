@@ -15,7 +15,8 @@ std::string computeSummerVacationEnd(const RecordFacts& facts, int calendarYear)
 std::string computeFirstSchoolDay(const RecordFacts& facts);
 Json buildCertificateDays(const RecordFacts& facts);
 std::optional<std::string> computeFirstContractStart(const RecordFacts& facts);
-std::vector<int> computeRegularWorkweekDays(const RecordFacts& facts, std::string_view date);
+// The regular weekdays under a contract period (none: the profile's).
+std::vector<int> computeRegularWorkweekDays(const RecordFacts& facts, const Json* contractPeriod);
 std::vector<ContractTerm> buildContractTerms(const Json& state);
 Json buildScheduleSlot(const RecordFacts& facts, std::string_view date);
 // Nothing when the date has no slot whatever the timetable says (not plannable, no period).

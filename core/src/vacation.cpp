@@ -187,7 +187,8 @@ VacationUsage effectiveVacationUsage(const RecordFacts& facts) {
     usage.regularDates.assign(regular.begin(), regular.end());
     usage.flexibleDates.assign(flexible.begin(), flexible.end());
     usage.flexibleConsumedDates = without(usage.flexibleDates, regular);
-    usage.flexibleOutsideVacationDates = without(usage.flexibleDates, facts.vacations());
+    usage.flexibleOutsideVacationDates = usage.flexibleDates;
+    std::erase_if(usage.flexibleOutsideVacationDates, [&](const std::string& date) { return facts.isVacation(date); });
     std::set<std::string> used = regular;
     used.insert(flexible.begin(), flexible.end());
     usage.usedDates.assign(used.begin(), used.end());
@@ -225,10 +226,9 @@ std::vector<std::string> firstVacationWorkdays(const std::vector<std::string>& b
     std::vector<std::string> result;
     if (count <= 0) return result;
     const int year = schoolYearStartOf(state);
-    const std::set<std::string>& holidays = facts.holidays();
     for (const std::string& date : block) {
         if (!isWithinSchoolYear(date, year) || isBeforeFirstContractStart(facts, date)) continue;
-        if (!isRegularWorkday(facts, date) || holidays.count(date) || excluded.count(date)) continue;
+        if (!isRegularWorkday(facts, date) || facts.isHoliday(date) || excluded.count(date)) continue;
         result.push_back(date);
         if (static_cast<int>(result.size()) >= count) break;
     }

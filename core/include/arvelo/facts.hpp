@@ -56,16 +56,18 @@ public:
 
     const Json& state() const { return state_; }
 
-    const std::set<std::string>& vacations() const;
-    const std::set<std::string>& holidays() const;
-    bool isVacation(std::string_view date) const { return vacations().count(std::string(date)) > 0; }
-    bool isHoliday(std::string_view date) const { return holidays().count(std::string(date)) > 0; }
+    // The texts of the record's `vacations` and `holidays`, sorted, each once.
+    const std::vector<std::string>& vacations() const;
+    const std::vector<std::string>& holidays() const;
+    bool isVacation(std::string_view date) const;
+    bool isHoliday(std::string_view date) const;
     // The valid dates of `vacations` in runs whose gaps are at most three days, ascending.
     const std::vector<std::vector<std::string>>& vacationDateBlocks() const;
     const std::string& summerVacationEnd(int calendarYear) const;
     const std::string& accountingStart() const;
     const std::string& firstSchoolDay() const;
-    const std::vector<int>& regularWorkweekDays(std::string_view date) const;
+    // The regular weekdays under a contract period; nullptr for a date without one.
+    const std::vector<int>& regularWorkweekDays(const Json* contractPeriod) const;
     // The contract periods with a valid start, in stored order.
     const std::vector<ContractTerm>& contractTerms() const;
     const Json& certificateDays() const;
@@ -80,13 +82,13 @@ public:
 private:
     const Json& state_;
     // Derived on first use; what the record says does not change, so neither do they.
-    mutable std::optional<std::set<std::string>> vacations_;
-    mutable std::optional<std::set<std::string>> holidays_;
+    mutable std::optional<std::vector<std::string>> vacations_;
+    mutable std::optional<std::vector<std::string>> holidays_;
     mutable std::optional<std::vector<std::vector<std::string>>> vacationDateBlocks_;
     mutable std::map<int, std::string> summerEnds_;
     mutable std::optional<std::string> accountingStart_;
     mutable std::optional<std::string> firstSchoolDay_;
-    mutable std::map<std::string, std::vector<int>, std::less<>> workweekDays_;
+    mutable std::map<const Json*, std::vector<int>> workweekDays_;  // by contract period; none for no period
     mutable std::optional<std::vector<ContractTerm>> contractTerms_;
     mutable std::optional<Json> certificateDays_;
     mutable std::optional<std::optional<std::string>> firstContractStart_;
