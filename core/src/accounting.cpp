@@ -1,6 +1,7 @@
 #include "arvelo/accounting.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 #include <optional>
@@ -405,7 +406,11 @@ double plannedAbsenceHoursForMonth(const RecordFacts& facts, const Json& compute
 }
 
 Json countAbsenceDays(const RecordFacts& facts, std::span<const EntryRecord> computedEntries) {
-    std::map<std::string, std::set<std::string_view>> days;
+    // The counters in their order in the result.
+    enum Counter { Regular, Flexible, Regeneration, SpecialLeave, Sick, ChildSick, Counters };
+    static constexpr std::array<const char*, Counters> KEYS = {"urlaub",       "urlaubFlexibel", "regeneration",
+                                                               "sonderurlaub", "krank",          "kindKrank"};
+    std::array<std::set<std::string_view>, Counters> days;
     for (const auto& [date, day] : recordsByDate(computedEntries)) {
         if (!isAccountingDate(facts, date)) continue;
         const bool sick = hasSickEntry(day);
@@ -413,21 +418,20 @@ Json countAbsenceDays(const RecordFacts& facts, std::span<const EntryRecord> com
             const std::optional<Assignment> id = entry.assignment;
             if (!id || (sick && isVacationDay(id))) continue;
             switch (*id) {
-                case Assignment::Vacation: days["urlaub"].insert(date); break;
-                case Assignment::FlexibleVacation: days["urlaubFlexibel"].insert(date); break;
-                case Assignment::RegenerationDay: days["regeneration"].insert(date); break;
-                case Assignment::SpecialLeave: days["sonderurlaub"].insert(date); break;
-                case Assignment::Sick: days["krank"].insert(date); break;
+                case Assignment::Vacation: days[Regular].insert(date); break;
+                case Assignment::FlexibleVacation: days[Flexible].insert(date); break;
+                case Assignment::RegenerationDay: days[Regeneration].insert(date); break;
+                case Assignment::SpecialLeave: days[SpecialLeave].insert(date); break;
+                case Assignment::Sick: days[Sick].insert(date); break;
                 case Assignment::OwnChildSick:
-                case Assignment::ChildSick: days["kindKrank"].insert(date); break;
+                case Assignment::ChildSick: days[ChildSick].insert(date); break;
                 default: break;
             }
         }
     }
     Json counts = Json::object();
-    for (const char* key : {"urlaub", "urlaubFlexibel", "regeneration", "sonderurlaub", "krank", "kindKrank"}) {
-        counts[key] = static_cast<int>(days[key].size());
-    }
+    reserveFields(counts, Counters);
+    for (std::size_t i = 0; i < Counters; ++i) appendField(counts, KEYS[i], static_cast<int>(days[i].size()));
     return counts;
 }
 

@@ -486,15 +486,15 @@ Json toJson(const DayCredit& credit, std::string_view date) {
     Json record = Json::object();
     reserveFields(record, 12);
     appendField(record, "date", std::string(date));
-    auto put = [&record](const std::string& key, double value) {
-        appendField(record, key + "Raw", jsNumber(value));
+    auto put = [&record](std::string_view rawKey, std::string_view key, double value) {
+        appendField(record, rawKey, jsNumber(value));
         appendField(record, key, jsNumber(round2(value)));
     };
-    put("plannedHours", credit.plannedHours);
-    put("creditedHours", credit.creditedHours);
-    put("planExtendingHours", credit.planExtendingHours);
-    put("planActualDifferenceHours", credit.planActualDifferenceHours);
-    put("studentAbsenceHours", credit.studentAbsenceHours);
+    put("plannedHoursRaw", "plannedHours", credit.plannedHours);
+    put("creditedHoursRaw", "creditedHours", credit.creditedHours);
+    put("planExtendingHoursRaw", "planExtendingHours", credit.planExtendingHours);
+    put("planActualDifferenceHoursRaw", "planActualDifferenceHours", credit.planActualDifferenceHours);
+    put("studentAbsenceHoursRaw", "studentAbsenceHours", credit.studentAbsenceHours);
     appendField(record, "mode", std::string(credit.mode));
     return record;
 }
