@@ -272,8 +272,8 @@ void periodWarnings(const RecordFacts& facts, const MonthMeta& row, const std::v
 void dateWarnings(const RecordFacts& facts, const std::vector<std::string>& monthDates,
                   const std::set<std::string>& entryDates, std::string_view today, Records& out) {
     for (const std::string& date : monthDates) {
-        const Json conflicts = scheduleConflictsForDate(facts, date);
-        for (const Json& conflict : listOf(conflicts)) {
+        // The day's slot holds the conflicts of its child slots; read where they are kept.
+        for (const Json& conflict : listOf(member(facts.scheduleSlot(date), "conflicts"))) {
             const Json& children = listOf(member(conflict, "children"));
             std::string left = children.size() > 0 ? textOrEmpty(children[0]) : std::string();
             std::string right = children.size() > 1 ? textOrEmpty(children[1]) : std::string();
