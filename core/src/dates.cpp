@@ -234,10 +234,11 @@ std::optional<Interval> timeRangeOf(const Json& record) { return timeRange(membe
 
 std::string minutesToTime(double minutes) {
     double rounded = std::isfinite(minutes) ? roundHalfUp(minutes) : 0;
-    int clamped = static_cast<int>(std::clamp(rounded, 0.0, 1439.0));
-    char text[16];
-    std::snprintf(text, sizeof text, "%02d:%02d", clamped / 60, clamped % 60);
-    return text;
+    const int clamped = static_cast<int>(std::clamp(rounded, 0.0, 1439.0));
+    const int hours = clamped / 60, rest = clamped % 60;
+    // Written digit by digit: this is asked for every slot and conflict of a plan.
+    return {static_cast<char>('0' + hours / 10), static_cast<char>('0' + hours % 10), ':',
+            static_cast<char>('0' + rest / 10), static_cast<char>('0' + rest % 10)};
 }
 
 double minutesToHours(double minutes) { return minutes / 60.0; }
