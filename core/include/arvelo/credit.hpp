@@ -2,7 +2,8 @@
 
 // Entry and day credit: what each entry is worth (stage 1), the automatic breaks of a date taken over all
 // its working entries (stage 2), and the hours credited for a date (stage 3). Month accounting runs the
-// three stages in this order. Entries are JSON records; nothing here throws on bad data.
+// three stages in this order. Entries are JSON records, or the typed records read once from them; nothing
+// here throws on bad data.
 
 #include <optional>
 #include <span>

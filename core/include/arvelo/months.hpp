@@ -52,9 +52,9 @@ Json monthMetaToJson(const MonthMeta& meta);
 // Reads a month row record as given by getMonthMeta (key, year, month).
 MonthMeta monthMetaFromJson(const Json& row);
 
-// The month key of a date within the school year, or nothing outside its thirteen months.
 // The index into MONTH_SEQUENCE of a date's month in the school year; nothing outside it or for no date.
 std::optional<std::size_t> monthIndexForDate(std::string_view date, int schoolYearStart);
+// The month key of a date within the school year, or nothing outside its thirteen months.
 std::optional<std::string> monthKeyForDate(std::string_view date, int schoolYearStart);
 
 // The last date of a month key's calendar month.
