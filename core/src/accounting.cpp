@@ -53,6 +53,11 @@ DayRecords recordsByDate(std::span<const EntryRecord> entries) {
     return byDate;
 }
 
+// Parts of the month over its entries grouped by date once.
+Json assignmentHoursOfDays(const DayRecords& days);
+void adjustCategoryCreditOfDays(Json& byAssignment, const DayRecords& days, const Json& dailyCredits);
+Json absenceDaysOfDays(const RecordFacts& facts, const DayRecords& days);
+
 // Orders records and dates by date, for the runs of a list sorted by date.
 struct ByDate {
     bool operator()(const EntryRecord& entry, std::string_view date) const { return entry.date < date; }
@@ -137,8 +142,9 @@ Json computeLiveMonth(const RecordFacts& facts, std::string_view monthKey, std::
         dailyCredits.push_back(toJson(credit, date));
     }
 
-    Json byAssignment = buildAssignmentHours(records);
-    applyCategoryCreditAdjustments(byAssignment, records, dailyCredits);
+    const DayRecords days = recordsByDate(records);
+    Json byAssignment = assignmentHoursOfDays(days);
+    adjustCategoryCreditOfDays(byAssignment, days, dailyCredits);
     byAssignment["Vertretung"] = substitutionHours;
     for (auto& [name, value] : byAssignment.items()) value = rounded(finiteNumber(value));
 
@@ -163,7 +169,7 @@ Json computeLiveMonth(const RecordFacts& facts, std::string_view monthKey, std::
 
     std::vector<std::string> warnings;
     if (detail == MonthDetail::Full) warnings = buildWarnings(facts, meta, dates, records, today);
-    Json absenceDays = countAbsenceDays(facts, records);
+    Json absenceDays = absenceDaysOfDays(facts, days);
     const int studentAbsenceDays = countStudentAbsenceDays(records);
     const int substitutionDays = countValidTimedAssignmentDays(records, "Vertretung");
 
@@ -300,14 +306,16 @@ std::vector<OverviewRow> computeOverviewRows(const RecordFacts& facts, std::stri
     return rows;
 }
 
-Json buildAssignmentHours(std::span<const EntryRecord> computedEntries) {
+namespace {
+
+Json assignmentHoursOfDays(const DayRecords& days) {
     Json hours = Json::object();
     for (const auto& info : ASSIGNMENTS) hours[std::string(info.name)] = 0.0;
     auto add = [&](std::string_view assignment, double value) {
         std::string key(assignment);
         hours[key] = finiteNumber(member(hours, key)) + value;
     };
-    for (const auto& [date, day] : recordsByDate(computedEntries)) {
+    for (const auto& [date, day] : days) {
         const bool sick = hasSickEntry(day);
 
         // A full-day absence stands for the whole day: only the largest one counts.
@@ -341,14 +349,8 @@ Json buildAssignmentHours(std::span<const EntryRecord> computedEntries) {
     return hours;
 }
 
-Json buildAssignmentHours(const Json& computedEntries) {
-    return buildAssignmentHours(readEntryRecords(computedEntries));
-}
-
-void applyCategoryCreditAdjustments(Json& byAssignment, std::span<const EntryRecord> computedEntries,
-                                    const Json& dailyCredits) {
+void adjustCategoryCreditOfDays(Json& byAssignment, const DayRecords& byDate, const Json& dailyCredits) {
     if (!byAssignment.is_object() || !dailyCredits.is_array()) return;
-    const DayRecords byDate = recordsByDate(computedEntries);
     for (const auto& credit : dailyCredits) {
         auto found = byDate.find(entryDate(credit));
         if (found == byDate.end()) continue;
@@ -383,6 +385,51 @@ void applyCategoryCreditAdjustments(Json& byAssignment, std::span<const EntryRec
     }
 }
 
+Json absenceDaysOfDays(const RecordFacts& facts, const DayRecords& days) {
+    // The counters in their order in the result.
+    enum Counter { Regular, Flexible, Regeneration, SpecialLeave, Sick, ChildSick, Counters };
+    static constexpr std::array<const char*, Counters> KEYS = {"urlaub",       "urlaubFlexibel", "regeneration",
+                                                               "sonderurlaub", "krank",          "kindKrank"};
+    std::array<std::set<std::string_view>, Counters> counted;
+    for (const auto& [date, day] : days) {
+        if (!isAccountingDate(facts, date)) continue;
+        const bool sick = hasSickEntry(day);
+        for (const EntryRecord& entry : day) {
+            const std::optional<Assignment> id = entry.assignment;
+            if (!id || (sick && isVacationDay(id))) continue;
+            switch (*id) {
+                case Assignment::Vacation: counted[Regular].insert(date); break;
+                case Assignment::FlexibleVacation: counted[Flexible].insert(date); break;
+                case Assignment::RegenerationDay: counted[Regeneration].insert(date); break;
+                case Assignment::SpecialLeave: counted[SpecialLeave].insert(date); break;
+                case Assignment::Sick: counted[Sick].insert(date); break;
+                case Assignment::OwnChildSick:
+                case Assignment::ChildSick: counted[ChildSick].insert(date); break;
+                default: break;
+            }
+        }
+    }
+    Json counts = Json::object();
+    reserveFields(counts, Counters);
+    for (std::size_t i = 0; i < Counters; ++i) appendField(counts, KEYS[i], static_cast<int>(counted[i].size()));
+    return counts;
+}
+
+}  // namespace
+
+Json buildAssignmentHours(std::span<const EntryRecord> computedEntries) {
+    return assignmentHoursOfDays(recordsByDate(computedEntries));
+}
+
+Json buildAssignmentHours(const Json& computedEntries) {
+    return buildAssignmentHours(readEntryRecords(computedEntries));
+}
+
+void applyCategoryCreditAdjustments(Json& byAssignment, std::span<const EntryRecord> computedEntries,
+                                    const Json& dailyCredits) {
+    adjustCategoryCreditOfDays(byAssignment, recordsByDate(computedEntries), dailyCredits);
+}
+
 void applyCategoryCreditAdjustments(Json& byAssignment, const Json& computedEntries, const Json& dailyCredits) {
     applyCategoryCreditAdjustments(byAssignment, readEntryRecords(computedEntries), dailyCredits);
 }
@@ -405,34 +452,9 @@ double plannedAbsenceHoursForMonth(const RecordFacts& facts, const Json& compute
     return plannedAbsenceHoursForMonth(facts, readEntryRecords(computedEntries));
 }
 
+
 Json countAbsenceDays(const RecordFacts& facts, std::span<const EntryRecord> computedEntries) {
-    // The counters in their order in the result.
-    enum Counter { Regular, Flexible, Regeneration, SpecialLeave, Sick, ChildSick, Counters };
-    static constexpr std::array<const char*, Counters> KEYS = {"urlaub",       "urlaubFlexibel", "regeneration",
-                                                               "sonderurlaub", "krank",          "kindKrank"};
-    std::array<std::set<std::string_view>, Counters> days;
-    for (const auto& [date, day] : recordsByDate(computedEntries)) {
-        if (!isAccountingDate(facts, date)) continue;
-        const bool sick = hasSickEntry(day);
-        for (const EntryRecord& entry : day) {
-            const std::optional<Assignment> id = entry.assignment;
-            if (!id || (sick && isVacationDay(id))) continue;
-            switch (*id) {
-                case Assignment::Vacation: days[Regular].insert(date); break;
-                case Assignment::FlexibleVacation: days[Flexible].insert(date); break;
-                case Assignment::RegenerationDay: days[Regeneration].insert(date); break;
-                case Assignment::SpecialLeave: days[SpecialLeave].insert(date); break;
-                case Assignment::Sick: days[Sick].insert(date); break;
-                case Assignment::OwnChildSick:
-                case Assignment::ChildSick: days[ChildSick].insert(date); break;
-                default: break;
-            }
-        }
-    }
-    Json counts = Json::object();
-    reserveFields(counts, Counters);
-    for (std::size_t i = 0; i < Counters; ++i) appendField(counts, KEYS[i], static_cast<int>(days[i].size()));
-    return counts;
+    return absenceDaysOfDays(facts, recordsByDate(computedEntries));
 }
 
 Json countAbsenceDays(const RecordFacts& facts, const Json& computedEntries) {
