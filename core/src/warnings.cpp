@@ -418,13 +418,13 @@ Records scheduleSlotRecords(const RecordFacts& facts, std::string_view firstDate
 struct VacationRowsInput {
     struct Rule {
         std::string label;
-        const std::vector<std::string>* missingDates;
-        const std::vector<std::string>* displacedDates;
+        std::vector<std::string> missingDates;
+        std::vector<std::string> displacedDates;
     };
     double flexibleOutsideTotal = 0;
-    const std::vector<std::string>* flexibleOutsideDates = nullptr;
+    std::vector<std::string> flexibleOutsideDates;
     double overbookedTotal = 0;
-    const std::vector<std::string>* overbookedDates = nullptr;
+    std::vector<std::string> overbookedDates;
     double usedTotal = 0;
     std::vector<Rule> rules;
 };
@@ -696,11 +696,11 @@ Records vacationStatusRecords(const VacationRowsInput& vacationStatus, const Rec
     std::set<std::string> month(monthDates.begin(), monthDates.end());
     Records out;
     if (vacationStatus.flexibleOutsideTotal > 2) {
-        std::vector<std::string> extra = datesInMonth(*vacationStatus.flexibleOutsideDates, month, 2);
+        std::vector<std::string> extra = datesInMonth(vacationStatus.flexibleOutsideDates, month, 2);
         if (!extra.empty()) out.push_back(record(WarningCode::FlexibleVacationBeyondTwo, std::move(extra)));
     }
     if (vacationStatus.overbookedTotal > 0) {
-        std::vector<std::string> extra = datesInMonth(*vacationStatus.overbookedDates, month);
+        std::vector<std::string> extra = datesInMonth(vacationStatus.overbookedDates, month);
         if (!extra.empty()) {
             double entitlement = nonNegativeNumber(member(member(state, "profile"), "vacationDays"));
             out.push_back(record(WarningCode::VacationEntitlementExceeded, std::move(extra),
@@ -708,9 +708,9 @@ Records vacationStatusRecords(const VacationRowsInput& vacationStatus, const Rec
         }
     }
     for (const VacationRowsInput::Rule& rule : vacationStatus.rules) {
-        std::vector<std::string> missing = datesInMonth(*rule.missingDates, month);
+        std::vector<std::string> missing = datesInMonth(rule.missingDates, month);
         if (!missing.empty()) out.push_back(record(WarningCode::VacationRuleMissing, std::move(missing), {rule.label}));
-        std::vector<std::string> displaced = datesInMonth(*rule.displacedDates, month);
+        std::vector<std::string> displaced = datesInMonth(rule.displacedDates, month);
         if (!displaced.empty()) {
             out.push_back(record(WarningCode::VacationRuleDisplaced, std::move(displaced), {rule.label}));
         }
@@ -722,12 +722,12 @@ VacationRowsInput vacationRowsInput(const VacationStatus& status) {
     const VacationUsage& usage = status.usage;
     VacationRowsInput input;
     input.flexibleOutsideTotal = static_cast<double>(usage.flexibleOutsideVacationDates.size());
-    input.flexibleOutsideDates = &usage.flexibleOutsideVacationDates;
+    input.flexibleOutsideDates = usage.flexibleOutsideVacationDates;
     input.overbookedTotal = status.overbookedTotal;
-    input.overbookedDates = &status.overbookedDates;
+    input.overbookedDates = status.overbookedDates;
     input.usedTotal = static_cast<double>(usage.usedDates.size());
     for (const VacationRuleResult& rule : status.rules) {
-        input.rules.push_back({std::string(rule.rule->label), &rule.missingDates, &rule.displacedDates});
+        input.rules.push_back({std::string(rule.rule->label), rule.missingDates, rule.displacedDates});
     }
     return input;
 }
@@ -735,27 +735,20 @@ VacationRowsInput vacationRowsInput(const VacationStatus& status) {
 
 std::vector<std::string> vacationStatusWarnings(const Json& vacationStatus, const RecordFacts& facts,
                                                 const std::vector<std::string>& monthDates) {
-    // The lists are read into texts here and the input points at them.
     auto texts = [](const Json& list) {
         std::vector<std::string> dates;
         for (const Json& item : listOf(list)) dates.push_back(textOrEmpty(item));
         return dates;
     };
-    const std::vector<std::string> flexibleOutside = texts(member(vacationStatus, "flexibleOutsideVacationDates"));
-    const std::vector<std::string> overbooked = texts(member(vacationStatus, "overbookedDates"));
-    const Json& ruleList = listOf(member(vacationStatus, "rules"));
-    std::vector<std::pair<std::vector<std::string>, std::vector<std::string>>> ruleDates;
-    ruleDates.reserve(ruleList.size());
     VacationRowsInput input;
     input.flexibleOutsideTotal = finiteNumber(member(vacationStatus, "flexibleOutsideVacationTotal"));
-    input.flexibleOutsideDates = &flexibleOutside;
+    input.flexibleOutsideDates = texts(member(vacationStatus, "flexibleOutsideVacationDates"));
     input.overbookedTotal = finiteNumber(member(vacationStatus, "overbookedTotal"));
-    input.overbookedDates = &overbooked;
+    input.overbookedDates = texts(member(vacationStatus, "overbookedDates"));
     input.usedTotal = finiteNumber(member(vacationStatus, "usedTotal"));
-    for (const Json& rule : ruleList) {
-        const auto& [missing, displaced] =
-            ruleDates.emplace_back(texts(member(rule, "missingDates")), texts(member(rule, "displacedDates")));
-        input.rules.push_back({textOrEmpty(member(rule, "label")), &missing, &displaced});
+    for (const Json& rule : listOf(member(vacationStatus, "rules"))) {
+        input.rules.push_back({textOrEmpty(member(rule, "label")), texts(member(rule, "missingDates")),
+                               texts(member(rule, "displacedDates"))});
     }
     return rendered(vacationStatusRecords(input, facts, monthDates));
 }
