@@ -24,7 +24,9 @@ std::vector<std::optional<Interval>> rangesOf(const Json& entries) {
 
 std::vector<int> grossMinutesOf(const Json& entries) {
     std::vector<int> gross;
-    for (const Json& entry : listOf(entries)) gross.push_back(readEntryRecord(entry).grossMinutes());
+    for (const std::optional<Interval>& range : rangesOf(entries)) {
+        gross.push_back(range ? range->end - range->start : 0);
+    }
     return gross;
 }
 
