@@ -62,12 +62,10 @@ std::vector<Interval> intervalsOf(const json& list, const std::string& op) {
 }
 
 std::optional<EntrySlot> entrySlotForDate(const json& state, const std::string& date) {
-    json slot = scheduleSlotForDate(state, date);
-    if (!slot.is_object()) return std::nullopt;
-    EntrySlot entrySlot{textOf(member(slot, "from")), textOf(member(slot, "to")),
-                        nonNegativeNumber(member(slot, "pauseMinutes")), std::nullopt};
-    if (member(slot, "hours").is_number()) entrySlot.hours = slot["hours"].get<double>();
-    return entrySlot;
+    const RecordFacts facts(state);
+    const PlanSlot* slot = facts.planSlot(date);
+    if (!slot) return std::nullopt;
+    return entrySlotOf(*slot);
 }
 
 json monthEditToJson(const MonthEdit& edit) {

@@ -120,17 +120,15 @@ Json computeLiveMonth(const RecordFacts& facts, std::string_view monthKey, std::
                                                static_cast<std::size_t>(last - first));
         substitutionHours += substitutionHoursForDay(facts, date, day);
 
-        const Json& slot = facts.scheduleSlot(date);
-        const double planHours = scheduleHoursForDate(facts, date);
+        const PlanSlot* slot = facts.planSlot(date);
+        const double planHours = slot ? slot->hours : 0;
         schedulePlanHours += planHours;
-        const bool hasSlot = slot.is_object();
-        const Json& special = member(slot, "special");
         appendField(planByDate, date, makeRecord({
-            {"from", hasSlot && member(slot, "from").is_string() ? slot["from"] : Json("")},
-            {"to", hasSlot && member(slot, "to").is_string() ? slot["to"] : Json("")},
-            {"pauseMinutes", hasSlot ? jsNumber(finiteNumber(member(slot, "pauseMinutes"))) : Json(0)},
+            {"from", slot ? minutesToTime(slot->span.start) : std::string()},
+            {"to", slot ? minutesToTime(slot->span.end) : std::string()},
+            {"pauseMinutes", slot ? jsNumber(slot->pauseMinutes) : Json(0)},
             {"hours", jsNumber(planHours)},
-            {"special", special.is_string() && special == CERTIFICATE_SPECIAL ? special : Json("")},
+            {"special", slot && slot->certificateDay ? CERTIFICATE_SPECIAL : std::string_view()},
         }));
 
         const DayCredit credit = dayCreditFor(facts, date, day);

@@ -303,11 +303,9 @@ double combinedPlanSpanHours(const RecordFacts& facts, std::string_view date, st
         points.push_back(entry.range->end);
     }
     if (points.empty()) return 0;
-    const Json& slot = facts.scheduleSlot(date);
-    if (slot.is_object()) {
-        for (const char* key : {"from", "to"}) {
-            if (auto minutes = timeToMinutes(member(slot, key))) points.push_back(*minutes);
-        }
+    if (const PlanSlot* slot = facts.planSlot(date)) {
+        points.push_back(slot->span.start);
+        points.push_back(slot->span.end);
     }
     auto [low, high] = std::minmax_element(points.begin(), points.end());
     int span = *high - *low;

@@ -103,15 +103,21 @@ struct PlanDay {
 PlanDay planFor(const RecordFacts& facts, const Json& month, const std::string& date) {
     PlanDay plan;
     const Json& stored = member(member(month, "planByDate"), date);
-    const Json& slot = stored.is_object() ? stored : facts.scheduleSlot(date);
-    if (slot.is_object()) {
+    if (stored.is_object()) {
         plan.present = true;
-        plan.from = textOrEmpty(member(slot, "from"));
-        plan.to = textOrEmpty(member(slot, "to"));
-        plan.pauseMinutes = finiteNumber(member(slot, "pauseMinutes"));
-        plan.special = textOrEmpty(member(slot, "special"));
+        plan.from = textOrEmpty(member(stored, "from"));
+        plan.to = textOrEmpty(member(stored, "to"));
+        plan.pauseMinutes = finiteNumber(member(stored, "pauseMinutes"));
+        plan.special = textOrEmpty(member(stored, "special"));
+        plan.hours = finiteNumber(member(stored, "hours"));
+    } else if (const PlanSlot* slot = facts.planSlot(date)) {
+        plan.present = true;
+        plan.from = minutesToTime(slot->span.start);
+        plan.to = minutesToTime(slot->span.end);
+        plan.pauseMinutes = slot->pauseMinutes;
+        if (slot->certificateDay) plan.special = CERTIFICATE_SPECIAL;
+        plan.hours = slot->hours;
     }
-    plan.hours = stored.is_object() ? finiteNumber(member(stored, "hours")) : scheduleHoursForDate(facts, date);
     return plan;
 }
 

@@ -212,17 +212,17 @@ Json monthViewFigures(const RecordFacts& facts, std::string_view monthKey, std::
     Json days = Json::array();
     for (const auto& dateValue : listOf(member(month, "dates"))) {
         const std::string date = textOrEmpty(dateValue);
-        Json plan = member(planByDate, date);
-        if (!plan.is_object()) {
-            const Json& slot = facts.scheduleSlot(date);
-            plan = makeRecord({{"from", slot.is_object() ? member(slot, "from") : Json("")},
-                               {"to", slot.is_object() ? member(slot, "to") : Json("")},
-                               {"pauseMinutes", slot.is_object() ? member(slot, "pauseMinutes") : Json("")},
-                               {"hours", jsNumber(scheduleHoursForDate(facts, date))},
-                               {"special", slot.is_object() ? member(slot, "special") : Json("")}});
+        // The month's own plan of the date; a month without one shows today's timetable.
+        const Json& stored = member(planByDate, date);
+        double planned = 0;
+        std::string special;
+        if (stored.is_object()) {
+            planned = finiteNumber(member(stored, "hours"));
+            special = textOrEmpty(member(stored, "special"));
+        } else if (const PlanSlot* slot = facts.planSlot(date)) {
+            planned = slot->hours;
+            if (slot->certificateDay) special = CERTIFICATE_SPECIAL;
         }
-        const double planned = finiteNumber(member(plan, "hours"));
-        const std::string special = textOrEmpty(member(plan, "special"));
         const auto found = credited.find(date);
         const double actual = found == credited.end() ? 0 : found->second;
         const double deviation = actual - planned;

@@ -111,19 +111,18 @@ const std::vector<EntryRecord>& RecordFacts::monthEntries(std::string_view month
     return none;
 }
 
-const Json& RecordFacts::scheduleSlot(std::string_view date) const {
-    static const Json none;
+const PlanSlot* RecordFacts::planSlot(std::string_view date) const {
     auto found = slots_.find(date);
-    if (found != slots_.end()) return *found->second;
-    const Json* slot = &none;
+    if (found != slots_.end()) return found->second;
+    const PlanSlot* slot = nullptr;
     // A school year has a few hundred dates but only a handful of different days.
     if (auto shape = scheduleSlotShape(*this, date)) {
         auto shared = slotsByShape_.find(*shape);
-        if (shared == slotsByShape_.end()) shared = slotsByShape_.emplace(*shape, buildScheduleSlot(*this, date)).first;
-        slot = &shared->second;
+        if (shared == slotsByShape_.end()) shared = slotsByShape_.emplace(*shape, buildPlanSlot(*this, date)).first;
+        if (shared->second) slot = &*shared->second;
     }
     slots_.emplace(std::string(date), slot);
-    return *slot;
+    return slot;
 }
 
 const VacationStatus& RecordFacts::vacationStatus() const {

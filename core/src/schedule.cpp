@@ -84,40 +84,116 @@ std::string slotChildName(const Json& childSlot) {
     return name.empty() ? "Kind" : name;
 }
 
-// Unadjusted start and end of a child slot, read from its times.
-std::pair<int, int> slotOrder(const Json& slot) {
-    auto start = timeToMinutes(member(slot, "from"));
-    auto end = timeToMinutes(member(slot, "to"));
-    return {start.value_or(24 * 60), end.value_or(24 * 60)};
-}
-
-// The slots in time order (stable); a slot that is not a record counts as an empty one.
-std::vector<const Json*> sortedChildSlots(const Json& childSlots) {
-    static const Json empty = Json::object();
-    std::vector<std::pair<std::pair<int, int>, const Json*>> keyed;
-    for (const Json& slot : listOf(childSlots)) {
-        const Json* record = slot.is_object() ? &slot : &empty;
-        keyed.emplace_back(slotOrder(*record), record);
-    }
-    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& left, const auto& right) { return left.first < right.first; });
-    std::vector<const Json*> slots;
-    for (const auto& [order, slot] : keyed) slots.push_back(slot);
-    return slots;
-}
-
-// A valid time range widened by the holder's lead and lag, kept within the day.
-Interval widenedByLeadLag(Interval range, const Json& holder) {
-    int lead = normalizeLeadLagMinutes(member(holder, "preLeadMinutes"));
-    int lag = normalizeLeadLagMinutes(member(holder, "postLeadMinutes"));
+// A valid time range widened by lead and lag, kept within the day.
+Interval widenedByLeadLag(Interval range, int lead, int lag) {
     return {std::max(0, range.start - lead), std::min(24 * 60 - 1, range.end + lag)};
 }
 
-std::optional<Interval> adjustedInterval(const Json& childSlot) {
-    auto range = timeRangeOf(childSlot);
-    if (!range) return std::nullopt;
-    return widenedByLeadLag(*range, childSlot);
+Interval widenedByLeadLag(Interval range, const Json& holder) {
+    return widenedByLeadLag(range, normalizeLeadLagMinutes(member(holder, "preLeadMinutes")),
+                            normalizeLeadLagMinutes(member(holder, "postLeadMinutes")));
 }
 
+// What the overlap and aggregate rules read of a child slot, whether typed or a JSON record.
+struct SlotTimes {
+    std::pair<int, int> order;     // start and end; a time that is not valid sorts last
+    std::optional<Interval> range;  // a valid pair of times
+    int lead = 0;
+    int lag = 0;
+    bool certificateDay = false;
+    std::string name;
+};
+
+SlotTimes slotTimesOf(const Json& slot) {
+    auto start = timeToMinutes(member(slot, "from"));
+    auto end = timeToMinutes(member(slot, "to"));
+    return {{start.value_or(24 * 60), end.value_or(24 * 60)},
+            timeRangeOf(slot),
+            normalizeLeadLagMinutes(member(slot, "preLeadMinutes")),
+            normalizeLeadLagMinutes(member(slot, "postLeadMinutes")),
+            member(slot, "special") == CERTIFICATE_SPECIAL,
+            slotChildName(slot)};
+}
+
+SlotTimes slotTimesOf(const ChildSlot& slot) {
+    return {{slot.range.start, slot.range.end}, slot.range, slot.preLeadMinutes, slot.postLeadMinutes,
+            slot.certificateDay, slot.childName};
+}
+
+// The positions of the slots in time order (stable).
+std::vector<std::size_t> timeOrder(const std::vector<SlotTimes>& slots) {
+    std::vector<std::size_t> order(slots.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t left, std::size_t right) { return slots[left].order < slots[right].order; });
+    return order;
+}
+
+// Overlaps of slots given in time order.
+std::vector<SlotConflict> conflictsOf(const std::vector<const SlotTimes*>& slots) {
+    std::vector<SlotConflict> conflicts;
+    for (std::size_t i = 0; i < slots.size(); ++i) {
+        auto [start, end] = slots[i]->order;
+        for (std::size_t j = i + 1; j < slots.size(); ++j) {
+            auto [laterStart, laterEnd] = slots[j]->order;
+            if (laterStart >= end) break;
+            int overlapEnd = std::min(end, laterEnd);
+            if (overlapEnd - laterStart <= 0) continue;
+            conflicts.push_back({{laterStart, overlapEnd}, slots[i]->name, slots[j]->name});
+        }
+    }
+    return conflicts;
+}
+
+// The day's slot of several children from their slots in time order: the span of the widened lessons, the
+// time between them as pause, the automatic break of the merged work time. Nothing without a valid lesson.
+std::optional<PlanSlot> aggregateOf(const std::vector<const SlotTimes*>& slots) {
+    std::vector<Interval> adjusted;
+    std::optional<int> earliestStart, latestEnd;
+    bool certificateDay = false;
+    for (const SlotTimes* slot : slots) {
+        if (slot->range) {
+            adjusted.push_back(widenedByLeadLag(*slot->range, slot->lead, slot->lag));
+            earliestStart = std::min(earliestStart.value_or(slot->range->start), slot->range->start);
+            latestEnd = std::max(latestEnd.value_or(slot->range->end), slot->range->end);
+        }
+        certificateDay = certificateDay || slot->certificateDay;
+    }
+    if (adjusted.empty()) return std::nullopt;
+
+    std::vector<Interval> merged = mergeIntervals(adjusted);
+    PlanSlot plan;
+    plan.span = {merged.front().start, merged.back().end};
+    int work = 0;
+    for (const Interval& interval : merged) work += interval.end - interval.start;
+    double automatic = breakDetailsForMergedIntervals(merged, work).automaticBreakMinutes;
+    plan.pauseMinutes = plan.span.end - plan.span.start - work + automatic;
+    plan.hours = std::max(0.0, (work - automatic) / 60.0);
+    plan.preLeadMinutes = std::max(0, earliestStart.value_or(plan.span.start) - plan.span.start);
+    plan.postLeadMinutes = std::max(0, plan.span.end - latestEnd.value_or(plan.span.end));
+    plan.certificateDay = certificateDay;
+    plan.conflicts = conflictsOf(slots);
+    return plan;
+}
+
+// The slot's figures and its lists; the lists go in afterwards, as the fields of makeRecord are copied.
+Json slotRecord(const PlanSlot& plan, Json children) {
+    Json conflicts = Json::array();
+    for (const SlotConflict& conflict : plan.conflicts) conflicts.push_back(toJson(conflict));
+    Json slot = makeRecord({{"from", minutesToTime(plan.span.start)},
+                            {"to", minutesToTime(plan.span.end)},
+                            {"pauseMinutes", jsNumber(plan.pauseMinutes)},
+                            {"hours", jsNumber(plan.hours)},
+                            {"children", nullptr},
+                            {"childCount", children.size()},
+                            {"preLeadMinutes", plan.preLeadMinutes},
+                            {"postLeadMinutes", plan.postLeadMinutes},
+                            {"conflicts", nullptr},
+                            {"special", plan.certificateDay ? std::string(CERTIFICATE_SPECIAL) : std::string()}});
+    slot["children"] = std::move(children);
+    slot["conflicts"] = std::move(conflicts);
+    return slot;
+}
 
 // The early end of a certificate day; nothing on other days.
 std::optional<std::string> certificateEndOn(const RecordFacts& facts, std::string_view date) {
@@ -128,12 +204,12 @@ std::optional<std::string> certificateEndOn(const RecordFacts& facts, std::strin
     return end;
 }
 
-// The child slots of the planning period of a date; empty when the date is not planned at all.
-Json buildChildSlots(const RecordFacts& facts, std::string_view date) {
+// The child slots of the planning period of a date; none when the date is not planned at all.
+std::vector<ChildSlot> buildChildSlots(const RecordFacts& facts, std::string_view date) {
     const Json& state = facts.state();
-    if (!isPlannableDate(facts, date)) return Json::array();
+    if (!isPlannableDate(facts, date)) return {};
     const Json* period = periodForDate(state, date);
-    return period ? scheduleChildSlotsForDate(facts, *period, date) : Json::array();
+    return period ? childSlotsForDate(facts, *period, date) : std::vector<ChildSlot>();
 }
 
 }  // namespace
@@ -466,8 +542,37 @@ Json applyScheduleLeadLag(const Json& from, const Json& to, const Json& holder) 
             {"postLeadMinutes", end - range->end}};
 }
 
-Json scheduleChildSlotsForDate(const RecordFacts& facts, const Json& period, std::string_view date) {
-    Json result = Json::array();
+Json toJson(const ChildSlot& slot) {
+    const std::string from = minutesToTime(slot.range.start);
+    const std::string to = minutesToTime(slot.range.end);
+    return makeRecord({{"childId", slot.childId},
+                       {"childName", slot.childName},
+                       {"from", from},
+                       {"to", to},
+                       {"baseFrom", from},
+                       {"baseTo", to},
+                       {"preLeadMinutes", slot.preLeadMinutes},
+                       {"postLeadMinutes", slot.postLeadMinutes},
+                       {"pauseMinutes", slot.pauseMinutes},
+                       {"start", slot.range.start},
+                       {"end", slot.range.end},
+                       {"special", slot.certificateDay ? std::string(CERTIFICATE_SPECIAL) : std::string()}});
+}
+
+Json toJson(const SlotConflict& conflict) {
+    return makeRecord({{"from", minutesToTime(conflict.overlap.start)},
+                       {"to", minutesToTime(conflict.overlap.end)},
+                       {"children", {conflict.earlier, conflict.later}}});
+}
+
+Json toJson(const PlanSlot& plan) {
+    Json children = Json::array();
+    for (const ChildSlot& child : plan.children) children.push_back(toJson(child));
+    return slotRecord(plan, std::move(children));
+}
+
+std::vector<ChildSlot> childSlotsForDate(const RecordFacts& facts, const Json& period, std::string_view date) {
+    std::vector<ChildSlot> result;
     if (!isValidIsoDate(date)) return result;
 
     const std::optional<std::string> certificateEnd = certificateEndOn(facts, date);
@@ -476,90 +581,51 @@ Json scheduleChildSlotsForDate(const RecordFacts& facts, const Json& period, std
     for (const Json& child : scheduleChildrenOf(period, legacy)) {
         Json slot = scheduleSlotFromWeekTemplates(child, date);
         if (slot.is_null()) continue;
-        Json from = member(slot, "from");
-        Json to = certificateEnd ? Json(*certificateEnd) : member(slot, "to");
-        auto range = timeRange(from, to);
+        auto range = timeRange(member(slot, "from"), certificateEnd ? Json(*certificateEnd) : member(slot, "to"));
         // On a certificate day a lesson that starts at or after the early end drops out.
         if (!range) continue;
-        result.push_back(makeRecord({{"childId", trimmedText(member(child, "id"))},
-                          {"childName", childDisplayName(child)},
-                          {"from", from},
-                          {"to", to},
-                          {"baseFrom", from},
-                          {"baseTo", to},
-                          {"preLeadMinutes", leadLagOf(child, period, "preLeadMinutes")},
-                          {"postLeadMinutes", leadLagOf(child, period, "postLeadMinutes")},
-                          {"pauseMinutes", certificateEnd ? 0 : legalBreakMinutes(range->end - range->start)},
-                          {"start", range->start},
-                          {"end", range->end},
-                          {"special", certificateEnd ? std::string(CERTIFICATE_SPECIAL) : std::string()}}));
+        result.push_back({trimmedText(member(child, "id")), childDisplayName(child), *range,
+                          leadLagOf(child, period, "preLeadMinutes"), leadLagOf(child, period, "postLeadMinutes"),
+                          certificateEnd ? 0 : legalBreakMinutes(range->end - range->start), certificateEnd.has_value()});
     }
     return result;
 }
 
+Json scheduleChildSlotsForDate(const RecordFacts& facts, const Json& period, std::string_view date) {
+    Json result = Json::array();
+    for (const ChildSlot& slot : childSlotsForDate(facts, period, date)) result.push_back(toJson(slot));
+    return result;
+}
+
 Json findScheduleConflicts(const Json& childSlots) {
+    std::vector<SlotTimes> times;
+    for (const Json& slot : listOf(childSlots)) times.push_back(slotTimesOf(slot));
+    std::vector<const SlotTimes*> sorted;
+    for (std::size_t at : timeOrder(times)) sorted.push_back(&times[at]);
     Json conflicts = Json::array();
-    std::vector<const Json*> slots = sortedChildSlots(childSlots);
-    for (std::size_t i = 0; i < slots.size(); ++i) {
-        auto [start, end] = slotOrder(*slots[i]);
-        for (std::size_t j = i + 1; j < slots.size(); ++j) {
-            auto [laterStart, laterEnd] = slotOrder(*slots[j]);
-            if (laterStart >= end) break;
-            int overlapEnd = std::min(end, laterEnd);
-            if (overlapEnd - laterStart <= 0) continue;
-            conflicts.push_back(makeRecord({{"from", minutesToTime(laterStart)},
-                                            {"to", minutesToTime(overlapEnd)},
-                                            {"children", {slotChildName(*slots[i]), slotChildName(*slots[j])}}}));
-        }
-    }
+    for (const SlotConflict& conflict : conflictsOf(sorted)) conflicts.push_back(toJson(conflict));
     return conflicts;
 }
 
 Json aggregateScheduleSlots(const Json& childSlots) {
-    std::vector<const Json*> slots = sortedChildSlots(childSlots);
-    std::vector<Interval> adjusted;
-    std::optional<int> earliestStart, latestEnd;
-    bool special = false;
-    for (const Json* record : slots) {
-        const Json& slot = *record;
-        if (auto interval = adjustedInterval(slot)) adjusted.push_back(*interval);
-        if (auto range = timeRangeOf(slot)) {
-            earliestStart = std::min(earliestStart.value_or(range->start), range->start);
-            latestEnd = std::max(latestEnd.value_or(range->end), range->end);
-        }
-        if (member(slot, "special") == CERTIFICATE_SPECIAL) special = true;
-    }
-    if (adjusted.empty()) return nullptr;
-
-    std::vector<Interval> merged = mergeIntervals(adjusted);
-    int spanStart = merged.front().start;
-    int spanEnd = merged.back().end;
-    int work = 0;
-    for (const Interval& interval : merged) work += interval.end - interval.start;
-    double automatic = breakDetailsForMergedIntervals(merged, work).automaticBreakMinutes;
-
+    static const Json empty = Json::object();
+    const Json& list = listOf(childSlots);
+    std::vector<SlotTimes> times;
+    for (const Json& slot : list) times.push_back(slotTimesOf(slot));
+    const std::vector<std::size_t> order = timeOrder(times);
+    std::vector<const SlotTimes*> sorted;
+    for (std::size_t at : order) sorted.push_back(&times[at]);
+    std::optional<PlanSlot> plan = aggregateOf(sorted);
+    if (!plan) return nullptr;
+    // A slot that is not a record counts as an empty one.
     Json children = Json::array();
-    for (const Json* slot : slots) children.push_back(*slot);
-    std::size_t count = children.size();
-    Json conflicts = findScheduleConflicts(children);
-    // The lists go in afterwards: the fields of makeRecord are copied.
-    Json slot = makeRecord({{"from", minutesToTime(spanStart)},
-                            {"to", minutesToTime(spanEnd)},
-                            {"pauseMinutes", jsNumber(spanEnd - spanStart - work + automatic)},
-                            {"hours", jsNumber(std::max(0.0, (work - automatic) / 60.0))},
-                            {"children", nullptr},
-                            {"childCount", count},
-                            {"preLeadMinutes", std::max(0, earliestStart.value_or(spanStart) - spanStart)},
-                            {"postLeadMinutes", std::max(0, spanEnd - latestEnd.value_or(spanEnd))},
-                            {"conflicts", nullptr},
-                            {"special", special ? std::string(CERTIFICATE_SPECIAL) : std::string()}});
-    slot["children"] = std::move(children);
-    slot["conflicts"] = std::move(conflicts);
-    return slot;
+    for (std::size_t at : order) children.push_back(list[at].is_object() ? list[at] : empty);
+    return slotRecord(*plan, std::move(children));
 }
 
 Json scheduleSlotForDate(const RecordFacts& facts, std::string_view date) {
-    return facts.scheduleSlot(date);
+    const PlanSlot* slot = facts.planSlot(date);
+    return slot ? toJson(*slot) : Json();
 }
 
 std::optional<SlotShape> scheduleSlotShape(const RecordFacts& facts, std::string_view date) {
@@ -571,55 +637,60 @@ std::optional<SlotShape> scheduleSlotShape(const RecordFacts& facts, std::string
     return SlotShape{period, weekdayLabel(date), isoWeekNumber(date) % 2 == 0, certificateEndOn(facts, date)};
 }
 
-Json buildScheduleSlot(const RecordFacts& facts, std::string_view date) {
-    Json childSlots = buildChildSlots(facts, date);
-    if (childSlots.empty()) return nullptr;
-    if (childSlots.size() > 1) return aggregateScheduleSlots(childSlots);
+std::optional<PlanSlot> buildPlanSlot(const RecordFacts& facts, std::string_view date) {
+    std::vector<ChildSlot> childSlots = buildChildSlots(facts, date);
+    if (childSlots.empty()) return std::nullopt;
+    if (childSlots.size() > 1) {
+        std::vector<SlotTimes> times;
+        for (const ChildSlot& slot : childSlots) times.push_back(slotTimesOf(slot));
+        std::vector<const SlotTimes*> sorted;
+        std::vector<ChildSlot> children;
+        for (std::size_t at : timeOrder(times)) {
+            sorted.push_back(&times[at]);
+            children.push_back(std::move(childSlots[at]));
+        }
+        std::optional<PlanSlot> plan = aggregateOf(sorted);
+        if (plan) plan->children = std::move(children);
+        return plan;
+    }
 
-    const Json& slot = childSlots[0];
-    Json adjusted = applyScheduleLeadLag(slot["from"], slot["to"], slot);
-    int span = adjusted["end"].get<int>() - adjusted["start"].get<int>();
-    int pause = slot["special"] == CERTIFICATE_SPECIAL ? 0 : legalBreakMinutes(span);
-    Json result = makeRecord({{"from", adjusted["from"]},
-                              {"to", adjusted["to"]},
-                              {"pauseMinutes", pause},
-                              {"hours", jsNumber((span - pause) / 60.0)},
-                              {"children", nullptr},
-                              {"childCount", 1},
-                              {"preLeadMinutes", adjusted["preLeadMinutes"]},
-                              {"postLeadMinutes", adjusted["postLeadMinutes"]},
-                              {"conflicts", Json::array()},
-                              {"special", slot["special"]}});
-    result["children"] = std::move(childSlots);  // the lists go in afterwards: the fields are copied
-    return result;
+    // One child: its lesson widened by lead and lag, with the legal break of that span.
+    ChildSlot& child = childSlots.front();
+    PlanSlot plan;
+    plan.span = widenedByLeadLag(child.range, child.preLeadMinutes, child.postLeadMinutes);
+    const int span = plan.span.end - plan.span.start;
+    plan.pauseMinutes = child.certificateDay ? 0 : legalBreakMinutes(span);
+    plan.hours = (span - plan.pauseMinutes) / 60.0;
+    plan.preLeadMinutes = child.range.start - plan.span.start;
+    plan.postLeadMinutes = plan.span.end - child.range.end;
+    plan.certificateDay = child.certificateDay;
+    plan.children = std::move(childSlots);
+    return plan;
 }
 
 double scheduleHoursForDate(const RecordFacts& facts, std::string_view date) {
-    const Json& slot = facts.scheduleSlot(date);
-    if (slot.is_null()) return 0;
-    const Json& hours = member(slot, "hours");
-    if (hours.is_number() && std::isfinite(hours.get<double>())) return hours.get<double>();
-    return durationHours(member(slot, "from"), member(slot, "to"), member(slot, "pauseMinutes"));
+    const PlanSlot* slot = facts.planSlot(date);
+    return slot ? slot->hours : 0;
 }
 
 Json scheduleConflictsForDate(const RecordFacts& facts, std::string_view date) {
-    // The day's slot already holds the conflicts of its child slots.
-    const Json& slot = facts.scheduleSlot(date);
-    return slot.is_object() ? slot["conflicts"] : Json::array();
+    Json conflicts = Json::array();
+    if (const PlanSlot* slot = facts.planSlot(date)) {
+        for (const SlotConflict& conflict : slot->conflicts) conflicts.push_back(toJson(conflict));
+    }
+    return conflicts;
+}
+
+EntrySlot entrySlotOf(const PlanSlot& slot) {
+    return {minutesToTime(slot.span.start), minutesToTime(slot.span.end), slot.pauseMinutes, slot.hours};
 }
 
 std::vector<Interval> scheduleWorkIntervalsForDate(const RecordFacts& facts, std::string_view date) {
-    const Json& slot = facts.scheduleSlot(date);
-    if (slot.is_null()) return {};
+    const PlanSlot* slot = facts.planSlot(date);
+    if (!slot) return {};
     std::vector<Interval> intervals;
-    const Json& children = listOf(member(slot, "children"));
-    if (children.empty()) {
-        if (auto range = timeRangeOf(slot)) {
-            intervals.push_back({range->start, range->end});
-        }
-    }
-    for (const Json& child : children) {
-        if (auto interval = adjustedInterval(child)) intervals.push_back(*interval);
+    for (const ChildSlot& child : slot->children) {
+        intervals.push_back(widenedByLeadLag(child.range, child.preLeadMinutes, child.postLeadMinutes));
     }
     return mergeIntervals(std::move(intervals));
 }

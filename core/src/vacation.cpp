@@ -404,14 +404,10 @@ SuggestOptions suggestOptionsFromJson(const Json& options) {
 
 namespace {
 
-Json scheduleEntry(const RecordFacts& facts, std::string_view date, const Json& slot, IdSource& ids) {
-    EntrySlot planned;
-    planned.from = textOrEmpty(member(slot, "from"));
-    planned.to = textOrEmpty(member(slot, "to"));
-    planned.pauseMinutes = finiteNumber(member(slot, "pauseMinutes"));
-    const Json& hours = member(slot, "hours");
-    planned.hours = hours.is_number() && std::isfinite(hours.get<double>()) ? hours.get<double>()
-                                                                          : scheduleHoursForDate(facts, date);
+// A date without a slot gets an entry without times.
+Json scheduleEntry(std::string_view date, const PlanSlot* slot, IdSource& ids) {
+    EntrySlot planned = slot ? entrySlotOf(*slot) : EntrySlot{};
+    planned.hours = planned.hours.value_or(0);
     Json entry = createEntry(date, SCHOOL_ASSISTANCE, planned, ids);
     entry["note"] = std::string(SCHEDULE_ENTRY_NOTE);
     return entry;
@@ -421,7 +417,7 @@ Json scheduleEntry(const RecordFacts& facts, std::string_view date, const Json& 
 
 Json defaultEntry(const RecordFacts& facts, std::string_view date, std::string_view assignment, IdSource& ids) {
     if (assignment != SCHOOL_ASSISTANCE) return vacationEntry(date, assignment, ids);
-    return scheduleEntry(facts, date, facts.scheduleSlot(date), ids);
+    return scheduleEntry(date, facts.planSlot(date), ids);
 }
 
 bool dayBlocksAutomaticSchoolAssistance(const Json& dayEntries) {
@@ -439,14 +435,17 @@ bool shouldReplaceAutomaticScheduleEntry(const RecordFacts& facts, const Json& e
     if (!isAutomaticScheduleEntry(entry)) return false;
     const std::string date = dateOf(entry);
     if (facts.isVacation(date) || facts.isHoliday(date)) return true;
-    const Json& slot = facts.scheduleSlot(date);
-    if (!slot.is_object()) return true;
-    if (member(entry, "from") != member(slot, "from") || member(entry, "to") != member(slot, "to")) return true;
+    const PlanSlot* slot = facts.planSlot(date);
+    if (!slot) return true;
+    const Json& from = member(entry, "from");
+    const Json& to = member(entry, "to");
+    if (!from.is_string() || from != minutesToTime(slot->span.start)) return true;
+    if (!to.is_string() || to != minutesToTime(slot->span.end)) return true;
     const Json& stored = member(entry, "scheduleHours");
     double hours = stored.is_number() && std::isfinite(stored.get<double>())
                        ? stored.get<double>()
                        : durationHours(member(entry, "from"), member(entry, "to"), member(entry, "pauseMinutes"));
-    return std::fabs(hours - scheduleHoursForDate(facts, date)) > 0.005;
+    return std::fabs(hours - slot->hours) > 0.005;
 }
 
 std::vector<std::string> createdDatesFromEntries(const Json& before, const Json& after) {
@@ -506,10 +505,10 @@ GeneratedEntries generateSuggestedEntries(const Json& state, const SuggestOption
                 }
                 if (!assist || plan.isVacation(date) || plan.isHoliday(date)) continue;
                 if (hasKept && dayBlocksAutomaticSchoolAssistance(found->second)) continue;
-                const Json& slot = plan.scheduleSlot(date);
-                if (!slot.is_object()) continue;
+                const PlanSlot* slot = plan.planSlot(date);
+                if (!slot) continue;
                 // Only one entry per date is generated here, so the generated entries never block themselves.
-                generated.push_back(scheduleEntry(plan, date, slot, ids));
+                generated.push_back(scheduleEntry(date, slot, ids));
             }
 
             created += static_cast<int>(generated.size());

@@ -272,16 +272,15 @@ void periodWarnings(const RecordFacts& facts, const MonthMeta& row, const std::v
 void dateWarnings(const RecordFacts& facts, const std::vector<std::string>& monthDates,
                   const std::set<std::string>& entryDates, std::string_view today, Records& out) {
     for (const std::string& date : monthDates) {
-        // The day's slot holds the conflicts of its child slots; read where they are kept.
-        for (const Json& conflict : listOf(member(facts.scheduleSlot(date), "conflicts"))) {
-            const Json& children = listOf(member(conflict, "children"));
-            std::string left = children.size() > 0 ? textOrEmpty(children[0]) : std::string();
-            std::string right = children.size() > 1 ? textOrEmpty(children[1]) : std::string();
-            out.push_back(record(WarningCode::ScheduleConflict, {date},
-                                 {textOrEmpty(member(conflict, "from")), textOrEmpty(member(conflict, "to")), left,
-                                  right}));
+        const PlanSlot* slot = facts.planSlot(date);
+        if (slot) {
+            for (const SlotConflict& conflict : slot->conflicts) {
+                out.push_back(record(WarningCode::ScheduleConflict, {date},
+                                     {minutesToTime(conflict.overlap.start), minutesToTime(conflict.overlap.end),
+                                      conflict.earlier, conflict.later}));
+            }
         }
-        if (!today.empty() && date <= today && !entryDates.count(date) && scheduleHoursForDate(facts, date) > 0) {
+        if (!today.empty() && date <= today && !entryDates.count(date) && slot && slot->hours > 0) {
             out.push_back(record(WarningCode::PlanWithoutEntry, {date}));
         }
     }
@@ -347,17 +346,16 @@ void entryWarnings(const EntryRecord& fields, const MonthContext& month, Records
     }
     if (id == Assignment::Vacation && !facts.isVacation(date)) add(WarningCode::VacationOutsideVacations);
     if (fields.automatic) {
-        const Json& slot = facts.scheduleSlot(date);
-        if (slot.is_null()) {
+        const PlanSlot* slot = facts.planSlot(date);
+        if (!slot) {
             add(WarningCode::AutomaticEntryWithoutSlot);
         } else {
             std::string oldFrom = textOrEmpty(member(entry, "from"));
             std::string oldTo = textOrEmpty(member(entry, "to"));
-            std::string slotFrom = textOrEmpty(member(slot, "from"));
-            std::string slotTo = textOrEmpty(member(slot, "to"));
+            std::string slotFrom = minutesToTime(slot->span.start);
+            std::string slotTo = minutesToTime(slot->span.end);
             const double storedHours = fields.scheduleHours.value_or(fields.hours);
-            if (oldFrom != slotFrom || oldTo != slotTo ||
-                std::abs(storedHours - scheduleHoursForDate(facts, date)) > 0.005) {
+            if (oldFrom != slotFrom || oldTo != slotTo || std::abs(storedHours - slot->hours) > 0.005) {
                 add(WarningCode::AutomaticEntryOutdated,
                     {oldFrom.empty() ? "-" : oldFrom, oldTo.empty() ? "-" : oldTo, slotFrom, slotTo});
             }

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "arvelo/entries.hpp"
+#include "arvelo/plan_slot.hpp"
 #include "arvelo/values.hpp"
 
 namespace arvelo {
@@ -75,7 +76,8 @@ public:
     const std::vector<MonthEntries>& groupedEntries() const;
     // One month's share of them; none for a month without entries.
     const std::vector<EntryRecord>& monthEntries(std::string_view monthKey) const;
-    const Json& scheduleSlot(std::string_view date) const;
+    // The plan slot of a date; nullptr for a date without one. Dates of the same kind share one.
+    const PlanSlot* planSlot(std::string_view date) const;
     const VacationStatus& vacationStatus() const;
 
 private:
@@ -92,8 +94,8 @@ private:
     mutable std::optional<Json> certificateDays_;
     mutable std::optional<std::optional<std::string>> firstContractStart_;
     mutable std::optional<std::vector<MonthEntries>> groupedEntries_;
-    mutable std::map<std::string, const Json*, std::less<>> slots_;  // into slotsByShape_
-    mutable std::map<SlotShape, Json> slotsByShape_;
+    mutable std::map<std::string, const PlanSlot*, std::less<>> slots_;  // into slotsByShape_
+    mutable std::map<SlotShape, std::optional<PlanSlot>> slotsByShape_;
     // Shared only so that its type may stay incomplete here: the vacation rules build it.
     mutable std::shared_ptr<const VacationStatus> vacationStatus_;
 };

@@ -11,6 +11,7 @@
 #include "arvelo/dates.hpp"
 #include "arvelo/ids.hpp"
 #include "arvelo/facts.hpp"
+#include "arvelo/plan_slot.hpp"
 #include "arvelo/values.hpp"
 
 namespace arvelo {
@@ -52,6 +53,7 @@ const Json& scheduleChildrenOf(const Json& period, Json& legacy);
 Json scheduleSlotFromWeekTemplates(const Json& holder, std::string_view date);  // the slot record, or null
 bool scheduleSlotHasTime(const Json& slot);
 Json applyScheduleLeadLag(const Json& from, const Json& to, const Json& holder);
+std::vector<ChildSlot> childSlotsForDate(const RecordFacts& facts, const Json& period, std::string_view date);
 Json scheduleChildSlotsForDate(const RecordFacts& facts, const Json& period, std::string_view date);
 Json aggregateScheduleSlots(const Json& childSlots);
 Json findScheduleConflicts(const Json& childSlots);
@@ -61,10 +63,12 @@ Json findScheduleConflicts(const Json& childSlots);
 // takes part in an overlap; and the overlaps themselves, per week and weekday.
 Json scheduleEditorFigures(const Json& period);
 
-// The plan slot of a date, or null.
+// The plan slot of a date, or null (typed: `RecordFacts::planSlot`).
 Json scheduleSlotForDate(const RecordFacts& facts, std::string_view date);
 double scheduleHoursForDate(const RecordFacts& facts, std::string_view date);
 Json scheduleConflictsForDate(const RecordFacts& facts, std::string_view date);
+// What a new entry takes over from a slot: its times, pause and hours.
+EntrySlot entrySlotOf(const PlanSlot& slot);
 std::vector<Interval> scheduleWorkIntervalsForDate(const RecordFacts& facts, std::string_view date);
 
 }  // namespace arvelo
