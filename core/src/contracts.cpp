@@ -245,9 +245,8 @@ std::string schoolYearAccountingEnd(const RecordFacts& facts) {
 }
 
 bool isWithinAccountingSchoolYear(const RecordFacts& facts, std::string_view date) {
-    const Json& state = facts.state();
     if (!isValidIsoDate(date)) return false;
-    return facts.accountingStart() <= date && date <= facts.summerVacationEnd(schoolYearStartOf(state) + 1);
+    return facts.accountingStart() <= date && date <= facts.accountingEnd();
 }
 
 std::string entryAccountingExclusionReason(const RecordFacts& facts, std::string_view date) {

@@ -174,9 +174,12 @@ bool isWeekend(std::string_view date) {
 
 int isoWeekNumber(std::string_view date) {
     auto day = parseIsoDate(date);
-    if (!day) return 0;
-    int isoWeekday = static_cast<int>(weekday{*day}.iso_encoding());  // Monday 1 .. Sunday 7
-    sys_days thursday = *day + days{4 - isoWeekday};
+    return day ? isoWeekNumber(*day) : 0;
+}
+
+int isoWeekNumber(Days day) {
+    int isoWeekday = static_cast<int>(weekday{day}.iso_encoding());  // Monday 1 .. Sunday 7
+    sys_days thursday = day + days{4 - isoWeekday};
     year_month_day ymd{thursday};
     sys_days january1{ymd.year() / January / 1};
     int dayOfYear = static_cast<int>((thursday - january1).count()) + 1;

@@ -71,6 +71,11 @@ const std::string& RecordFacts::accountingStart() const {
     return *accountingStart_;
 }
 
+const std::string& RecordFacts::accountingEnd() const {
+    if (!accountingEnd_) accountingEnd_ = summerVacationEnd(schoolYearStartOf(state_) + 1);
+    return *accountingEnd_;
+}
+
 const std::string& RecordFacts::firstSchoolDay() const {
     if (!firstSchoolDay_) firstSchoolDay_ = computeFirstSchoolDay(*this);
     return *firstSchoolDay_;
@@ -86,6 +91,11 @@ const std::vector<int>& RecordFacts::regularWorkweekDays(const Json* contractPer
 const std::vector<ContractTerm>& RecordFacts::contractTerms() const {
     if (!contractTerms_) contractTerms_ = buildContractTerms(state_);
     return *contractTerms_;
+}
+
+const std::vector<TimetableTerm>& RecordFacts::timetableTerms() const {
+    if (!timetableTerms_) timetableTerms_ = buildTimetableTerms(state_);
+    return *timetableTerms_;
 }
 
 const Json& RecordFacts::certificateDays() const {
@@ -118,7 +128,7 @@ const PlanSlot* RecordFacts::planSlot(std::string_view date) const {
     // A school year has a few hundred dates but only a handful of different days.
     if (auto shape = scheduleSlotShape(*this, date)) {
         auto shared = slotsByShape_.find(*shape);
-        if (shared == slotsByShape_.end()) shared = slotsByShape_.emplace(*shape, buildPlanSlot(*this, date)).first;
+        if (shared == slotsByShape_.end()) shared = slotsByShape_.emplace(*shape, buildPlanSlot(*this, *shape, date)).first;
         if (shared->second) slot = &*shared->second;
     }
     slots_.emplace(std::string(date), slot);

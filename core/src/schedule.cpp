@@ -62,19 +62,17 @@ bool periodIsEmpty(const Json& period) {
 }
 
 // The period that plans a date: the first whose two dates are set and enclose it.
-const Json* periodForDate(const Json& state, std::string_view date) {
-    for (const Json& period : listOf(member(state, "schedulePeriods"))) {
-        const Json& from = member(period, "validFrom");
-        const Json& to = member(period, "validTo");
-        if (!isValidIsoDateString(from) || !isValidIsoDateString(to)) continue;
-        if (from.get_ref<const std::string&>() <= date && date <= to.get_ref<const std::string&>()) return &period;
+const Json* periodForDate(const RecordFacts& facts, std::string_view date) {
+    for (const TimetableTerm& term : facts.timetableTerms()) {
+        if (term.from <= date && date <= term.to) return term.period;
     }
     return nullptr;
 }
 
 // Plan slot rule 1: days on which nothing is planned whatever the timetable says.
-bool isPlannableDate(const RecordFacts& facts, std::string_view date) {
-    if (!isValidIsoDate(date) || isWeekend(date)) return false;
+bool isPlannableDate(const RecordFacts& facts, std::string_view date, Days day) {
+    const unsigned weekday = std::chrono::weekday{day}.c_encoding();
+    if (weekday == 0 || weekday == 6) return false;
     if (!isWithinAccountingSchoolYear(facts, date) || isBeforeFirstContractStart(facts, date)) return false;
     return !facts.isVacation(date) && !facts.isHoliday(date);
 }
@@ -202,14 +200,6 @@ std::optional<std::string> certificateEndOn(const RecordFacts& facts, std::strin
         if (day["date"] == date) end = day["endTime"].get<std::string>();
     }
     return end;
-}
-
-// The child slots of the planning period of a date; none when the date is not planned at all.
-std::vector<ChildSlot> buildChildSlots(const RecordFacts& facts, std::string_view date) {
-    const Json& state = facts.state();
-    if (!isPlannableDate(facts, date)) return {};
-    const Json* period = periodForDate(state, date);
-    return period ? childSlotsForDate(facts, *period, date) : std::vector<ChildSlot>();
 }
 
 }  // namespace
@@ -628,17 +618,30 @@ Json scheduleSlotForDate(const RecordFacts& facts, std::string_view date) {
     return slot ? toJson(*slot) : Json();
 }
 
-std::optional<SlotShape> scheduleSlotShape(const RecordFacts& facts, std::string_view date) {
-    const Json& state = facts.state();
-    if (!isPlannableDate(facts, date)) return std::nullopt;
-    const Json* period = periodForDate(state, date);
-    if (!period) return std::nullopt;
-    // As the week templates read the date: its weekday and the parity of its week.
-    return SlotShape{period, weekdayLabel(date), isoWeekNumber(date) % 2 == 0, certificateEndOn(facts, date)};
+std::vector<TimetableTerm> buildTimetableTerms(const Json& state) {
+    std::vector<TimetableTerm> terms;
+    for (const Json& period : listOf(member(state, "schedulePeriods"))) {
+        const Json& from = member(period, "validFrom");
+        const Json& to = member(period, "validTo");
+        if (!isValidIsoDateString(from) || !isValidIsoDateString(to)) continue;
+        terms.push_back({from.get<std::string>(), to.get<std::string>(), &period});
+    }
+    return terms;
 }
 
-std::optional<PlanSlot> buildPlanSlot(const RecordFacts& facts, std::string_view date) {
-    std::vector<ChildSlot> childSlots = buildChildSlots(facts, date);
+std::optional<SlotShape> scheduleSlotShape(const RecordFacts& facts, std::string_view date) {
+    const std::optional<Days> day = parseIsoDate(date);
+    if (!day || !isPlannableDate(facts, date, *day)) return std::nullopt;
+    const Json* period = periodForDate(facts, date);
+    if (!period) return std::nullopt;
+    // As the week templates read the date: its weekday and the parity of its week.
+    return SlotShape{period, WEEKDAY_LABELS[std::chrono::weekday{*day}.c_encoding()], isoWeekNumber(*day) % 2 == 0,
+                     certificateEndOn(facts, date)};
+}
+
+// The shape names the planning period; the date gives the week template's day.
+std::optional<PlanSlot> buildPlanSlot(const RecordFacts& facts, const SlotShape& shape, std::string_view date) {
+    std::vector<ChildSlot> childSlots = childSlotsForDate(facts, *shape.period, date);
     if (childSlots.empty()) return std::nullopt;
     if (childSlots.size() > 1) {
         std::vector<SlotTimes> times;

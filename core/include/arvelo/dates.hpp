@@ -35,6 +35,7 @@ inline constexpr const char* WEEKDAY_LABELS[7] = {"So", "Mo", "Di", "Mi", "Do", 
 std::string weekdayLabel(std::string_view date);
 bool isWeekend(std::string_view date);
 int isoWeekNumber(std::string_view date);  // 0 if invalid
+int isoWeekNumber(Days day);
 std::vector<std::string> getMonthDates(int year, int month);
 bool isWithinSchoolYear(std::string_view date, int startYear);
 

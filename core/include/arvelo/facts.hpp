@@ -47,6 +47,13 @@ struct ContractTerm {
     const Json* period = nullptr;
 };
 
+// A timetable period with both dates valid, as the plan reads it: its dates and the stored period.
+struct TimetableTerm {
+    std::string from;
+    std::string to;
+    const Json* period = nullptr;
+};
+
 class RecordFacts {
 public:
     // Not explicit: a rule taking facts can be handed a record and then derives for that call alone.
@@ -65,11 +72,14 @@ public:
     const std::vector<std::vector<std::string>>& vacationDateBlocks() const;
     const std::string& summerVacationEnd(int calendarYear) const;
     const std::string& accountingStart() const;
+    const std::string& accountingEnd() const;  // the end of the next summer vacation
     const std::string& firstSchoolDay() const;
     // The regular weekdays under a contract period; nullptr for a date without one.
     const std::vector<int>& regularWorkweekDays(const Json* contractPeriod) const;
     // The contract periods with a valid start, in stored order.
     const std::vector<ContractTerm>& contractTerms() const;
+    // The timetable periods with two valid dates, in stored order.
+    const std::vector<TimetableTerm>& timetableTerms() const;
     const Json& certificateDays() const;
     const std::optional<std::string>& firstContractStart() const;
     // The school year's entries by month, pointing into the record.
@@ -88,9 +98,11 @@ private:
     mutable std::optional<std::vector<std::vector<std::string>>> vacationDateBlocks_;
     mutable std::map<int, std::string> summerEnds_;
     mutable std::optional<std::string> accountingStart_;
+    mutable std::optional<std::string> accountingEnd_;
     mutable std::optional<std::string> firstSchoolDay_;
     mutable std::map<const Json*, std::vector<int>> workweekDays_;  // by contract period; none for no period
     mutable std::optional<std::vector<ContractTerm>> contractTerms_;
+    mutable std::optional<std::vector<TimetableTerm>> timetableTerms_;
     mutable std::optional<Json> certificateDays_;
     mutable std::optional<std::optional<std::string>> firstContractStart_;
     mutable std::optional<std::vector<MonthEntries>> groupedEntries_;
