@@ -267,16 +267,20 @@ std::vector<std::string> getAccountingDates(const RecordFacts& facts, const Mont
     std::vector<std::string> result;
     if (start.empty() || end.empty()) return result;
 
-    std::set<std::string> candidates;
+    // In order, each once; a sorted list where a set would allocate per date.
+    std::vector<std::string_view> candidates;
+    candidates.reserve(dates.size());
     for (const auto& date : dates) {
-        if (isValidIsoDate(date) && start <= date && date <= end) candidates.insert(date);
+        if (start <= date && date <= end && isValidIsoDate(date)) candidates.push_back(date);
     }
+    std::sort(candidates.begin(), candidates.end());
+    candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
     auto firstStart = firstContractStartDate(facts);
     // Vacation days stay: target time accrues on them and vacation entries credit them.
-    for (const auto& date : candidates) {
+    for (std::string_view date : candidates) {
         if (firstStart && date < *firstStart) continue;
         if (facts.isHoliday(date) || !isRegularWorkday(facts, date)) continue;
-        result.push_back(date);
+        result.emplace_back(date);
     }
     return result;
 }
