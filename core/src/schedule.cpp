@@ -127,6 +127,13 @@ std::vector<std::size_t> timeOrder(const std::vector<SlotTimes>& slots) {
     return order;
 }
 
+std::vector<const SlotTimes*> inOrder(const std::vector<SlotTimes>& slots, const std::vector<std::size_t>& order) {
+    std::vector<const SlotTimes*> sorted;
+    sorted.reserve(order.size());
+    for (std::size_t at : order) sorted.push_back(&slots[at]);
+    return sorted;
+}
+
 // Overlaps of slots given in time order.
 std::vector<SlotConflict> conflictsOf(const std::vector<const SlotTimes*>& slots) {
     std::vector<SlotConflict> conflicts;
@@ -590,10 +597,10 @@ Json scheduleChildSlotsForDate(const RecordFacts& facts, const Json& period, std
 Json findScheduleConflicts(const Json& childSlots) {
     std::vector<SlotTimes> times;
     for (const Json& slot : listOf(childSlots)) times.push_back(slotTimesOf(slot));
-    std::vector<const SlotTimes*> sorted;
-    for (std::size_t at : timeOrder(times)) sorted.push_back(&times[at]);
     Json conflicts = Json::array();
-    for (const SlotConflict& conflict : conflictsOf(sorted)) conflicts.push_back(toJson(conflict));
+    for (const SlotConflict& conflict : conflictsOf(inOrder(times, timeOrder(times)))) {
+        conflicts.push_back(toJson(conflict));
+    }
     return conflicts;
 }
 
@@ -603,9 +610,7 @@ Json aggregateScheduleSlots(const Json& childSlots) {
     std::vector<SlotTimes> times;
     for (const Json& slot : list) times.push_back(slotTimesOf(slot));
     const std::vector<std::size_t> order = timeOrder(times);
-    std::vector<const SlotTimes*> sorted;
-    for (std::size_t at : order) sorted.push_back(&times[at]);
-    std::optional<PlanSlot> plan = aggregateOf(sorted);
+    std::optional<PlanSlot> plan = aggregateOf(inOrder(times, order));
     if (!plan) return nullptr;
     // A slot that is not a record counts as an empty one.
     Json children = Json::array();
@@ -646,13 +651,10 @@ std::optional<PlanSlot> buildPlanSlot(const RecordFacts& facts, const SlotShape&
     if (childSlots.size() > 1) {
         std::vector<SlotTimes> times;
         for (const ChildSlot& slot : childSlots) times.push_back(slotTimesOf(slot));
-        std::vector<const SlotTimes*> sorted;
+        const std::vector<std::size_t> order = timeOrder(times);
         std::vector<ChildSlot> children;
-        for (std::size_t at : timeOrder(times)) {
-            sorted.push_back(&times[at]);
-            children.push_back(std::move(childSlots[at]));
-        }
-        std::optional<PlanSlot> plan = aggregateOf(sorted);
+        for (std::size_t at : order) children.push_back(std::move(childSlots[at]));
+        std::optional<PlanSlot> plan = aggregateOf(inOrder(times, order));
         if (plan) plan->children = std::move(children);
         return plan;
     }
