@@ -754,8 +754,9 @@ std::vector<std::string> vacationStatusWarnings(const Json& vacationStatus, cons
 std::vector<Warning> buildWarningRecords(const RecordFacts& facts, const MonthMeta& row,
                                          const std::vector<std::string>& monthDates,
                                          std::span<const EntryRecord> entries, std::string_view today) {
-    std::vector<std::string> dates = monthDates;
-    if (dates.empty()) dates = getMonthDates(row.year, row.month);
+    std::vector<std::string> ownDates;  // only when none are given
+    if (monthDates.empty()) ownDates = getMonthDates(row.year, row.month);
+    const std::vector<std::string>& dates = monthDates.empty() ? ownDates : monthDates;
     MonthContext month{facts,
                        dates.empty() ? std::string() : dates.front(),
                        dates.empty() ? std::string() : dates.back(),
