@@ -129,7 +129,7 @@ const PlanSlot* RecordFacts::planSlot(std::string_view date) const {
     if (auto shape = scheduleSlotShape(*this, date)) {
         auto shared = slotsByShape_.find(*shape);
         if (shared == slotsByShape_.end()) shared = slotsByShape_.emplace(*shape, buildPlanSlot(*this, *shape, date)).first;
-        if (shared->second) slot = &*shared->second;
+        slot = shared->second.get();
     }
     slots_.emplace(std::string(date), slot);
     return slot;

@@ -20,7 +20,7 @@ std::vector<int> computeRegularWorkweekDays(const RecordFacts& facts, const Json
 std::vector<ContractTerm> buildContractTerms(const Json& state);
 std::vector<TimetableTerm> buildTimetableTerms(const Json& state);
 // Nothing when no lesson of the date keeps a valid time.
-std::optional<PlanSlot> buildPlanSlot(const RecordFacts& facts, const SlotShape& shape, std::string_view date);
+std::shared_ptr<const PlanSlot> buildPlanSlot(const RecordFacts& facts, const SlotShape& shape, std::string_view date);
 // Nothing when the date has no slot whatever the timetable says (not plannable, no period).
 std::optional<SlotShape> scheduleSlotShape(const RecordFacts& facts, std::string_view date);
 std::shared_ptr<const VacationStatus> deriveVacationStatus(const RecordFacts& facts);

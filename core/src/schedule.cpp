@@ -4,6 +4,7 @@
 #include <array>
 #include <cctype>
 #include <cmath>
+#include <memory>
 #include <set>
 
 #include "arvelo/calendar.hpp"
@@ -645,9 +646,10 @@ std::optional<SlotShape> scheduleSlotShape(const RecordFacts& facts, std::string
 }
 
 // The shape names the planning period; the date gives the week template's day.
-std::optional<PlanSlot> buildPlanSlot(const RecordFacts& facts, const SlotShape& shape, std::string_view date) {
+std::shared_ptr<const PlanSlot> buildPlanSlot(const RecordFacts& facts, const SlotShape& shape,
+                                              std::string_view date) {
     std::vector<ChildSlot> childSlots = childSlotsForDate(facts, *shape.period, date);
-    if (childSlots.empty()) return std::nullopt;
+    if (childSlots.empty()) return nullptr;
     if (childSlots.size() > 1) {
         std::vector<SlotTimes> times;
         for (const ChildSlot& slot : childSlots) times.push_back(slotTimesOf(slot));
@@ -655,8 +657,9 @@ std::optional<PlanSlot> buildPlanSlot(const RecordFacts& facts, const SlotShape&
         std::vector<ChildSlot> children;
         for (std::size_t at : order) children.push_back(std::move(childSlots[at]));
         std::optional<PlanSlot> plan = aggregateOf(inOrder(times, order));
-        if (plan) plan->children = std::move(children);
-        return plan;
+        if (!plan) return nullptr;
+        plan->children = std::move(children);
+        return std::make_shared<const PlanSlot>(std::move(*plan));
     }
 
     // One child: its lesson widened by lead and lag, with the legal break of that span.
@@ -670,7 +673,7 @@ std::optional<PlanSlot> buildPlanSlot(const RecordFacts& facts, const SlotShape&
     plan.postLeadMinutes = plan.span.end - child.range.end;
     plan.certificateDay = child.certificateDay;
     plan.children = std::move(childSlots);
-    return plan;
+    return std::make_shared<const PlanSlot>(std::move(plan));
 }
 
 double scheduleHoursForDate(const RecordFacts& facts, std::string_view date) {

@@ -19,12 +19,12 @@
 #include <vector>
 
 #include "arvelo/entries.hpp"
-#include "arvelo/plan_slot.hpp"
 #include "arvelo/values.hpp"
 
 namespace arvelo {
 
 struct VacationStatus;
+struct PlanSlot;
 
 // What a date's plan slot depends on besides the record: its timetable period, weekday, week parity and
 // the early end of a certificate day. Dates that agree on these have the same slot.
@@ -107,7 +107,8 @@ private:
     mutable std::optional<std::optional<std::string>> firstContractStart_;
     mutable std::optional<std::vector<MonthEntries>> groupedEntries_;
     mutable std::map<std::string, const PlanSlot*, std::less<>> slots_;  // into slotsByShape_
-    mutable std::map<SlotShape, std::optional<PlanSlot>> slotsByShape_;
+    // Shared only so that the type may stay incomplete here: the timetable builds it.
+    mutable std::map<SlotShape, std::shared_ptr<const PlanSlot>> slotsByShape_;
     // Shared only so that its type may stay incomplete here: the vacation rules build it.
     mutable std::shared_ptr<const VacationStatus> vacationStatus_;
 };

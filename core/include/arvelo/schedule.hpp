@@ -11,13 +11,50 @@
 #include "arvelo/dates.hpp"
 #include "arvelo/ids.hpp"
 #include "arvelo/facts.hpp"
-#include "arvelo/plan_slot.hpp"
 #include "arvelo/values.hpp"
 
 namespace arvelo {
 
 inline constexpr std::string_view DEFAULT_CERTIFICATE_END_TIME = "10:40";
 inline constexpr std::string_view CERTIFICATE_SPECIAL = "Zeugnisausgabe";
+
+// The plan slot of a date as the rules read it (`RecordFacts::planSlot`): times in minutes, the children's
+// lessons and their overlaps. A school year asks for the slots of hundreds of dates; JSON is written only for
+// the answers that show one.
+
+// One child's lesson times on a date.
+struct ChildSlot {
+    std::string childId;
+    std::string childName;  // never empty: "Kind" stands in
+    Interval range;         // on a certificate day ending at its early end
+    int preLeadMinutes = 0;
+    int postLeadMinutes = 0;
+    int pauseMinutes = 0;
+    bool certificateDay = false;
+};
+
+// Two children's lessons at the same time: the shared minutes and both names, the earlier lesson first.
+struct SlotConflict {
+    Interval overlap;
+    std::string earlier;
+    std::string later;
+};
+
+struct PlanSlot {
+    Interval span;  // lead and lag included
+    double pauseMinutes = 0;
+    double hours = 0;
+    int preLeadMinutes = 0;
+    int postLeadMinutes = 0;
+    bool certificateDay = false;
+    std::vector<ChildSlot> children;  // in time order
+    std::vector<SlotConflict> conflicts;
+};
+
+// Their stored form.
+Json toJson(const ChildSlot& slot);
+Json toJson(const SlotConflict& conflict);
+Json toJson(const PlanSlot& plan);
 
 // Lead or lag minutes: a whole number from 0 to 15.
 int normalizeLeadLagMinutes(const Json& value);
