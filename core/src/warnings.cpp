@@ -607,13 +607,14 @@ Records scheduleSlotRecords(const RecordFacts& facts, std::string_view firstDate
                     bool hasFrom = isSet(member(slot, "from"));
                     bool hasTo = isSet(member(slot, "to"));
                     if (!hasFrom && !hasTo) continue;
+                    const bool incomplete = hasFrom != hasTo;
+                    if (!incomplete && timeRangeOf(slot)) continue;
+                    // Named only for a row: most slots are sound.
                     std::string name = label + " / " + childName + " / " + std::string(weekday) + " (" +
                                        std::string(weekName) + ")";
-                    if (hasFrom != hasTo) {
-                        out.push_back(record(WarningCode::ScheduleSlotIncomplete, {}, {name}));
-                    } else if (!timeRangeOf(slot)) {
-                        out.push_back(record(WarningCode::ScheduleSlotEndNotAfterStart, {}, {name}));
-                    }
+                    out.push_back(record(incomplete ? WarningCode::ScheduleSlotIncomplete
+                                                    : WarningCode::ScheduleSlotEndNotAfterStart,
+                                         {}, {name}));
                 }
             }
         }
