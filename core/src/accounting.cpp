@@ -166,7 +166,7 @@ Json computeLiveMonth(const RecordFacts& facts, std::string_view monthKey, std::
     }
 
     std::vector<std::string> warnings;
-    if (detail == MonthDetail::Full) warnings = buildWarnings(facts, meta, dates, records, today);
+    if (detail == MonthDetail::Full) warnings = buildWarnings(facts, meta, dates, records, today, &accountingDates);
     Json absenceDays = absenceDaysOfDays(facts, days);
     const int studentAbsenceDays = countStudentAbsenceDays(records);
     const int substitutionDays = countValidTimedAssignmentDays(records, "Vertretung");

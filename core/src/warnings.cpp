@@ -225,11 +225,13 @@ std::string dateRangeText(const Json& period) {
 }
 
 void periodWarnings(const RecordFacts& facts, const MonthMeta& row, const std::vector<std::string>& monthDates,
-                    const MonthContext& month, Records& out) {
+                    const std::vector<std::string>* accountingDates, const MonthContext& month, Records& out) {
     const Json& state = facts.state();
     if (hasAnyContractPeriod(facts)) {
+        std::vector<std::string> own;
+        if (!accountingDates) own = getAccountingDates(facts, row, monthDates);
         std::vector<std::string> uncovered;
-        for (const std::string& date : getAccountingDates(facts, row, monthDates)) {
+        for (const std::string& date : accountingDates ? *accountingDates : own) {
             if (!exactContractPeriodForDate(facts, date)) uncovered.push_back(date);
         }
         if (!uncovered.empty()) {
@@ -754,7 +756,8 @@ std::vector<std::string> vacationStatusWarnings(const Json& vacationStatus, cons
 
 std::vector<Warning> buildWarningRecords(const RecordFacts& facts, const MonthMeta& row,
                                          const std::vector<std::string>& monthDates,
-                                         std::span<const EntryRecord> entries, std::string_view today) {
+                                         std::span<const EntryRecord> entries, std::string_view today,
+                                         const std::vector<std::string>* accountingDates) {
     std::vector<std::string> ownDates;  // only when none are given
     if (monthDates.empty()) ownDates = getMonthDates(row.year, row.month);
     const std::vector<std::string>& dates = monthDates.empty() ? ownDates : monthDates;
@@ -765,7 +768,7 @@ std::vector<Warning> buildWarningRecords(const RecordFacts& facts, const MonthMe
 
     Records out = scheduleSlotRecords(facts, month.firstDate, month.lastDate);
     configurationWarnings(facts, row, month, out);
-    periodWarnings(facts, row, dates, month, out);
+    periodWarnings(facts, row, dates, monthDates.empty() ? nullptr : accountingDates, month, out);
 
     std::vector<std::string_view> dayOrder;
     std::map<std::string_view, std::vector<EntryRecord>> byDate;
@@ -793,8 +796,9 @@ std::vector<Warning> buildWarningRecords(const RecordFacts& facts, const MonthMe
 
 std::vector<std::string> buildWarnings(const RecordFacts& facts, const MonthMeta& row,
                                        const std::vector<std::string>& monthDates,
-                                       std::span<const EntryRecord> entries, std::string_view today) {
-    return rendered(buildWarningRecords(facts, row, monthDates, entries, today));
+                                       std::span<const EntryRecord> entries, std::string_view today,
+                                       const std::vector<std::string>* accountingDates) {
+    return rendered(buildWarningRecords(facts, row, monthDates, entries, today, accountingDates));
 }
 
 std::vector<std::string> buildWarnings(const RecordFacts& facts, const MonthMeta& row,

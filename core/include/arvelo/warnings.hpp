@@ -179,16 +179,19 @@ std::vector<std::string> vacationStatusWarnings(const Json& vacationStatus, cons
 
 // All messages of a month, in their fixed order. `entries` are the month's computed entries after the
 // automatic breaks, as records or as a list; `today` (YYYY-MM-DD) decides which planned days count as past.
+// A caller that has the accounting dates of `monthDates` already may hand them in.
 std::vector<Warning> buildWarningRecords(const RecordFacts& facts, const MonthMeta& row,
                                          const std::vector<std::string>& monthDates,
-                                         std::span<const EntryRecord> entries, std::string_view today);
+                                         std::span<const EntryRecord> entries, std::string_view today,
+                                         const std::vector<std::string>* accountingDates = nullptr);
 std::vector<Warning> buildWarningRecords(const RecordFacts& facts, const MonthMeta& row,
                                          const std::vector<std::string>& monthDates, const Json& entries,
                                          std::string_view today);
 // The same, rendered.
 std::vector<std::string> buildWarnings(const RecordFacts& facts, const MonthMeta& row,
                                        const std::vector<std::string>& monthDates,
-                                       std::span<const EntryRecord> entries, std::string_view today);
+                                       std::span<const EntryRecord> entries, std::string_view today,
+                                       const std::vector<std::string>* accountingDates = nullptr);
 std::vector<std::string> buildWarnings(const RecordFacts& facts, const MonthMeta& row,
                                        const std::vector<std::string>& monthDates, const Json& entries,
                                        std::string_view today);
