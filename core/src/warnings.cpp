@@ -462,12 +462,14 @@ std::string renderWarning(const Warning& warning) {
     std::string out;
     out.reserve(text.size() + 32);
     for (std::size_t i = 0; i < text.size();) {
-        std::size_t close = text[i] == '{' ? text.find('}', i) : std::string_view::npos;
+        const std::size_t open = text.find('{', i);
+        const std::size_t close = open == std::string_view::npos ? open : text.find('}', open);
         if (close == std::string_view::npos) {
-            out += text[i++];
-            continue;
+            out += text.substr(i);
+            break;
         }
-        std::string_view name = text.substr(i + 1, close - i - 1);
+        out += text.substr(i, open - i);
+        std::string_view name = text.substr(open + 1, close - open - 1);
         if (name == "ds") {
             out += formatDateList(warning.dates);
         } else if (name.size() == 2 && name[0] == 'd') {
