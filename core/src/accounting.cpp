@@ -262,7 +262,8 @@ Json computeMonth(const RecordFacts& facts, std::string_view monthKey, std::stri
     const Json& state = facts.state();
     const MonthMeta meta = getMonthMeta(state, monthKey);
     if (const Json* snapshot = completeClosedSnapshot(state, meta.key)) {
-        Json copy = *snapshot;
+        // Room for the mark and the overview's four running figures.
+        Json copy = copyWithRoom(*snapshot, 5);
         copy["closed"] = true;
         return copy;
     }

@@ -141,8 +141,7 @@ Json computeEntry(const Json& entry, const RecordFacts& facts) { return computeE
 
 Json computeEntry(const EntryRecord& record, const RecordFacts& facts) {
     const Json& entry = *record.source;
-    Json computed = entry.is_object() ? entry : Json::object();
-    reserveFields(computed, computed.size() + 6);
+    Json computed = copyWithRoom(entry, 6);
     const std::string date(record.date);
 
     const int gross = record.grossMinutes();

@@ -174,6 +174,16 @@ Json makeRecord(std::initializer_list<Field> fields) {
 
 void reserveFields(Json& record, std::size_t count) { record.get_ref<Json::object_t&>().reserve(count); }
 
+Json copyWithRoom(const Json& record, std::size_t extra) {
+    Json copy = Json::object();
+    if (!record.is_object()) return copy;
+    const auto& source = record.get_ref<const Json::object_t&>();
+    auto& fields = copy.get_ref<Json::object_t&>();
+    fields.reserve(source.size() + extra);
+    for (const auto& [key, value] : source) fields.emplace_back(key, value);
+    return copy;
+}
+
 void appendField(Json& record, std::string_view key, Json value) {
     record.get_ref<Json::object_t&>().emplace_back(std::string(key), std::move(value));
 }

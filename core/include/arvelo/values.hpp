@@ -63,6 +63,8 @@ struct Field {
 Json makeRecord(std::initializer_list<Field> fields);
 // Room for `count` keys: a growing record copies its members deeply (its key type cannot move).
 void reserveFields(Json& record, std::size_t count);
+// A copy of a record (an empty one for anything else) with room for `extra` more keys, copied once.
+Json copyWithRoom(const Json& record, std::size_t extra);
 // Appends a key the record does not have yet.
 void appendField(Json& record, std::string_view key, Json value);
 
