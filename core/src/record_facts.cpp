@@ -122,16 +122,20 @@ const std::vector<EntryRecord>& RecordFacts::monthEntries(std::string_view month
 }
 
 const PlanSlot* RecordFacts::planSlot(std::string_view date) const {
-    auto found = slots_.find(date);
+    // A date has one text, so its day number keys it; asked hundreds of times a month, it is parsed, not compared.
+    const std::optional<Days> day = parseIsoDate(date);
+    if (!day) return nullptr;
+    const int number = day->time_since_epoch().count();
+    auto found = slots_.find(number);
     if (found != slots_.end()) return found->second;
     const PlanSlot* slot = nullptr;
     // A school year has a few hundred dates but only a handful of different days.
-    if (auto shape = scheduleSlotShape(*this, date)) {
+    if (auto shape = scheduleSlotShape(*this, date, *day)) {
         auto shared = slotsByShape_.find(*shape);
         if (shared == slotsByShape_.end()) shared = slotsByShape_.emplace(*shape, buildPlanSlot(*this, *shape, date)).first;
         slot = shared->second.get();
     }
-    slots_.emplace(std::string(date), slot);
+    slots_.emplace(number, slot);
     return slot;
 }
 

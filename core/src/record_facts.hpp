@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "arvelo/dates.hpp"
 #include "arvelo/facts.hpp"
 
 namespace arvelo {
@@ -22,7 +23,7 @@ std::vector<TimetableTerm> buildTimetableTerms(const Json& state);
 // Nothing when no lesson of the date keeps a valid time.
 std::shared_ptr<const PlanSlot> buildPlanSlot(const RecordFacts& facts, const SlotShape& shape, std::string_view date);
 // Nothing when the date has no slot whatever the timetable says (not plannable, no period).
-std::optional<SlotShape> scheduleSlotShape(const RecordFacts& facts, std::string_view date);
+std::optional<SlotShape> scheduleSlotShape(const RecordFacts& facts, std::string_view date, Days day);
 std::shared_ptr<const VacationStatus> deriveVacationStatus(const RecordFacts& facts);
 
 }  // namespace arvelo

@@ -635,13 +635,12 @@ std::vector<TimetableTerm> buildTimetableTerms(const Json& state) {
     return terms;
 }
 
-std::optional<SlotShape> scheduleSlotShape(const RecordFacts& facts, std::string_view date) {
-    const std::optional<Days> day = parseIsoDate(date);
-    if (!day || !isPlannableDate(facts, date, *day)) return std::nullopt;
+std::optional<SlotShape> scheduleSlotShape(const RecordFacts& facts, std::string_view date, Days day) {
+    if (!isPlannableDate(facts, date, day)) return std::nullopt;
     const Json* period = periodForDate(facts, date);
     if (!period) return std::nullopt;
     // As the week templates read the date: its weekday and the parity of its week.
-    return SlotShape{period, WEEKDAY_LABELS[std::chrono::weekday{*day}.c_encoding()], isoWeekNumber(*day) % 2 == 0,
+    return SlotShape{period, WEEKDAY_LABELS[std::chrono::weekday{day}.c_encoding()], isoWeekNumber(day) % 2 == 0,
                      certificateEndOn(facts, date)};
 }
 

@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <unordered_map>
 #include <vector>
 
 #include "arvelo/entries.hpp"
@@ -106,7 +107,7 @@ private:
     mutable std::optional<Json> certificateDays_;
     mutable std::optional<std::optional<std::string>> firstContractStart_;
     mutable std::optional<std::vector<MonthEntries>> groupedEntries_;
-    mutable std::map<std::string, const PlanSlot*, std::less<>> slots_;  // into slotsByShape_
+    mutable std::unordered_map<int, const PlanSlot*> slots_;  // by day number, into slotsByShape_
     // Shared only so that the type may stay incomplete here: the timetable builds it.
     mutable std::map<SlotShape, std::shared_ptr<const PlanSlot>> slotsByShape_;
     // Shared only so that its type may stay incomplete here: the vacation rules build it.
