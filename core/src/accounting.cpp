@@ -77,7 +77,9 @@ bool isInteger(const Json& value) {
     return isFiniteNumber(value) && std::floor(value.get<double>()) == value.get<double>();
 }
 bool absentOr(const Json& record, std::string_view key, bool (*test)(const Json&)) {
-    return !record.contains(key) || test(record.at(std::string(key)));
+    if (!record.is_object()) return true;
+    auto found = record.find(key);
+    return found == record.end() || test(*found);
 }
 bool isText(const Json& value) { return value.is_string(); }
 bool isNonEmptyText(const Json& value) { return value.is_string() && !value.get<std::string>().empty(); }
@@ -507,7 +509,8 @@ bool isValidSnapshotEntry(const Json& entry) {
 
 bool isValidSnapshotDailyCredit(const Json& credit, const std::vector<std::string>& dates) {
     if (!credit.is_object() || !isValidDate(member(credit, "date"))) return false;
-    if (std::find(dates.begin(), dates.end(), credit["date"].get<std::string>()) == dates.end()) return false;
+    const std::string& date = credit["date"].get_ref<const std::string&>();
+    if (std::find(dates.begin(), dates.end(), date) == dates.end()) return false;
     for (const char* key : {"plannedHours", "creditedHours", "planExtendingHours", "planActualDifferenceHours",
                             "studentAbsenceHours"}) {
         if (!isNonNegativeNumber(member(credit, key))) return false;
