@@ -5,6 +5,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <span>
 
 #include "arvelo/assignments.hpp"
 #include "arvelo/calendar.hpp"
@@ -403,28 +404,29 @@ void dayWarnings(std::string_view date, std::span<const EntryRecord> dayEntries,
     overlapRows(WarningCode::EntriesOverlap, overlappingActualEntries(dayEntries));
 }
 
-std::vector<std::string> datesInMonth(const std::vector<std::string>& dates, const std::set<std::string>& month,
+// `month`: the month's dates, sorted.
+std::vector<std::string> datesInMonth(std::span<const std::string> dates, const std::vector<std::string_view>& month,
                                       std::size_t skip = 0) {
     std::vector<std::string> found;
     for (std::size_t i = skip; i < dates.size(); ++i) {
-        if (month.count(dates[i])) found.push_back(dates[i]);
+        if (std::binary_search(month.begin(), month.end(), std::string_view(dates[i]))) found.push_back(dates[i]);
     }
     return found;
 }
 
 // The schedule slot rows and the vacation rows, as records.
 Records scheduleSlotRecords(const RecordFacts& facts, std::string_view firstDate, std::string_view lastDate);
-// What the vacation rows read of a vacation status: its totals and date lists.
+// What the vacation rows read of a vacation status: its totals and date lists, which it points into.
 struct VacationRowsInput {
     struct Rule {
-        std::string label;
-        std::vector<std::string> missingDates;
-        std::vector<std::string> displacedDates;
+        std::string_view label;
+        std::span<const std::string> missingDates;
+        std::span<const std::string> displacedDates;
     };
     double flexibleOutsideTotal = 0;
-    std::vector<std::string> flexibleOutsideDates;
+    std::span<const std::string> flexibleOutsideDates;
     double overbookedTotal = 0;
-    std::vector<std::string> overbookedDates;
+    std::span<const std::string> overbookedDates;
     double usedTotal = 0;
     std::vector<Rule> rules;
 };
@@ -696,7 +698,8 @@ namespace {
 Records vacationStatusRecords(const VacationRowsInput& vacationStatus, const RecordFacts& facts,
                               const std::vector<std::string>& monthDates) {
     const Json& state = facts.state();
-    std::set<std::string> month(monthDates.begin(), monthDates.end());
+    std::vector<std::string_view> month(monthDates.begin(), monthDates.end());
+    std::sort(month.begin(), month.end());
     Records out;
     if (vacationStatus.flexibleOutsideTotal > 2) {
         std::vector<std::string> extra = datesInMonth(vacationStatus.flexibleOutsideDates, month, 2);
@@ -712,10 +715,12 @@ Records vacationStatusRecords(const VacationRowsInput& vacationStatus, const Rec
     }
     for (const VacationRowsInput::Rule& rule : vacationStatus.rules) {
         std::vector<std::string> missing = datesInMonth(rule.missingDates, month);
-        if (!missing.empty()) out.push_back(record(WarningCode::VacationRuleMissing, std::move(missing), {rule.label}));
+        if (!missing.empty()) {
+            out.push_back(record(WarningCode::VacationRuleMissing, std::move(missing), {std::string(rule.label)}));
+        }
         std::vector<std::string> displaced = datesInMonth(rule.displacedDates, month);
         if (!displaced.empty()) {
-            out.push_back(record(WarningCode::VacationRuleDisplaced, std::move(displaced), {rule.label}));
+            out.push_back(record(WarningCode::VacationRuleDisplaced, std::move(displaced), {std::string(rule.label)}));
         }
     }
     return out;
@@ -729,8 +734,9 @@ VacationRowsInput vacationRowsInput(const VacationStatus& status) {
     input.overbookedTotal = status.overbookedTotal;
     input.overbookedDates = status.overbookedDates;
     input.usedTotal = static_cast<double>(usage.usedDates.size());
+    input.rules.reserve(status.rules.size());
     for (const VacationRuleResult& rule : status.rules) {
-        input.rules.push_back({std::string(rule.rule->label), rule.missingDates, rule.displacedDates});
+        input.rules.push_back({rule.rule->label, rule.missingDates, rule.displacedDates});
     }
     return input;
 }
@@ -738,8 +744,14 @@ VacationRowsInput vacationRowsInput(const VacationStatus& status) {
 
 std::vector<std::string> vacationStatusWarnings(const Json& vacationStatus, const RecordFacts& facts,
                                                 const std::vector<std::string>& monthDates) {
-    auto texts = [](const Json& list) {
-        std::vector<std::string> dates;
+    // The texts the input points into; a list is not moved once read.
+    const Json& rules = listOf(member(vacationStatus, "rules"));
+    std::vector<std::vector<std::string>> lists;
+    std::vector<std::string> labels;
+    lists.reserve(2 + 2 * rules.size());
+    labels.reserve(rules.size());
+    auto texts = [&lists](const Json& list) -> std::span<const std::string> {
+        std::vector<std::string>& dates = lists.emplace_back();
         for (const Json& item : listOf(list)) dates.push_back(textOrEmpty(item));
         return dates;
     };
@@ -749,9 +761,10 @@ std::vector<std::string> vacationStatusWarnings(const Json& vacationStatus, cons
     input.overbookedTotal = finiteNumber(member(vacationStatus, "overbookedTotal"));
     input.overbookedDates = texts(member(vacationStatus, "overbookedDates"));
     input.usedTotal = finiteNumber(member(vacationStatus, "usedTotal"));
-    for (const Json& rule : listOf(member(vacationStatus, "rules"))) {
-        input.rules.push_back({textOrEmpty(member(rule, "label")), texts(member(rule, "missingDates")),
-                               texts(member(rule, "displacedDates"))});
+    for (const Json& rule : rules) {
+        const std::string& label = labels.emplace_back(textOrEmpty(member(rule, "label")));
+        const std::span<const std::string> missing = texts(member(rule, "missingDates"));
+        input.rules.push_back({label, missing, texts(member(rule, "displacedDates"))});
     }
     return rendered(vacationStatusRecords(input, facts, monthDates));
 }
