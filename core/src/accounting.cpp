@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <map>
 #include <optional>
 #include <set>
+#include <span>
 
 #include "arvelo/assignments.hpp"
 #include "arvelo/calendar.hpp"
@@ -45,13 +45,35 @@ std::string joinLabels(const Json& state, const std::vector<std::string>& keys) 
     return joined;
 }
 
-// The entries of each date, in the order given.
-using DayRecords = std::map<std::string_view, std::vector<EntryRecord>>;
-DayRecords recordsByDate(std::span<const EntryRecord> entries) {
-    DayRecords byDate;
-    for (const EntryRecord& entry : entries) byDate[entry.date].push_back(entry);
-    return byDate;
-}
+// The entries of each date, dates in order, a date's entries in the order given: one sorted copy the days
+// point into, where a map would allocate per date.
+class DayRecords {
+public:
+    using Day = std::pair<std::string_view, std::span<const EntryRecord>>;
+    explicit DayRecords(std::span<const EntryRecord> entries) : sorted_(entries.begin(), entries.end()) {
+        std::stable_sort(sorted_.begin(), sorted_.end(),
+                         [](const EntryRecord& a, const EntryRecord& b) { return a.date < b.date; });
+        for (std::size_t first = 0, last = 0; first < sorted_.size(); first = last) {
+            while (last < sorted_.size() && sorted_[last].date == sorted_[first].date) ++last;
+            days_.emplace_back(sorted_[first].date, std::span<const EntryRecord>(sorted_.data() + first, last - first));
+        }
+    }
+    DayRecords(const DayRecords&) = delete;
+    DayRecords& operator=(const DayRecords&) = delete;
+
+    std::vector<Day>::const_iterator begin() const { return days_.begin(); }
+    std::vector<Day>::const_iterator end() const { return days_.end(); }
+    // The date's entries; none for a date without any.
+    std::span<const EntryRecord> of(std::string_view date) const {
+        auto found = std::lower_bound(days_.begin(), days_.end(), date,
+                                      [](const Day& day, std::string_view key) { return day.first < key; });
+        return found != days_.end() && found->first == date ? found->second : std::span<const EntryRecord>();
+    }
+
+private:
+    std::vector<EntryRecord> sorted_;
+    std::vector<Day> days_;
+};
 
 // Parts of the month over its entries grouped by date once.
 Json assignmentHoursOfDays(const DayRecords& days);
@@ -142,7 +164,7 @@ Json computeLiveMonth(const RecordFacts& facts, std::string_view monthKey, std::
         dailyCredits.push_back(toJson(credit, date));
     }
 
-    const DayRecords days = recordsByDate(records);
+    const DayRecords days(records);
     Json byAssignment = assignmentHoursOfDays(days);
     adjustCategoryCreditOfDays(byAssignment, days, dailyCredits);
     byAssignment["Vertretung"] = substitutionHours;
@@ -353,18 +375,18 @@ Json assignmentHoursOfDays(const DayRecords& days) {
 void adjustCategoryCreditOfDays(Json& byAssignment, const DayRecords& byDate, const Json& dailyCredits) {
     if (!byAssignment.is_object() || !dailyCredits.is_array()) return;
     for (const auto& credit : dailyCredits) {
-        auto found = byDate.find(entryDate(credit));
-        if (found == byDate.end()) continue;
+        const std::span<const EntryRecord> day = byDate.of(entryDate(credit));
+        if (day.empty()) continue;
         const Json& creditedRaw = member(credit, "creditedHoursRaw");
         const double credited =
             creditedRaw.is_number() ? finiteNumber(creditedRaw) : finiteNumber(member(credit, "creditedHours"));
         double total = 0;
-        for (const EntryRecord& entry : found->second) total += entry.hours;
+        for (const EntryRecord& entry : day) total += entry.hours;
         double excess = std::max(0.0, total - credited);
         if (excess <= 0.005) continue;
 
         std::vector<const EntryRecord*> candidates;
-        for (const EntryRecord& entry : found->second) {
+        for (const EntryRecord& entry : day) {
             if (!isActualWorkEntry(entry) || !entry.range) continue;
             if (entry.has(&AssignmentInfo::classTrip)) continue;
             if (entry.hours <= 0) continue;
@@ -391,35 +413,38 @@ Json absenceDaysOfDays(const RecordFacts& facts, const DayRecords& days) {
     enum Counter { Regular, Flexible, Regeneration, SpecialLeave, Sick, ChildSick, Counters };
     static constexpr std::array<const char*, Counters> KEYS = {"urlaub",       "urlaubFlexibel", "regeneration",
                                                                "sonderurlaub", "krank",          "kindKrank"};
-    std::array<std::set<std::string_view>, Counters> counted;
+    // Each date comes once, so a counter counts a date at most once.
+    std::array<int, Counters> counted{};
     for (const auto& [date, day] : days) {
         if (!isAccountingDate(facts, date)) continue;
         const bool sick = hasSickEntry(day);
+        std::array<bool, Counters> hit{};
         for (const EntryRecord& entry : day) {
             const std::optional<Assignment> id = entry.assignment;
             if (!id || (sick && isVacationDay(id))) continue;
             switch (*id) {
-                case Assignment::Vacation: counted[Regular].insert(date); break;
-                case Assignment::FlexibleVacation: counted[Flexible].insert(date); break;
-                case Assignment::RegenerationDay: counted[Regeneration].insert(date); break;
-                case Assignment::SpecialLeave: counted[SpecialLeave].insert(date); break;
-                case Assignment::Sick: counted[Sick].insert(date); break;
+                case Assignment::Vacation: hit[Regular] = true; break;
+                case Assignment::FlexibleVacation: hit[Flexible] = true; break;
+                case Assignment::RegenerationDay: hit[Regeneration] = true; break;
+                case Assignment::SpecialLeave: hit[SpecialLeave] = true; break;
+                case Assignment::Sick: hit[Sick] = true; break;
                 case Assignment::OwnChildSick:
-                case Assignment::ChildSick: counted[ChildSick].insert(date); break;
+                case Assignment::ChildSick: hit[ChildSick] = true; break;
                 default: break;
             }
         }
+        for (std::size_t i = 0; i < Counters; ++i) counted[i] += hit[i] ? 1 : 0;
     }
     Json counts = Json::object();
     reserveFields(counts, Counters);
-    for (std::size_t i = 0; i < Counters; ++i) appendField(counts, KEYS[i], static_cast<int>(counted[i].size()));
+    for (std::size_t i = 0; i < Counters; ++i) appendField(counts, KEYS[i], counted[i]);
     return counts;
 }
 
 }  // namespace
 
 Json buildAssignmentHours(std::span<const EntryRecord> computedEntries) {
-    return assignmentHoursOfDays(recordsByDate(computedEntries));
+    return assignmentHoursOfDays(DayRecords(computedEntries));
 }
 
 Json buildAssignmentHours(const Json& computedEntries) {
@@ -428,7 +453,7 @@ Json buildAssignmentHours(const Json& computedEntries) {
 
 void applyCategoryCreditAdjustments(Json& byAssignment, std::span<const EntryRecord> computedEntries,
                                     const Json& dailyCredits) {
-    adjustCategoryCreditOfDays(byAssignment, recordsByDate(computedEntries), dailyCredits);
+    adjustCategoryCreditOfDays(byAssignment, DayRecords(computedEntries), dailyCredits);
 }
 
 void applyCategoryCreditAdjustments(Json& byAssignment, const Json& computedEntries, const Json& dailyCredits) {
@@ -455,7 +480,7 @@ double plannedAbsenceHoursForMonth(const RecordFacts& facts, const Json& compute
 
 
 Json countAbsenceDays(const RecordFacts& facts, std::span<const EntryRecord> computedEntries) {
-    return absenceDaysOfDays(facts, recordsByDate(computedEntries));
+    return absenceDaysOfDays(facts, DayRecords(computedEntries));
 }
 
 Json countAbsenceDays(const RecordFacts& facts, const Json& computedEntries) {
