@@ -119,13 +119,15 @@ Json computeLiveMonth(const RecordFacts& facts, std::string_view monthKey, std::
     const std::vector<std::string> dates = getMonthDates(meta.year, meta.month);
     const std::vector<std::string> accountingDates = getAccountingDates(facts, meta, dates);
 
-    // Entries stored under another month key are still found through the regrouping.
+    // Entries stored under another month key are still found through the regrouping. In date order, a date's
+    // entries as stored: the breaks of a date read only its own entries.
+    std::vector<EntryRecord> stored = facts.monthEntries(meta.key);
+    std::stable_sort(stored.begin(), stored.end(),
+                     [](const EntryRecord& a, const EntryRecord& b) { return a.date < b.date; });
     Json entries = Json::array();
-    for (const EntryRecord& entry : facts.monthEntries(meta.key)) entries.push_back(computeEntry(entry, facts));
+    entries.get_ref<Json::array_t&>().reserve(stored.size());
+    for (const EntryRecord& entry : stored) entries.push_back(computeEntry(entry, facts));
     applyAutomaticDailyBreaksInPlace(entries);
-    auto& ordered = entries.get_ref<Json::array_t&>();
-    std::stable_sort(ordered.begin(), ordered.end(),
-                     [](const Json& a, const Json& b) { return entryDate(a) < entryDate(b); });
     // Read once; they point into `entries`, which keeps its elements where they are from here on.
     const std::vector<EntryRecord> records = readEntryRecords(entries);
 
