@@ -333,13 +333,35 @@ std::vector<OverviewRow> computeOverviewRows(const RecordFacts& facts, std::stri
 
 namespace {
 
+// Hours by assignment name: every name of the table in its order, then other names as they come.
+class HoursByAssignment {
+public:
+    void add(Assignment id, double value) { accumulate(known_[static_cast<std::size_t>(id)], value); }
+    void add(const EntryRecord& entry, double value) {
+        if (entry.assignment) return add(*entry.assignment, value);
+        for (auto& [name, sum] : others_) {
+            if (name == entry.assignmentName) return accumulate(sum, value);
+        }
+        others_.emplace_back(entry.assignmentName, 0.0);
+        accumulate(others_.back().second, value);
+    }
+    Json toJson() const {
+        Json hours = Json::object();
+        reserveFields(hours, known_.size() + others_.size());
+        for (std::size_t i = 0; i < known_.size(); ++i) appendField(hours, ASSIGNMENTS[i].name, known_[i]);
+        for (const auto& [name, sum] : others_) appendField(hours, name, sum);
+        return hours;
+    }
+
+private:
+    // A sum that is no finite number starts again from nothing, as a stored figure that is none reads.
+    static void accumulate(double& sum, double value) { sum = (std::isfinite(sum) ? sum : 0.0) + value; }
+    std::array<double, ASSIGNMENTS.size()> known_{};
+    std::vector<std::pair<std::string_view, double>> others_;
+};
+
 Json assignmentHoursOfDays(const DayRecords& days) {
-    Json hours = Json::object();
-    for (const auto& info : ASSIGNMENTS) hours[std::string(info.name)] = 0.0;
-    auto add = [&](std::string_view assignment, double value) {
-        std::string key(assignment);
-        hours[key] = finiteNumber(member(hours, key)) + value;
-    };
+    HoursByAssignment hours;
     for (const auto& [date, day] : days) {
         const bool sick = hasSickEntry(day);
 
@@ -351,7 +373,7 @@ Json assignmentHoursOfDays(const DayRecords& days) {
             if (!absence || entry.hours > absence->hours) absence = &entry;
         }
         if (absence) {
-            add(absence->assignmentName, absence->hours);
+            hours.add(*absence, absence->hours);
             continue;
         }
         bool exclusive = false;
@@ -361,17 +383,17 @@ Json assignmentHoursOfDays(const DayRecords& days) {
                 if (entry.assignment == trip) largest = std::max(largest.value_or(0.0), entry.hours);
             }
             if (largest) {
-                add(infoOf(trip).name, std::min(*largest, 12.0));
+                hours.add(trip, std::min(*largest, 12.0));
                 exclusive = true;
                 break;
             }
         }
         if (exclusive) continue;
         for (const EntryRecord& entry : day) {
-            if (!entry.assignmentName.empty()) add(entry.assignmentName, entry.hours);
+            if (!entry.assignmentName.empty()) hours.add(entry, entry.hours);
         }
     }
-    return hours;
+    return hours.toJson();
 }
 
 void adjustCategoryCreditOfDays(Json& byAssignment, const DayRecords& byDate, const Json& dailyCredits) {
