@@ -205,7 +205,9 @@ Json slotRecord(const PlanSlot& plan, Json children) {
 std::optional<std::string> certificateEndOn(const RecordFacts& facts, std::string_view date) {
     std::optional<std::string> end;
     for (const Json& day : facts.certificateDays()) {
-        if (day["date"] == date) end = day["endTime"].get<std::string>();
+        // Compared in place: a date made into a record's text would allocate for every date asked.
+        const Json& at = member(day, "date");
+        if (at.is_string() && at.get_ref<const std::string&>() == date) end = day["endTime"].get<std::string>();
     }
     return end;
 }
