@@ -168,7 +168,7 @@ Json makeRecord(std::initializer_list<Field> fields) {
     Json record = Json::object();
     auto& object = record.get_ref<Json::object_t&>();
     object.reserve(fields.size());
-    for (const Field& field : fields) object.emplace_back(std::string(field.key), field.value);
+    for (const Field& field : fields) object.emplace_back(std::string(field.key), std::move(field.value));
     return record;
 }
 

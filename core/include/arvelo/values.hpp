@@ -58,7 +58,8 @@ const Json& member(const Json& object, std::string_view key);
 // duplicate at every key, which dominates the per-date loops of the accounting.
 struct Field {
     std::string_view key;
-    Json value;
+    // Moved into the record: the list's fields are temporaries made for the one call.
+    mutable Json value;
 };
 Json makeRecord(std::initializer_list<Field> fields);
 // Room for `count` keys: a growing record copies its members deeply (its key type cannot move).
