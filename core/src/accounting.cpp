@@ -116,8 +116,8 @@ Json computeLiveMonth(const RecordFacts& facts, std::string_view monthKey, std::
                       MonthDetail detail = MonthDetail::Full) {
     const Json& state = facts.state();
     const MonthMeta meta = getMonthMeta(state, monthKey);
-    const std::vector<std::string> dates = getMonthDates(meta.year, meta.month);
-    const std::vector<std::string> accountingDates = getAccountingDates(facts, meta, dates);
+    std::vector<std::string> dates = getMonthDates(meta.year, meta.month);
+    std::vector<std::string> accountingDates = getAccountingDates(facts, meta, dates);
 
     // Entries stored under another month key are still found through the regrouping. In date order, a date's
     // entries as stored: the breaks of a date read only its own entries.
@@ -203,8 +203,8 @@ Json computeLiveMonth(const RecordFacts& facts, std::string_view monthKey, std::
     result["label"] = monthLabel(meta);
     result["year"] = meta.year;
     result["month"] = meta.month;
-    result["dates"] = dates;
-    result["accountingDates"] = accountingDates;
+    result["dates"] = textList(std::move(dates));
+    result["accountingDates"] = textList(std::move(accountingDates));
     result["entries"] = std::move(entries);
     result["dailyCredits"] = std::move(dailyCredits);
     result["planByDate"] = std::move(planByDate);
@@ -229,7 +229,7 @@ Json computeLiveMonth(const RecordFacts& facts, std::string_view monthKey, std::
     result["studentAbsenceHours"] = rounded(studentAbsenceHours);
     result["substitutionDays"] = substitutionDays;
     result["substitutionHours"] = rounded(substitutionHours);
-    result["warnings"] = std::move(warnings);
+    result["warnings"] = textList(std::move(warnings));
     return result;
 }
 

@@ -188,6 +188,15 @@ void appendField(Json& record, std::string_view key, Json value) {
     record.get_ref<Json::object_t&>().emplace_back(std::string(key), std::move(value));
 }
 
+Json textList(std::vector<std::string>&& texts) {
+    Json list = Json::array();
+    auto& items = list.get_ref<Json::array_t&>();
+    items.reserve(texts.size());
+    for (std::string& text : texts) items.emplace_back(std::move(text));
+    texts.clear();
+    return list;
+}
+
 const Json& listOf(const Json& value) {
     static const Json empty = Json::array();
     return value.is_array() ? value : empty;

@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -68,5 +69,7 @@ void reserveFields(Json& record, std::size_t count);
 Json copyWithRoom(const Json& record, std::size_t extra);
 // Appends a key the record does not have yet.
 void appendField(Json& record, std::string_view key, Json value);
+// A list of the texts, moved in: a list of texts converts to a record by copying each one.
+Json textList(std::vector<std::string>&& texts);
 
 }  // namespace arvelo
