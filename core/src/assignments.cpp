@@ -78,25 +78,38 @@ EntryRecord readEntryRecord(const Json& entry) {
     const Json* from = &none;
     const Json* to = &none;
     bool derived = false;
-    // One pass over the fields: they are found by name, one comparison per stored key.
-    for (const auto& [name, value] : entry.items()) {
+    // One pass over the fields: they are found by name, one comparison per stored key (the length picks it).
+    for (const auto& [name, value] : entry.get_ref<const Json::object_t&>()) {
         const std::string_view key = name;
-        if (key == "date") {
-            if (value.is_string()) record.date = value.get_ref<const std::string&>();
-        } else if (key == "assignment") {
-            if (value.is_string()) record.assignmentName = value.get_ref<const std::string&>();
-        } else if (key == "from") {
-            from = &value;
-        } else if (key == "to") {
-            to = &value;
-        } else if (key == "scheduleDerived") {
-            derived = value == Json(true);
-        } else if (key == "scheduleHours") {
-            if (value.is_number() && std::isfinite(value.get<double>())) record.scheduleHours = value.get<double>();
-        } else if (key == "excludedFromAccounting") {
-            record.excluded = value == Json(true);
-        } else if (key == "hours") {
-            record.hours = finiteNumber(value);
+        switch (key.size()) {
+            case 4:
+                if (key == "date") {
+                    if (value.is_string()) record.date = value.get_ref<const std::string&>();
+                } else if (key == "from") {
+                    from = &value;
+                }
+                break;
+            case 10:
+                if (key == "assignment" && value.is_string()) record.assignmentName = value.get_ref<const std::string&>();
+                break;
+            case 2:
+                if (key == "to") to = &value;
+                break;
+            case 15:
+                if (key == "scheduleDerived") derived = value == Json(true);
+                break;
+            case 13:
+                if (key == "scheduleHours" && value.is_number() && std::isfinite(value.get<double>())) {
+                    record.scheduleHours = value.get<double>();
+                }
+                break;
+            case 22:
+                if (key == "excludedFromAccounting") record.excluded = value == Json(true);
+                break;
+            case 5:
+                if (key == "hours") record.hours = finiteNumber(value);
+                break;
+            default: break;
         }
     }
     if (const AssignmentInfo* info = findAssignment(record.assignmentName)) record.assignment = info->id;
