@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
 #include <optional>
 #include <set>
 #include <span>
@@ -273,7 +272,7 @@ void periodWarnings(const RecordFacts& facts, const MonthMeta& row, const std::v
 // ---- Dates, entries, days ----
 
 void dateWarnings(const RecordFacts& facts, const std::vector<std::string>& monthDates,
-                  const std::set<std::string>& entryDates, std::string_view today, Records& out) {
+                  const std::vector<std::string_view>& entryDates, std::string_view today, Records& out) {
     for (const std::string& date : monthDates) {
         const PlanSlot* slot = facts.planSlot(date);
         if (slot) {
@@ -283,7 +282,8 @@ void dateWarnings(const RecordFacts& facts, const std::vector<std::string>& mont
                                       conflict.earlier, conflict.later}));
             }
         }
-        if (!today.empty() && date <= today && !entryDates.count(date) && slot && slot->hours > 0) {
+        if (!today.empty() && date <= today && slot && slot->hours > 0 &&
+            !std::binary_search(entryDates.begin(), entryDates.end(), std::string_view(date))) {
             out.push_back(record(WarningCode::PlanWithoutEntry, {date}));
         }
     }
@@ -785,17 +785,31 @@ std::vector<Warning> buildWarningRecords(const RecordFacts& facts, const MonthMe
     configurationWarnings(facts, row, month, out);
     periodWarnings(facts, row, dates, monthDates.empty() ? nullptr : accountingDates, month, out);
 
+    // The dates in the order they first come, and the entries grouped by them in one copy, each date's in the
+    // order given; a month has a few dozen dates.
     std::vector<std::string_view> dayOrder;
-    std::map<std::string_view, std::vector<EntryRecord>> byDate;
-    for (const EntryRecord& entry : entries) {
-        auto [slot, added] = byDate.try_emplace(entry.date);
-        if (added) dayOrder.push_back(entry.date);
-        slot->second.push_back(entry);
+    std::vector<std::size_t> dayOf(entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const auto known = std::find(dayOrder.begin(), dayOrder.end(), entries[i].date);
+        dayOf[i] = static_cast<std::size_t>(known - dayOrder.begin());
+        if (known == dayOrder.end()) dayOrder.push_back(entries[i].date);
     }
-    std::set<std::string> entryDates(dayOrder.begin(), dayOrder.end());
+    std::vector<std::size_t> firstOfDay(dayOrder.size() + 1, 0);
+    for (std::size_t day : dayOf) ++firstOfDay[day + 1];
+    for (std::size_t day = 0; day < dayOrder.size(); ++day) firstOfDay[day + 1] += firstOfDay[day];
+    std::vector<EntryRecord> grouped(entries.size());
+    std::vector<std::size_t> next(firstOfDay.begin(), firstOfDay.end() - 1);
+    for (std::size_t i = 0; i < entries.size(); ++i) grouped[next[dayOf[i]]++] = entries[i];
+
+    std::vector<std::string_view> entryDates = dayOrder;
+    std::sort(entryDates.begin(), entryDates.end());
     dateWarnings(facts, dates, entryDates, today, out);
     for (const EntryRecord& entry : entries) entryWarnings(entry, month, out);
-    for (const std::string_view date : dayOrder) dayWarnings(date, byDate[date], month, out);
+    for (std::size_t day = 0; day < dayOrder.size(); ++day) {
+        const std::span<const EntryRecord> dayEntries(grouped.data() + firstOfDay[day],
+                                                      firstOfDay[day + 1] - firstOfDay[day]);
+        dayWarnings(dayOrder[day], dayEntries, month, out);
+    }
 
     for (Warning& warning : vacationStatusRecords(vacationRowsInput(facts.vacationStatus()), facts, dates)) {
         out.push_back(std::move(warning));
