@@ -106,6 +106,11 @@ EntryRecord readEntryRecord(const Json& entry) {
             case 22:
                 if (key == "excludedFromAccounting") record.excluded = value == Json(true);
                 break;
+            case 25:
+                if (key == "accountingExclusionReason" && value.is_string()) {
+                    record.exclusionReason = value.get_ref<const std::string&>();
+                }
+                break;
             case 5:
                 if (key == "hours") record.hours = finiteNumber(value);
                 break;
@@ -113,7 +118,9 @@ EntryRecord readEntryRecord(const Json& entry) {
         }
     }
     if (const AssignmentInfo* info = findAssignment(record.assignmentName)) record.assignment = info->id;
-    record.range = timeRange(*from, *to);
+    record.fromMinutes = timeToMinutes(*from);
+    record.toMinutes = timeToMinutes(*to);
+    record.range = timeRange(record.fromMinutes, record.toMinutes);
     record.timesUnset = isNotSet(*from) && isNotSet(*to);
     record.automatic = record.assignment == Assignment::SchoolAssistance && (derived || record.scheduleHours);
     return record;

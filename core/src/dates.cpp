@@ -226,12 +226,12 @@ std::optional<int> timeToMinutes(const Json& value) {
     return hours * 60 + minutes;
 }
 
-std::optional<Interval> timeRange(const Json& from, const Json& to) {
-    auto start = timeToMinutes(from);
-    auto end = timeToMinutes(to);
+std::optional<Interval> timeRange(std::optional<int> start, std::optional<int> end) {
     if (!start || !end || *end <= *start) return std::nullopt;
     return Interval{*start, *end};
 }
+
+std::optional<Interval> timeRange(const Json& from, const Json& to) { return timeRange(timeToMinutes(from), timeToMinutes(to)); }
 
 std::optional<Interval> timeRangeOf(const Json& record) { return timeRange(member(record, "from"), member(record, "to")); }
 

@@ -305,16 +305,16 @@ void entryWarnings(const EntryRecord& fields, const MonthContext& month, Records
                                !trimmedText(member(entry, "note")).empty())) {
         add(WarningCode::TimeWithoutAssignment);
     }
-    std::string reason = textOrEmpty(member(entry, "accountingExclusionReason"));
+    const std::string_view reason = fields.exclusionReason;
     if (reason == "outside-school-year") {
         add(WarningCode::OutsideSchoolYear);
     } else if (reason == "before-contract") {
         add(WarningCode::BeforeFirstContract);
     }
-    auto from = timeToMinutes(member(entry, "from"));
-    auto to = timeToMinutes(member(entry, "to"));
+    const std::optional<int>& from = fields.fromMinutes;
+    const std::optional<int>& to = fields.toMinutes;
     if (from && to && *to < *from) add(WarningCode::EntryEndBeforeStart);
-    if (isOutsideRegularBvFrame(entry)) add(WarningCode::OutsideRegularFrame);
+    if (isOutsideRegularBvFrame(fields)) add(WarningCode::OutsideRegularFrame);
     const std::optional<Assignment> id = fields.assignment;
     if (id == Assignment::TravelTime) {
         const Json& note = member(entry, "note");
@@ -582,12 +582,14 @@ std::string periodLabel(const Json& period, std::string_view fallback) {
     return label.empty() ? std::string(fallback) : label;
 }
 
-bool isOutsideRegularBvFrame(const Json& entry) {
-    if (isClassTripAssignment(assignmentOf(entry))) return false;
-    auto from = timeToMinutes(member(entry, "from"));
-    auto to = timeToMinutes(member(entry, "to"));
+bool isOutsideRegularBvFrame(const EntryRecord& entry) {
+    if (entry.has(&AssignmentInfo::classTrip)) return false;
+    const std::optional<int>& from = entry.fromMinutes;
+    const std::optional<int>& to = entry.toMinutes;
     return from && to && (*from < 6 * 60 || *to > 19 * 60);
 }
+
+bool isOutsideRegularBvFrame(const Json& entry) { return isOutsideRegularBvFrame(readEntryRecord(entry)); }
 
 namespace {
 Records scheduleSlotRecords(const RecordFacts& facts, std::string_view firstDate, std::string_view lastDate) {

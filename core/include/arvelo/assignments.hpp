@@ -136,11 +136,14 @@ struct EntryRecord {
     std::string_view date;                 // "" when absent or not text
     std::string_view assignmentName;       // "" when absent or not text
     std::optional<Assignment> assignment;  // nothing for none or an unknown name
+    std::optional<int> fromMinutes;        // `from` as a valid "HH:MM"
+    std::optional<int> toMinutes;          // `to` as a valid "HH:MM"
     std::optional<Interval> range;         // a valid time pair
     bool timesUnset = true;                // neither `from` nor `to` is set
     bool automatic = false;                // a "Schulassistenz" entry bound to the timetable
     std::optional<double> scheduleHours;   // the plan hours it was bound with, when a finite number
     bool excluded = false;
+    std::string_view exclusionReason;  // `accountingExclusionReason`; "" when absent or not text
     double hours = 0;
 
     bool has(bool AssignmentInfo::*flag) const { return assignment && infoOf(*assignment).*flag; }

@@ -58,6 +58,7 @@ struct Interval {
 
 // Two clock times with the end after the start; nothing for a missing, malformed or reversed time.
 std::optional<Interval> timeRange(const Json& from, const Json& to);
+std::optional<Interval> timeRange(std::optional<int> start, std::optional<int> end);
 // The same for the "from" and "to" of a record (an entry or a timetable slot).
 std::optional<Interval> timeRangeOf(const Json& record);
 

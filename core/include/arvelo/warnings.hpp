@@ -150,6 +150,7 @@ bool invalidPeriodRangeTouchesMonth(const Json& period, std::string_view firstDa
 bool overlapTouchesMonth(const Json& overlap, std::string_view firstDate, std::string_view lastDate);
 // The period's label, or `fallback` when it is blank.
 std::string periodLabel(const Json& period, std::string_view fallback);
+bool isOutsideRegularBvFrame(const EntryRecord& entry);
 bool isOutsideRegularBvFrame(const Json& entry);
 // The timetable slot messages (rows "Stundenplanzeit ...") of the periods overlapping the month.
 std::vector<std::string> invalidScheduleSlotWarnings(const RecordFacts& facts, std::string_view firstDate,
