@@ -606,18 +606,20 @@ Records scheduleSlotRecords(const RecordFacts& facts, std::string_view firstDate
         Json legacy;
         const Json& children = scheduleChildrenOf(period, legacy);
         for (const Json& child : listOf(children)) {
-            std::string childName = trimmedText(member(child, "name"));
-            if (childName.empty()) childName = "Kind";
             for (const auto& [weekKey, weekName] : WEEKS) {
                 const Json& week = member(child, weekKey);
                 for (std::string_view weekday : WEEKDAYS) {
                     const Json& slot = member(week, weekday);
-                    bool hasFrom = isSet(member(slot, "from"));
-                    bool hasTo = isSet(member(slot, "to"));
+                    const Json& from = member(slot, "from");
+                    const Json& to = member(slot, "to");
+                    const bool hasFrom = isSet(from);
+                    const bool hasTo = isSet(to);
                     if (!hasFrom && !hasTo) continue;
                     const bool incomplete = hasFrom != hasTo;
-                    if (!incomplete && timeRangeOf(slot)) continue;
+                    if (!incomplete && timeRange(from, to)) continue;
                     // Named only for a row: most slots are sound.
+                    std::string childName = trimmedText(member(child, "name"));
+                    if (childName.empty()) childName = "Kind";
                     std::string name = label + " / " + childName + " / " + std::string(weekday) + " (" +
                                        std::string(weekName) + ")";
                     out.push_back(record(incomplete ? WarningCode::ScheduleSlotIncomplete
