@@ -290,7 +290,7 @@ Json computeMonth(const RecordFacts& facts, std::string_view monthKey, std::stri
     if (const Json* snapshot = completeClosedSnapshot(state, meta.key)) {
         // Room for the mark and the overview's four running figures.
         Json copy = copyWithRoom(*snapshot, 5);
-        copy["closed"] = true;
+        setField(copy, "closed", true);
         return copy;
     }
     return computeLiveMonth(facts, meta.key, today, monthIsClosed(state, meta.key));
@@ -302,10 +302,10 @@ Json computeOverview(const RecordFacts& facts, std::string_view today) {
     for (const MonthRow& month : MONTH_SEQUENCE) {
         Json row = computeMonth(facts, month.key, today);
         const OverviewRow running = figures.add(month.key, row, isTrue(member(row, "closed")));
-        row["cumulativeSaldo"] = jsNumber(running.cumulativeSaldo);
-        row["cumulativeStudentAbsenceDays"] = running.cumulativeStudentAbsenceDays;
-        row["cumulativeSubstitutionDays"] = running.cumulativeSubstitutionDays;
-        row["cumulativeSubstitutionHours"] = jsNumber(running.cumulativeSubstitutionHours);
+        setField(row, "cumulativeSaldo", jsNumber(running.cumulativeSaldo));
+        setField(row, "cumulativeStudentAbsenceDays", running.cumulativeStudentAbsenceDays);
+        setField(row, "cumulativeSubstitutionDays", running.cumulativeSubstitutionDays);
+        setField(row, "cumulativeSubstitutionHours", jsNumber(running.cumulativeSubstitutionHours));
         rows.push_back(std::move(row));
     }
     return rows;

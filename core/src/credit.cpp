@@ -108,12 +108,12 @@ void applyBreaksInPlace(const std::vector<Json*>& day) {
     const std::vector<int> allocated = allocateBreaks(gross, details);
     for (std::size_t k = 0; k < breaking.size(); ++k) {
         Json& entry = *day[breaking[k]];
-        entry["pauseMinutes"] = allocated[k];
-        entry["hours"] = jsNumber(std::max(0, gross[k] - allocated[k]) / 60.0);
+        setField(entry, "pauseMinutes", allocated[k]);
+        setField(entry, "hours", jsNumber(std::max(0, gross[k] - allocated[k]) / 60.0));
     }
     const Json record = dayBreakRecord(details);
     for (Json* entry : day) {
-        if (entry->is_object()) (*entry)["dayBreak"] = record;
+        if (entry->is_object()) setField(*entry, "dayBreak", record);
     }
 }
 
@@ -166,12 +166,12 @@ Json computeEntry(const EntryRecord& record, const RecordFacts& facts) {
     std::string reason = entryAccountingExclusionReason(facts, date);
     if (!reason.empty()) hours = 0;
 
-    computed["grossMinutes"] = gross;
-    computed["grossHours"] = jsNumber(gross / 60.0);
-    computed["pauseMinutes"] = jsNumber(nonNegativeNumber(member(entry, "pauseMinutes")));
-    computed["hours"] = jsNumber(hours);
-    computed["excludedFromAccounting"] = !reason.empty();
-    computed["accountingExclusionReason"] = reason;
+    setField(computed, "grossMinutes", gross);
+    setField(computed, "grossHours", jsNumber(gross / 60.0));
+    setField(computed, "pauseMinutes", jsNumber(nonNegativeNumber(member(entry, "pauseMinutes"))));
+    setField(computed, "hours", jsNumber(hours));
+    setField(computed, "excludedFromAccounting", !reason.empty());
+    setField(computed, "accountingExclusionReason", std::move(reason));
     return computed;
 }
 

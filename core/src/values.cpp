@@ -188,6 +188,17 @@ void appendField(Json& record, std::string_view key, Json value) {
     record.get_ref<Json::object_t&>().emplace_back(std::string(key), std::move(value));
 }
 
+void setField(Json& record, std::string_view key, Json value) {
+    auto& fields = record.get_ref<Json::object_t&>();
+    for (auto& [name, field] : fields) {
+        if (name == key) {
+            field = std::move(value);
+            return;
+        }
+    }
+    fields.emplace_back(std::string(key), std::move(value));
+}
+
 Json textList(std::vector<std::string>&& texts) {
     Json list = Json::array();
     auto& items = list.get_ref<Json::array_t&>();

@@ -69,6 +69,9 @@ void reserveFields(Json& record, std::size_t count);
 Json copyWithRoom(const Json& record, std::size_t extra);
 // Appends a key the record does not have yet.
 void appendField(Json& record, std::string_view key, Json value);
+// Sets a key where it stands, or appends it: as `record[key] = value`, without making a text of the key to
+// look it up.
+void setField(Json& record, std::string_view key, Json value);
 // A list of the texts, moved in: a list of texts converts to a record by copying each one.
 Json textList(std::vector<std::string>&& texts);
 
