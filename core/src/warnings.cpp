@@ -5,6 +5,7 @@
 #include <optional>
 #include <set>
 #include <span>
+#include <utility>
 
 #include "arvelo/assignments.hpp"
 #include "arvelo/calendar.hpp"
@@ -128,6 +129,15 @@ constexpr bool textsInCodeOrder() {
 static_assert(textsInCodeOrder(), "one text per code, in the code's order");
 
 const WarningText& textFor(WarningCode code) { return WARNING_TEXTS[static_cast<std::size_t>(code)]; }
+
+// A list of texts, each moved in where it can be: a braced list copies every text once more.
+template <typename... Parts>
+std::vector<std::string> texts(Parts&&... parts) {
+    std::vector<std::string> list;
+    list.reserve(sizeof...(parts));
+    (list.emplace_back(std::forward<Parts>(parts)), ...);
+    return list;
+}
 
 Warning record(WarningCode code, std::vector<std::string> dates = {}, std::vector<std::string> params = {}) {
     return {code, std::move(dates), std::move(params)};
@@ -277,14 +287,14 @@ void dateWarnings(const RecordFacts& facts, const std::vector<std::string>& mont
         const PlanSlot* slot = facts.planSlot(date);
         if (slot) {
             for (const SlotConflict& conflict : slot->conflicts) {
-                out.push_back(record(WarningCode::ScheduleConflict, {date},
-                                     {minutesToTime(conflict.overlap.start), minutesToTime(conflict.overlap.end),
-                                      conflict.earlier, conflict.later}));
+                out.push_back(record(WarningCode::ScheduleConflict, texts(date),
+                                     texts(minutesToTime(conflict.overlap.start), minutesToTime(conflict.overlap.end),
+                                           conflict.earlier, conflict.later)));
             }
         }
         if (!today.empty() && date <= today && slot && slot->hours > 0 &&
             !std::binary_search(entryDates.begin(), entryDates.end(), std::string_view(date))) {
-            out.push_back(record(WarningCode::PlanWithoutEntry, {date}));
+            out.push_back(record(WarningCode::PlanWithoutEntry, texts(date)));
         }
     }
 }
@@ -296,7 +306,7 @@ void entryWarnings(const EntryRecord& fields, const MonthContext& month, Records
     const std::string assignment(fields.assignmentName);
     const AssignmentInfo* info = fields.assignment ? &infoOf(*fields.assignment) : nullptr;
     auto add = [&](WarningCode code, std::vector<std::string> params = {}) {
-        out.push_back(record(code, {date}, std::move(params)));
+        out.push_back(record(code, texts(date), std::move(params)));
     };
 
     if (!assignment.empty() && !info) add(WarningCode::UnknownAssignment, {assignment});
@@ -387,7 +397,7 @@ void dayWarnings(std::string_view date, std::span<const EntryRecord> dayEntries,
         }
     }
     auto add = [&](WarningCode code, std::vector<std::string> params = {}) {
-        out.push_back(record(code, {std::string(date)}, std::move(params)));
+        out.push_back(record(code, texts(date), std::move(params)));
     };
     if (vacation && sick) add(WarningCode::VacationAndSick);
     if (absences.size() > 1) add(WarningCode::SeveralAbsences, {join(absences, " / ")});
@@ -396,8 +406,8 @@ void dayWarnings(std::string_view date, std::span<const EntryRecord> dayEntries,
     if (overnight && !besideOvernight.empty()) add(WarningCode::OvernightAndWork, {join(besideOvernight, " / ")});
     auto overlapRows = [&](WarningCode code, const std::vector<WarningOverlap>& overlaps) {
         for (const WarningOverlap& overlap : overlaps) {
-            add(code, {minutesToTime(overlap.start), minutesToTime(overlap.end), overlap.leftAssignment,
-                       overlap.rightAssignment});
+            add(code, texts(minutesToTime(overlap.start), minutesToTime(overlap.end), overlap.leftAssignment,
+                            overlap.rightAssignment));
         }
     };
     overlapRows(WarningCode::PlanOverlap, implicitPlanDirectOverlaps(month.facts, date, dayEntries));
