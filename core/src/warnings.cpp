@@ -764,21 +764,21 @@ std::vector<std::string> vacationStatusWarnings(const Json& vacationStatus, cons
     std::vector<std::string> labels;
     lists.reserve(2 + 2 * rules.size());
     labels.reserve(rules.size());
-    auto texts = [&lists](const Json& list) -> std::span<const std::string> {
+    auto readList = [&lists](const Json& list) -> std::span<const std::string> {
         std::vector<std::string>& dates = lists.emplace_back();
         for (const Json& item : listOf(list)) dates.push_back(textOrEmpty(item));
         return dates;
     };
     VacationRowsInput input;
     input.flexibleOutsideTotal = finiteNumber(member(vacationStatus, "flexibleOutsideVacationTotal"));
-    input.flexibleOutsideDates = texts(member(vacationStatus, "flexibleOutsideVacationDates"));
+    input.flexibleOutsideDates = readList(member(vacationStatus, "flexibleOutsideVacationDates"));
     input.overbookedTotal = finiteNumber(member(vacationStatus, "overbookedTotal"));
-    input.overbookedDates = texts(member(vacationStatus, "overbookedDates"));
+    input.overbookedDates = readList(member(vacationStatus, "overbookedDates"));
     input.usedTotal = finiteNumber(member(vacationStatus, "usedTotal"));
     for (const Json& rule : rules) {
         const std::string& label = labels.emplace_back(textOrEmpty(member(rule, "label")));
-        const std::span<const std::string> missing = texts(member(rule, "missingDates"));
-        input.rules.push_back({label, missing, texts(member(rule, "displacedDates"))});
+        const std::span<const std::string> missing = readList(member(rule, "missingDates"));
+        input.rules.push_back({label, missing, readList(member(rule, "displacedDates"))});
     }
     return rendered(vacationStatusRecords(input, facts, monthDates));
 }
