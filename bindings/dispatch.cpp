@@ -26,11 +26,14 @@ std::map<std::string, Handler> buildTable() {
     return table;
 }
 
-std::string dumpValue(const json& value) { return value.dump(-1, ' ', false, json::error_handler_t::replace); }
+Response refused(const std::string& message) { return {false, "{\"ok\":false,\"error\":" + jsonText(json(message)) + "}"}; }
 
-Response refused(const std::string& message) { return {false, "{\"ok\":false,\"error\":" + dumpValue(json(message)) + "}"}; }
-
-Response answered(const json& result) { return {true, "{\"ok\":true,\"result\":" + dumpValue(result) + "}"}; }
+Response answered(const json& result) {
+    Response response{true, "{\"ok\":true,\"result\":"};
+    appendJsonText(response.text, result);
+    response.text.push_back('}');
+    return response;
+}
 
 std::optional<json> parseRequest(std::string_view text, Response& refusal) {
     bool tooDeep = false;
@@ -276,7 +279,7 @@ Response HeldState::update(std::string_view changesText) {
         if (!applyChange(*state_, change)) {
             // The page's record and this one no longer agree: nothing is answered from it until it is loaded again.
             state_.reset();
-            return refused("Änderung passt nicht zum gehaltenen Zustand: " + dumpValue(change["path"]));
+            return refused("Änderung passt nicht zum gehaltenen Zustand: " + jsonText(change["path"]));
         }
     }
     return answered(nullptr);
@@ -286,6 +289,6 @@ Response HeldState::handle(std::string_view requestText, const RequestContext& f
     return answerRequest(requestText, fallback, &state_);
 }
 
-std::string HeldState::text() const { return state_ ? dumpValue(*state_) : "null"; }
+std::string HeldState::text() const { return state_ ? jsonText(*state_) : "null"; }
 
 }  // namespace arvelo::bindings

@@ -1,12 +1,13 @@
 // Any JSON goes into the state normalisation: as the whole record, and as the observation and self-reflection
-// sub-records and their entry lists of a record with two children. It must not crash, and normalising twice
-// changes nothing.
+// sub-records and their entry lists of a record with two children. It must not crash, normalising twice
+// changes nothing, and the engine's JSON writer writes the record as Json::dump does.
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "arvelo/json_text.hpp"
 #include "arvelo/state.hpp"
 
 namespace {
@@ -20,6 +21,10 @@ void expectIdempotent(const arvelo::Json& input) {
     if (once != twice) {
         std::fprintf(stderr, "normalizeState is not idempotent\ninput: %s\nonce:  %s\ntwice: %s\n", input.dump().c_str(),
                      once.dump().c_str(), twice.dump().c_str());
+        std::abort();
+    }
+    if (arvelo::jsonText(once) != once.dump(-1, ' ', false, arvelo::Json::error_handler_t::replace)) {
+        std::fprintf(stderr, "jsonText differs from Json::dump\n%s\n", once.dump().c_str());
         std::abort();
     }
 }

@@ -1,5 +1,8 @@
 #include "arvelo/json_text.hpp"
 
+#include <array>
+#include <charconv>
+#include <cmath>
 #include <string>
 #include <unordered_set>
 #include <utility>
@@ -118,7 +121,152 @@ private:
     Json root_;
 };
 
+// Length of the well-formed UTF-8 sequence at `p` (a byte of 0x80 or more), or 0 when it is ill-formed.
+std::size_t sequenceLength(const unsigned char* p, std::size_t left) {
+    const unsigned char lead = p[0];
+    auto continues = [&](std::size_t i) { return (p[i] & 0xC0) == 0x80; };
+    if (lead < 0xC2) return 0;
+    if (lead < 0xE0) return left >= 2 && continues(1) ? 2 : 0;
+    if (lead < 0xF0) {
+        // No overlong forms and no surrogates.
+        const unsigned char low = lead == 0xE0 ? 0xA0 : 0x80;
+        const unsigned char high = lead == 0xED ? 0x9F : 0xBF;
+        return left >= 3 && p[1] >= low && p[1] <= high && continues(2) ? 3 : 0;
+    }
+    if (lead < 0xF5) {
+        // No overlong forms and nothing beyond U+10FFFF.
+        const unsigned char low = lead == 0xF0 ? 0x90 : 0x80;
+        const unsigned char high = lead == 0xF4 ? 0x8F : 0xBF;
+        return left >= 4 && p[1] >= low && p[1] <= high && continues(2) && continues(3) ? 4 : 0;
+    }
+    return 0;
+}
+
+// Appends the quoted, escaped text; false (with `out` as it was) when the text is not well-formed UTF-8.
+// Runs that need no escape are copied whole, where Json::dump writes byte by byte through a stream.
+bool appendWellFormedString(std::string& out, std::string_view text) {
+    static constexpr char hex[] = "0123456789abcdef";
+    const std::size_t start = out.size();
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t size = text.size();
+    out.push_back('"');
+    std::size_t copied = 0;
+    std::size_t i = 0;
+    while (i < size) {
+        const unsigned char byte = bytes[i];
+        if (byte >= 0x80) {
+            const std::size_t length = sequenceLength(bytes + i, size - i);
+            if (length == 0) {
+                out.resize(start);
+                return false;
+            }
+            i += length;
+            continue;
+        }
+        if (byte >= 0x20 && byte != '"' && byte != '\\') {
+            ++i;
+            continue;
+        }
+        out.append(text.data() + copied, i - copied);
+        out.push_back('\\');
+        switch (byte) {
+            case '\b': out.push_back('b'); break;
+            case '\t': out.push_back('t'); break;
+            case '\n': out.push_back('n'); break;
+            case '\f': out.push_back('f'); break;
+            case '\r': out.push_back('r'); break;
+            case '"': out.push_back('"'); break;
+            case '\\': out.push_back('\\'); break;
+            default:
+                out.append("u00");
+                out.push_back(hex[byte >> 4]);
+                out.push_back(hex[byte & 0xF]);
+        }
+        copied = ++i;
+    }
+    out.append(text.data() + copied, size - copied);
+    out.push_back('"');
+    return true;
+}
+
+void appendString(std::string& out, const std::string& text) {
+    // Ill-formed text is rare; Json::dump's own replacement rules are kept for it.
+    if (!appendWellFormedString(out, text)) out += Json(text).dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+template <typename Number>
+void appendInteger(std::string& out, Number value) {
+    std::array<char, 24> digits;
+    char* end = std::to_chars(digits.data(), digits.data() + digits.size(), value).ptr;
+    out.append(digits.data(), static_cast<std::size_t>(end - digits.data()));
+}
+
 }  // namespace
+
+void appendJsonText(std::string& out, const Json& value) {
+    switch (value.type()) {
+        case Json::value_t::null:
+            out.append("null");
+            return;
+        case Json::value_t::boolean:
+            out.append(value.get<bool>() ? "true" : "false");
+            return;
+        case Json::value_t::number_integer:
+            appendInteger(out, value.get<Json::number_integer_t>());
+            return;
+        case Json::value_t::number_unsigned:
+            appendInteger(out, value.get<Json::number_unsigned_t>());
+            return;
+        case Json::value_t::number_float: {
+            const double number = value.get<double>();
+            if (!std::isfinite(number)) {
+                out.append("null");
+                return;
+            }
+            // Json::dump's own shortest round-trip form, so that numbers read exactly as before.
+            std::array<char, 64> digits;
+            char* end = nlohmann::detail::to_chars(digits.data(), digits.data() + digits.size(), number);
+            out.append(digits.data(), static_cast<std::size_t>(end - digits.data()));
+            return;
+        }
+        case Json::value_t::string:
+            appendString(out, value.get_ref<const std::string&>());
+            return;
+        case Json::value_t::array: {
+            out.push_back('[');
+            bool first = true;
+            for (const Json& item : value.get_ref<const Json::array_t&>()) {
+                if (!first) out.push_back(',');
+                first = false;
+                appendJsonText(out, item);
+            }
+            out.push_back(']');
+            return;
+        }
+        case Json::value_t::object: {
+            out.push_back('{');
+            bool first = true;
+            for (const auto& [name, member] : value.get_ref<const Json::object_t&>()) {
+                if (!first) out.push_back(',');
+                first = false;
+                appendString(out, name);
+                out.push_back(':');
+                appendJsonText(out, member);
+            }
+            out.push_back('}');
+            return;
+        }
+        default:
+            // Binary and discarded values never occur in records; Json::dump decides their form.
+            out += value.dump(-1, ' ', false, Json::error_handler_t::replace);
+    }
+}
+
+std::string jsonText(const Json& value) {
+    std::string out;
+    appendJsonText(out, value);
+    return out;
+}
 
 std::optional<Json> parseJsonText(std::string_view text, bool* tooDeep) {
     Builder builder;
