@@ -1,8 +1,9 @@
 #include "arvelo/json_text.hpp"
 
-#include <array>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <unordered_set>
 #include <utility>
@@ -142,124 +143,162 @@ std::size_t sequenceLength(const unsigned char* p, std::size_t left) {
     return 0;
 }
 
-// Appends the quoted, escaped text; false (with `out` as it was) when the text is not well-formed UTF-8.
-// Runs that need no escape are copied whole, where Json::dump writes byte by byte through a stream.
-bool appendWellFormedString(std::string& out, std::string_view text) {
+// Writes into the string's own storage through a pointer. The standard library's string members are compiled
+// out of line in the WebAssembly build, so a call per character would cost more than the rest of the writing.
+class Writer {
+public:
+    explicit Writer(std::string& out) : out_(out), used_(out.size()) {}
+    Writer(const Writer&) = delete;
+    Writer& operator=(const Writer&) = delete;
+    ~Writer() { out_.resize(used_); }
+
+    // Room for `size` more characters; `commit` says how many were written.
+    char* room(std::size_t size) {
+        if (out_.size() - used_ < size) out_.resize(std::max(out_.size() * 2, used_ + size + 256));
+        return out_.data() + used_;
+    }
+    void commit(const char* end) { used_ = static_cast<std::size_t>(end - out_.data()); }
+
+    void put(char c) {
+        *room(1) = c;
+        ++used_;
+    }
+    void put(const char* text, std::size_t size) {
+        std::memcpy(room(size), text, size);
+        used_ += size;
+    }
+    void put(std::string_view text) { put(text.data(), text.size()); }
+
+    void value(const Json& value);
+
+private:
+    void string(const std::string& text);
+    bool wellFormedString(std::string_view text);
+    template <typename Number>
+    void integer(Number number) {
+        char* at = room(24);
+        commit(std::to_chars(at, at + 24, number).ptr);
+    }
+
+    std::string& out_;
+    std::size_t used_;
+};
+
+// The quoted, escaped text; false (nothing written) when the text is not well-formed UTF-8.
+bool Writer::wellFormedString(std::string_view text) {
     static constexpr char hex[] = "0123456789abcdef";
-    const std::size_t start = out.size();
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
     const std::size_t size = text.size();
-    out.push_back('"');
-    std::size_t copied = 0;
+    // At most six characters for each byte, and the quotes.
+    char* const start = room(size * 6 + 2);
+    char* at = start;
+    *at++ = '"';
     std::size_t i = 0;
     while (i < size) {
         const unsigned char byte = bytes[i];
         if (byte >= 0x80) {
             const std::size_t length = sequenceLength(bytes + i, size - i);
-            if (length == 0) {
-                out.resize(start);
-                return false;
-            }
+            if (length == 0) return false;
+            std::memcpy(at, bytes + i, length);
+            at += length;
             i += length;
             continue;
         }
+        ++i;
         if (byte >= 0x20 && byte != '"' && byte != '\\') {
-            ++i;
+            *at++ = static_cast<char>(byte);
             continue;
         }
-        out.append(text.data() + copied, i - copied);
-        out.push_back('\\');
+        *at++ = '\\';
         switch (byte) {
-            case '\b': out.push_back('b'); break;
-            case '\t': out.push_back('t'); break;
-            case '\n': out.push_back('n'); break;
-            case '\f': out.push_back('f'); break;
-            case '\r': out.push_back('r'); break;
-            case '"': out.push_back('"'); break;
-            case '\\': out.push_back('\\'); break;
+            case '\b': *at++ = 'b'; break;
+            case '\t': *at++ = 't'; break;
+            case '\n': *at++ = 'n'; break;
+            case '\f': *at++ = 'f'; break;
+            case '\r': *at++ = 'r'; break;
+            case '"': *at++ = '"'; break;
+            case '\\': *at++ = '\\'; break;
             default:
-                out.append("u00");
-                out.push_back(hex[byte >> 4]);
-                out.push_back(hex[byte & 0xF]);
+                *at++ = 'u';
+                *at++ = '0';
+                *at++ = '0';
+                *at++ = hex[byte >> 4];
+                *at++ = hex[byte & 0xF];
         }
-        copied = ++i;
     }
-    out.append(text.data() + copied, size - copied);
-    out.push_back('"');
+    *at++ = '"';
+    commit(at);
     return true;
 }
 
-void appendString(std::string& out, const std::string& text) {
+void Writer::string(const std::string& text) {
     // Ill-formed text is rare; Json::dump's own replacement rules are kept for it.
-    if (!appendWellFormedString(out, text)) out += Json(text).dump(-1, ' ', false, Json::error_handler_t::replace);
+    if (!wellFormedString(text)) put(Json(text).dump(-1, ' ', false, Json::error_handler_t::replace));
 }
 
-template <typename Number>
-void appendInteger(std::string& out, Number value) {
-    std::array<char, 24> digits;
-    char* end = std::to_chars(digits.data(), digits.data() + digits.size(), value).ptr;
-    out.append(digits.data(), static_cast<std::size_t>(end - digits.data()));
+void Writer::value(const Json& value) {
+    switch (value.type()) {
+        case Json::value_t::null:
+            put("null");
+            return;
+        case Json::value_t::boolean:
+            put(value.get<bool>() ? "true" : "false");
+            return;
+        case Json::value_t::number_integer:
+            integer(value.get<Json::number_integer_t>());
+            return;
+        case Json::value_t::number_unsigned:
+            integer(value.get<Json::number_unsigned_t>());
+            return;
+        case Json::value_t::number_float: {
+            const double number = value.get<double>();
+            if (!std::isfinite(number)) {
+                put("null");
+                return;
+            }
+            // Json::dump's own shortest round-trip form, so that numbers read exactly as before.
+            char* at = room(64);
+            commit(nlohmann::detail::to_chars(at, at + 64, number));
+            return;
+        }
+        case Json::value_t::string:
+            string(value.get_ref<const std::string&>());
+            return;
+        case Json::value_t::array: {
+            put('[');
+            bool first = true;
+            for (const Json& item : value.get_ref<const Json::array_t&>()) {
+                if (!first) put(',');
+                first = false;
+                this->value(item);
+            }
+            put(']');
+            return;
+        }
+        case Json::value_t::object: {
+            put('{');
+            bool first = true;
+            for (const auto& [name, member] : value.get_ref<const Json::object_t&>()) {
+                if (!first) put(',');
+                first = false;
+                string(name);
+                put(':');
+                this->value(member);
+            }
+            put('}');
+            return;
+        }
+        default:
+            // Binary and discarded values never occur in records; Json::dump decides their form.
+            put(value.dump(-1, ' ', false, Json::error_handler_t::replace));
+    }
 }
 
 }  // namespace
 
 void appendJsonText(std::string& out, const Json& value) {
-    switch (value.type()) {
-        case Json::value_t::null:
-            out.append("null");
-            return;
-        case Json::value_t::boolean:
-            out.append(value.get<bool>() ? "true" : "false");
-            return;
-        case Json::value_t::number_integer:
-            appendInteger(out, value.get<Json::number_integer_t>());
-            return;
-        case Json::value_t::number_unsigned:
-            appendInteger(out, value.get<Json::number_unsigned_t>());
-            return;
-        case Json::value_t::number_float: {
-            const double number = value.get<double>();
-            if (!std::isfinite(number)) {
-                out.append("null");
-                return;
-            }
-            // Json::dump's own shortest round-trip form, so that numbers read exactly as before.
-            std::array<char, 64> digits;
-            char* end = nlohmann::detail::to_chars(digits.data(), digits.data() + digits.size(), number);
-            out.append(digits.data(), static_cast<std::size_t>(end - digits.data()));
-            return;
-        }
-        case Json::value_t::string:
-            appendString(out, value.get_ref<const std::string&>());
-            return;
-        case Json::value_t::array: {
-            out.push_back('[');
-            bool first = true;
-            for (const Json& item : value.get_ref<const Json::array_t&>()) {
-                if (!first) out.push_back(',');
-                first = false;
-                appendJsonText(out, item);
-            }
-            out.push_back(']');
-            return;
-        }
-        case Json::value_t::object: {
-            out.push_back('{');
-            bool first = true;
-            for (const auto& [name, member] : value.get_ref<const Json::object_t&>()) {
-                if (!first) out.push_back(',');
-                first = false;
-                appendString(out, name);
-                out.push_back(':');
-                appendJsonText(out, member);
-            }
-            out.push_back('}');
-            return;
-        }
-        default:
-            // Binary and discarded values never occur in records; Json::dump decides their form.
-            out += value.dump(-1, ' ', false, Json::error_handler_t::replace);
-    }
+    Writer writer(out);
+    writer.value(value);
 }
 
 std::string jsonText(const Json& value) {
