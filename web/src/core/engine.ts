@@ -2,13 +2,14 @@
 // The module keeps the current state record between calls: it crosses whole once (`load`, `adopt`) and
 // afterwards only as changes (`update`); `callWithState` lends the held record to an operation.
 
+// Answers are UTF-8 bytes in the module's memory, valid until its next call.
 export interface EngineModule {
-  request(text: string): string;
-  loadState(text: string): string;
-  updateState(text: string): string;
-  heldState(): string;
+  request(text: string): Uint8Array;
+  loadState(text: string): Uint8Array;
+  updateState(text: string): Uint8Array;
+  heldState(): Uint8Array;
   clearState(): void;
-  listOperations(): string;
+  listOperations(): Uint8Array;
 }
 
 export interface EngineModuleOptions {
@@ -58,6 +59,13 @@ export function systemClock(date: Date = new Date()): Clock {
 
 type Response = { ok: true; result: unknown } | { ok: false; error: string };
 
+const decoder = new TextDecoder();
+
+// Read at once: the next call of the module reuses the memory.
+function parsed<T>(answer: Uint8Array): T {
+  return JSON.parse(decoder.decode(answer)) as T;
+}
+
 function resultOf<T>(response: Response, op: string): T {
   if (!response.ok) throw new EngineError(response.error, op);
   return response.result as T;
@@ -71,7 +79,7 @@ export class Engine {
 
   private send(request: object): Response {
     const { today, now } = this.clock();
-    return JSON.parse(this.module.request(JSON.stringify({ ...request, today, now }))) as Response;
+    return parsed<Response>(this.module.request(JSON.stringify({ ...request, today, now })));
   }
 
   // An operation with all its arguments given here.
@@ -96,16 +104,16 @@ export class Engine {
   }
 
   load(record: object): void {
-    resultOf(JSON.parse(this.module.loadState(JSON.stringify(record))) as Response, "loadState");
+    resultOf(parsed<Response>(this.module.loadState(JSON.stringify(record))), "loadState");
   }
 
   update(changes: readonly StateChange[]): void {
-    resultOf(JSON.parse(this.module.updateState(JSON.stringify(changes))) as Response, "updateState");
+    resultOf(parsed<Response>(this.module.updateState(JSON.stringify(changes))), "updateState");
   }
 
   // The held record as the module sees it (diagnostics and tests).
   heldState(): unknown {
-    return JSON.parse(this.module.heldState());
+    return parsed<unknown>(this.module.heldState());
   }
 
   release(): void {
@@ -113,7 +121,7 @@ export class Engine {
   }
 
   operations(): string[] {
-    return JSON.parse(this.module.listOperations()) as string[];
+    return parsed<string[]>(this.module.listOperations());
   }
 
   coreVersion(): string {
