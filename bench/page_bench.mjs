@@ -59,6 +59,11 @@ async function measureInPage({ text, ical }) {
     thirteen: time(15, () => store.batch(months.map((month) => ({ op: "computeMonth", args: [month], withState: true })))),
     ical: time(15, () => engine.call("parseVacationICal", [ical])),
     normalize: time(10, () => store.adopt("normalizeState")),
+    // The same two calls once the browser has had time to compile the engine's hot code in its optimising
+    // tier: the figures above fall while much of it still runs as baseline code, which on two busy cores
+    // takes a second or more of the engine's work to change.
+    monthLater: time(400, () => store.call("computeMonth", ["oktober"])).slice(300),
+    overviewLater: time(40, () => store.call("computeOverview")).slice(20),
   };
 }
 
@@ -156,6 +161,8 @@ try {
   line("computeOverview", figures.overview, "BM_HeldComputeOverview");
   line("13 months (warnings collection)", figures.thirteen, "BM_HeldThirteenMonths");
   line("normalizeState (held record, adopted)", figures.normalize, "BM_HeldNormalizeState");
+  line("computeMonth, runs 301–400", figures.monthLater, "BM_HeldComputeMonth");
+  line("computeOverview, runs 21–40", figures.overviewLater, "BM_HeldComputeOverview");
   line(`iCal read (${(icalText.length / 1024).toFixed(0)} KB, 15 years)`, figures.ical, "BM_ParseVacationICal");
   line(`month view: redraw after a time edit`, monthView.edit);
   line(`month view: first draw of a month`, monthView.draw);
