@@ -1,10 +1,13 @@
 // The page's entry into the engine: the same request protocol as arvelo-engine, as text, and the state
 // record the page works on, kept here between requests so it crosses once.
-// Answers cross as UTF-8 bytes in the module's memory, which the page decodes with the browser's own
-// TextDecoder: embind's string return walks every byte in script twice, as long as the engine took to compute.
+// Texts cross as UTF-8 bytes in the module's memory, which the page encodes and decodes with the browser's
+// own TextEncoder and TextDecoder: embind's string conversions walk every character in script, for a large
+// answer as long as the engine took to compute it.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include <emscripten/bind.h>
@@ -29,11 +32,26 @@ emscripten::val answer(std::string text) {
     return emscripten::val(emscripten::typed_memory_view(kept.size(), reinterpret_cast<const std::uint8_t*>(kept.data())));
 }
 
-emscripten::val request(const std::string& text) { return answer(held().handle(text, fallbackClock).text); }
+// Where the page writes its next text: room for `size` bytes. It keeps its largest size, so a record's
+// upload is not followed by a new allocation for every request.
+std::string& input() {
+    static std::string text;
+    return text;
+}
 
-emscripten::val loadState(const std::string& text) { return answer(held().load(text).text); }
+emscripten::val inputBuffer(std::size_t size) {
+    if (input().size() < size) input().resize(size);
+    return emscripten::val(emscripten::typed_memory_view(size, reinterpret_cast<std::uint8_t*>(input().data())));
+}
 
-emscripten::val updateState(const std::string& text) { return answer(held().update(text).text); }
+// The first `length` bytes the page wrote.
+std::string_view written(std::size_t length) { return std::string_view(input()).substr(0, length); }
+
+emscripten::val request(std::size_t length) { return answer(held().handle(written(length), fallbackClock).text); }
+
+emscripten::val loadState(std::size_t length) { return answer(held().load(written(length)).text); }
+
+emscripten::val updateState(std::size_t length) { return answer(held().update(written(length)).text); }
 
 emscripten::val heldState() { return answer(held().text()); }
 
@@ -44,6 +62,7 @@ emscripten::val listOperations() { return answer(nlohmann::json(arvelo::bindings
 }  // namespace
 
 EMSCRIPTEN_BINDINGS(arvelo_engine) {
+    emscripten::function("inputBuffer", &inputBuffer);
     emscripten::function("request", &request);
     emscripten::function("loadState", &loadState);
     emscripten::function("updateState", &updateState);

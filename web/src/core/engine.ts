@@ -2,11 +2,13 @@
 // The module keeps the current state record between calls: it crosses whole once (`load`, `adopt`) and
 // afterwards only as changes (`update`); `callWithState` lends the held record to an operation.
 
-// Answers are UTF-8 bytes in the module's memory, valid until its next call.
+// Texts cross as UTF-8 bytes in the module's memory: the page writes a text into `inputBuffer` and names its
+// length; answers are valid until the module's next call.
 export interface EngineModule {
-  request(text: string): Uint8Array;
-  loadState(text: string): Uint8Array;
-  updateState(text: string): Uint8Array;
+  inputBuffer(size: number): Uint8Array;
+  request(length: number): Uint8Array;
+  loadState(length: number): Uint8Array;
+  updateState(length: number): Uint8Array;
   heldState(): Uint8Array;
   clearState(): void;
   listOperations(): Uint8Array;
@@ -59,6 +61,7 @@ export function systemClock(date: Date = new Date()): Clock {
 
 type Response = { ok: true; result: unknown } | { ok: false; error: string };
 
+const encoder = new TextEncoder();
 const decoder = new TextDecoder();
 
 // Read at once: the next call of the module reuses the memory.
@@ -77,9 +80,15 @@ export class Engine {
     private readonly clock: () => Clock = systemClock,
   ) {}
 
+  // The text written into the module's memory; its length in bytes.
+  private write(text: string): number {
+    // At most three bytes for each UTF-16 code unit.
+    return encoder.encodeInto(text, this.module.inputBuffer(text.length * 3)).written;
+  }
+
   private send(request: object): Response {
     const { today, now } = this.clock();
-    return parsed<Response>(this.module.request(JSON.stringify({ ...request, today, now })));
+    return parsed<Response>(this.module.request(this.write(JSON.stringify({ ...request, today, now }))));
   }
 
   // An operation with all its arguments given here.
@@ -104,11 +113,11 @@ export class Engine {
   }
 
   load(record: object): void {
-    resultOf(parsed<Response>(this.module.loadState(JSON.stringify(record))), "loadState");
+    resultOf(parsed<Response>(this.module.loadState(this.write(JSON.stringify(record)))), "loadState");
   }
 
   update(changes: readonly StateChange[]): void {
-    resultOf(parsed<Response>(this.module.updateState(JSON.stringify(changes))), "updateState");
+    resultOf(parsed<Response>(this.module.updateState(this.write(JSON.stringify(changes)))), "updateState");
   }
 
   // The held record as the module sees it (diagnostics and tests).

@@ -32,7 +32,11 @@ test("a refused request becomes an EngineError with the engine's text", async ()
 test("every request carries the page's clock", async () => {
   const seen = [];
   const module = await createEngine({ wasmBinary });
-  const spy = { request: (text) => (seen.push(JSON.parse(text)), module.request(text)) };
+  let buffer;
+  const spy = {
+    inputBuffer: (size) => (buffer = module.inputBuffer(size)),
+    request: (length) => (seen.push(JSON.parse(new TextDecoder().decode(buffer.subarray(0, length)))), module.request(length)),
+  };
   const engine = await loadEngine(async () => spy, {}, () => ({ today: "2026-10-05", now: "2026-10-05T08:00:00.000Z" }));
   engine.coreVersion();
   assert.deepEqual(seen, [{ op: "coreVersion", args: [], today: "2026-10-05", now: "2026-10-05T08:00:00.000Z" }]);
