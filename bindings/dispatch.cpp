@@ -26,14 +26,17 @@ std::map<std::string, Handler> buildTable() {
     return table;
 }
 
-Response refused(const std::string& message) { return {false, "{\"ok\":false,\"error\":" + jsonText(json(message)) + "}"}; }
-
-Response answered(const json& result) {
-    Response response{true, "{\"ok\":true,\"result\":"};
-    appendJsonText(response.text, result);
+// {"ok": true, "result": VALUE} or {"ok": false, "error": VALUE}, the value written in place.
+Response respond(bool ok, const json& value) {
+    Response response{ok, ok ? "{\"ok\":true,\"result\":" : "{\"ok\":false,\"error\":"};
+    appendJsonText(response.text, value);
     response.text.push_back('}');
     return response;
 }
+
+Response refused(const std::string& message) { return respond(false, json(message)); }
+
+Response answered(const json& result) { return respond(true, result); }
 
 std::optional<json> parseRequest(std::string_view text, Response& refusal) {
     bool tooDeep = false;
