@@ -3,6 +3,7 @@
 #include <brotli/decode.h>
 
 #include <algorithm>
+#include <cctype>
 
 namespace arvelo::host {
 
@@ -53,21 +54,76 @@ std::vector<std::pair<std::string, std::string>> securityHeaders() {
     };
 }
 
-AssetResponse serveAsset(std::string_view target) {
+namespace {
+
+std::string_view trimmed(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+    return text;
+}
+
+bool equalsIgnoringCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+// A weight of zero ("q=0", "q=0.000") refuses the coding; any other weight, or none, accepts it.
+bool weightAccepts(std::string_view parameters) {
+    while (!parameters.empty()) {
+        const auto cut = parameters.find(';');
+        const std::string_view parameter = trimmed(parameters.substr(0, cut));
+        parameters = cut == std::string_view::npos ? std::string_view() : parameters.substr(cut + 1);
+        if (parameter.size() < 2 || std::tolower(static_cast<unsigned char>(parameter[0])) != 'q' ||
+            parameter[1] != '=') {
+            continue;
+        }
+        const std::string_view weight = trimmed(parameter.substr(2));
+        return !weight.empty() && weight.find_first_not_of("0.") != std::string_view::npos;
+    }
+    return true;
+}
+
+std::optional<std::string> decoded(const PackedAsset& asset) {
+    std::string body(asset.size, '\0');
+    std::size_t size = body.size();
+    const auto result =
+        BrotliDecoderDecompress(asset.packedSize, asset.data, &size, reinterpret_cast<uint8_t*>(body.data()));
+    if (result != BROTLI_DECODER_RESULT_SUCCESS || size != asset.size) return std::nullopt;
+    return body;
+}
+
+}  // namespace
+
+bool acceptsBrotli(std::string_view acceptEncoding) {
+    while (!acceptEncoding.empty()) {
+        const auto cut = acceptEncoding.find(',');
+        const std::string_view item = acceptEncoding.substr(0, cut);
+        acceptEncoding = cut == std::string_view::npos ? std::string_view() : acceptEncoding.substr(cut + 1);
+        const auto parameters = item.find(';');
+        if (!equalsIgnoringCase(trimmed(item.substr(0, parameters)), "br")) continue;
+        return parameters == std::string_view::npos || weightAccepts(item.substr(parameters + 1));
+    }
+    return false;
+}
+
+AssetResponse serveAsset(std::string_view target, AssetEncoding encoding) {
     AssetResponse response;
     response.headers = securityHeaders();
     const std::string path = assetPathOf(target);
     const auto& table = packedAssets();
     auto found = std::find_if(table.begin(), table.end(), [&](const PackedAsset& a) { return path == a.path; });
     if (found != table.end()) {
-        std::string body(found->size, '\0');
-        std::size_t decoded = body.size();
-        auto result = BrotliDecoderDecompress(found->packedSize, found->data, &decoded,
-                                              reinterpret_cast<uint8_t*>(body.data()));
-        if (result == BROTLI_DECODER_RESULT_SUCCESS && decoded == found->size) {
+        // Packed bytes are sent without decoding them first: the build's tests decode every stream.
+        std::optional<std::string> body = encoding == AssetEncoding::Brotli
+                                              ? std::string(reinterpret_cast<const char*>(found->data), found->packedSize)
+                                              : decoded(*found);
+        if (body) {
             response.status = 200;
             response.contentType = std::string(mimeTypeFor(path));
-            response.body = std::move(body);
+            response.body = std::move(*body);
+            response.headers.emplace_back("Vary", "Accept-Encoding");
+            if (encoding == AssetEncoding::Brotli) response.headers.emplace_back("Content-Encoding", "br");
             return response;
         }
     }

@@ -44,8 +44,16 @@ struct AssetResponse {
     std::vector<std::pair<std::string, std::string>> headers;  // sent on every answer, 404 included
 };
 
-// Looks the target up and decompresses it. A missing asset (or a damaged one) is a 404.
-AssetResponse serveAsset(std::string_view target);
+// How a found file's bytes are sent: as they are, or as the brotli stream they are packed in, which a client
+// that accepts it gets without the file being compressed again for each request.
+enum class AssetEncoding { Identity, Brotli };
+
+// Whether an Accept-Encoding value names "br" with a weight above zero.
+bool acceptsBrotli(std::string_view acceptEncoding);
+
+// Looks the target up and gives it in `encoding`. A missing asset is a 404, always as text, and so is one whose
+// stream does not decode when it is decoded.
+AssetResponse serveAsset(std::string_view target, AssetEncoding encoding = AssetEncoding::Identity);
 
 std::vector<std::string> assetPaths();
 

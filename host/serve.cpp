@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 #include <iostream>
+#include <memory>
 #include <thread>
 
 #include "assets.hpp"
@@ -63,10 +64,22 @@ int runServe(const ServeOptions& options) {
     });
     // HEAD answers with the same headers as GET; the server leaves the body out.
     server.Get(".*", [](const httplib::Request& request, httplib::Response& response) {
-        AssetResponse asset = serveAsset(request.path);
+        const auto encoding = acceptsBrotli(request.get_header_value("Accept-Encoding")) ? AssetEncoding::Brotli
+                                                                                          : AssetEncoding::Identity;
+        AssetResponse asset = serveAsset(request.path, encoding);
         response.status = asset.status;
         for (const auto& [name, value] : asset.headers) response.set_header(name, value);
-        response.set_content(std::move(asset.body), asset.contentType);
+        if (asset.status != 200 || asset.body.empty()) {
+            response.set_content(std::move(asset.body), asset.contentType);
+            return;
+        }
+        // A file goes out as the bytes given: a body set as content would be compressed again for every
+        // request (at brotli's slowest level, a third of a second for the page's script bundle).
+        auto body = std::make_shared<const std::string>(std::move(asset.body));
+        response.set_content_provider(body->size(), asset.contentType,
+                                      [body](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                                          return sink.write(body->data() + offset, length);
+                                      });
     });
     server.set_error_handler([](const httplib::Request&, httplib::Response& response) {
         // Keep our own 404 body; only give other errors a short text. Errors carry the same headers as files.

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <brotli/decode.h>
+
 #include <algorithm>
 
 #include "assets.hpp"
@@ -76,4 +78,50 @@ TEST(Assets, PolicyIsSentOnEveryAnswer) {
         ASSERT_NE(header, response.headers.end()) << target;
         EXPECT_EQ(header->second, expected);
     }
+}
+
+TEST(Assets, AcceptEncodingNamesBrotli) {
+    struct Case {
+        const char* value;
+        bool accepts;
+    } cases[] = {
+        {"gzip, deflate, br, zstd", true}, {"br", true},           {" BR ;q=0.5", true},      {"gzip;q=1.0, br;q=1", true},
+        {"", false},                       {"gzip, deflate", false}, {"br;q=0", false},       {"br; q=0.000", false},
+        {"brotli", false},                 {"xbr, gzip", false},   {"gzip;br", false},        {"*", false},
+        {"br;level=5", true},              {"br;q=", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(acceptsBrotli(c.value), c.accepts) << '"' << c.value << '"';
+}
+
+TEST(Assets, BrotliAnswerIsThePackedStream) {
+    auto header = [](const AssetResponse& response, std::string_view name) -> std::string {
+        for (const auto& [key, value] : response.headers) {
+            if (key == name) return value;
+        }
+        return "(none)";
+    };
+    for (const auto& asset : packedAssets()) {
+        const auto packed = serveAsset(asset.path, AssetEncoding::Brotli);
+        const auto plain = serveAsset(asset.path);
+        ASSERT_EQ(packed.status, 200) << asset.path;
+        EXPECT_EQ(packed.contentType, plain.contentType) << asset.path;
+        EXPECT_EQ(header(packed, "Content-Encoding"), "br") << asset.path;
+        EXPECT_EQ(header(plain, "Content-Encoding"), "(none)") << asset.path;
+        EXPECT_EQ(header(packed, "Vary"), "Accept-Encoding") << asset.path;
+        EXPECT_EQ(header(plain, "Vary"), "Accept-Encoding") << asset.path;
+
+        std::string decoded(plain.body.size(), '\0');
+        std::size_t size = decoded.size();
+        ASSERT_EQ(BrotliDecoderDecompress(packed.body.size(), reinterpret_cast<const uint8_t*>(packed.body.data()),
+                                          &size, reinterpret_cast<uint8_t*>(decoded.data())),
+                  BROTLI_DECODER_RESULT_SUCCESS)
+            << asset.path;
+        EXPECT_EQ(size, plain.body.size()) << asset.path;
+        EXPECT_EQ(decoded, plain.body) << asset.path;
+    }
+    // A missing file stays a readable text whatever the client accepts.
+    const auto missing = serveAsset("/nope.js", AssetEncoding::Brotli);
+    EXPECT_EQ(missing.status, 404);
+    EXPECT_EQ(missing.body, "Nicht gefunden: /nope.js\n");
+    EXPECT_EQ(header(missing, "Content-Encoding"), "(none)");
 }

@@ -2,9 +2,10 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { connect } from "node:net";
+import { brotliDecompressSync } from "node:zlib";
 import { startServe } from "./harness.mjs";
 
-// One request over a raw socket; answers the status line, the header lines and the body's length.
+// One request over a raw socket; answers the status line, the header lines and the body.
 function rawRequest(address, text) {
   const { hostname, port } = new URL(address);
   return new Promise((resolve, reject) => {
@@ -16,7 +17,8 @@ function rawRequest(address, text) {
       const all = Buffer.concat(chunks);
       const split = all.indexOf("\r\n\r\n");
       const [status, ...headers] = all.subarray(0, split).toString("latin1").split("\r\n");
-      resolve({ status, headers, bodyLength: all.length - split - 4 });
+      const body = all.subarray(split + 4);
+      resolve({ status, headers, body, bodyLength: body.length });
     });
   });
 }
@@ -87,6 +89,38 @@ test("serve mode answers only its own address, whole files only, and errors with
   const foreign = await rawRequest(server.address, `GET /index.html HTTP/1.1\r\nHost: example.org:${new URL(server.address).port}\r\nConnection: close\r\n\r\n`);
   assert.match(foreign.status, / 421 /);
   assert.ok(foreign.headers.includes(`Content-Security-Policy: ${POLICY}`));
+});
+
+test("files go out brotli-packed to clients that accept it, and as they are to others", async (t) => {
+  const server = await startServe();
+  t.after(() => server.stop());
+  const { host } = new URL(server.address);
+  const get = (path, accept, method = "GET") =>
+    rawRequest(server.address, `${method} ${path} HTTP/1.1\r\nHost: ${host}\r\nAccept-Encoding: ${accept}\r\nConnection: close\r\n\r\n`);
+  const header = (answer, name) =>
+    answer.headers.find((line) => line.toLowerCase().startsWith(`${name.toLowerCase()}:`))?.replace(/^[^:]*:\s*/, "");
+
+  for (const path of ["/js/main.bundle.js", "/engine.wasm", "/styles.css", "/index.html"]) {
+    const plain = await get(path, "gzip, deflate");
+    const refused = await get(path, "gzip, br;q=0");
+    const packed = await get(path, "gzip, deflate, br");
+    for (const answer of [plain, refused, packed]) {
+      assert.match(answer.status, / 200 /, path);
+      assert.equal(header(answer, "vary"), "Accept-Encoding", path);
+      assert.equal(Number(header(answer, "content-length")), answer.bodyLength, path);
+    }
+    // Neither the stored file nor the packed stream is compressed again on the way out.
+    assert.equal(header(plain, "content-encoding"), undefined, path);
+    assert.equal(header(refused, "content-encoding"), undefined, path);
+    assert.deepEqual(refused.body, plain.body, path);
+    assert.equal(header(packed, "content-encoding"), "br", path);
+    assert.ok(packed.bodyLength < plain.bodyLength, path);
+    assert.deepEqual(brotliDecompressSync(packed.body), plain.body, path);
+
+    const head = await get(path, "br", "HEAD");
+    assert.equal(Number(header(head, "content-length")), packed.bodyLength, path);
+    assert.equal(head.bodyLength, 0, path);
+  }
 });
 
 test("clients that stall in their headers do not hold up the browser", async (t) => {
