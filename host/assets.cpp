@@ -68,12 +68,18 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b) {
            });
 }
 
+// The next item of a list, trimmed; `list` keeps what follows its separator.
+std::string_view nextItem(std::string_view& list, char separator) {
+    const auto cut = list.find(separator);
+    const std::string_view item = list.substr(0, cut);
+    list = cut == std::string_view::npos ? std::string_view() : list.substr(cut + 1);
+    return trimmed(item);
+}
+
 // A weight of zero ("q=0", "q=0.000") refuses the coding; any other weight, or none, accepts it.
 bool weightAccepts(std::string_view parameters) {
     while (!parameters.empty()) {
-        const auto cut = parameters.find(';');
-        const std::string_view parameter = trimmed(parameters.substr(0, cut));
-        parameters = cut == std::string_view::npos ? std::string_view() : parameters.substr(cut + 1);
+        const std::string_view parameter = nextItem(parameters, ';');
         if (parameter.size() < 2 || std::tolower(static_cast<unsigned char>(parameter[0])) != 'q' ||
             parameter[1] != '=') {
             continue;
@@ -97,12 +103,9 @@ std::optional<std::string> decoded(const PackedAsset& asset) {
 
 bool acceptsBrotli(std::string_view acceptEncoding) {
     while (!acceptEncoding.empty()) {
-        const auto cut = acceptEncoding.find(',');
-        const std::string_view item = acceptEncoding.substr(0, cut);
-        acceptEncoding = cut == std::string_view::npos ? std::string_view() : acceptEncoding.substr(cut + 1);
-        const auto parameters = item.find(';');
-        if (!equalsIgnoringCase(trimmed(item.substr(0, parameters)), "br")) continue;
-        return parameters == std::string_view::npos || weightAccepts(item.substr(parameters + 1));
+        std::string_view item = nextItem(acceptEncoding, ',');
+        // What is left of the item after its name are its parameters.
+        if (equalsIgnoringCase(nextItem(item, ';'), "br")) return weightAccepts(item);
     }
     return false;
 }
