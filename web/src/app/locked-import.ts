@@ -2,6 +2,7 @@
 
 import { BACKUP_PASSWORD_TEXT, isEncryptedBackup, readBackupFile, validateEncryptedBackup } from "./backup.js";
 import { byId } from "./dom.js";
+import { bindFileButton } from "./ui/file-button.js";
 import { engine, isStorageFull } from "./session.js";
 import { keepUnreadableState, replaceStoredRecords } from "./stored-records.js";
 import { requestPasswordDialog } from "./ui/dialog.js";
@@ -25,16 +26,9 @@ async function importWhileLocked(file: File): Promise<void> {
 }
 
 export function bindLockedImport(): void {
-  const input = byId<HTMLInputElement>("authImportBackup");
-  input.addEventListener("change", () => {
-    const file = input.files?.[0];
-    if (!file) return;
-    void importWhileLocked(file)
-      .catch((error: unknown) => {
-        byId("authStatus").textContent = error instanceof Error && error.message ? error.message : "Backup konnte nicht importiert werden";
-      })
-      .finally(() => {
-        input.value = "";
-      });
+  bindFileButton(byId<HTMLButtonElement>("authImportBackupButton"), byId<HTMLInputElement>("authImportBackup"), (file) => {
+    void importWhileLocked(file).catch((error: unknown) => {
+      byId("authStatus").textContent = error instanceof Error && error.message ? error.message : "Backup konnte nicht importiert werden";
+    });
   });
 }

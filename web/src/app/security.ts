@@ -38,9 +38,12 @@ function writeMeta(meta: AuthMeta): void {
   localStorage.setItem(AUTH_META_KEY, JSON.stringify(meta));
 }
 
-function field(id: string, label: string, type = "password", placeholder = ""): TemplateResult {
-  return html`<label class="field"><span>${label}</span>
-    <input id=${id} type=${type} autocomplete=${type === "password" ? "new-password" : "off"} placeholder=${placeholder}></label>`;
+// Passwords are hidden; questions and answers are plain text.
+function field(id: string, label: string, kind: "password" | "text" = "password", placeholder = ""): TemplateResult {
+  const input = kind === "password"
+    ? html`<input id=${id} type="password" autocomplete="new-password" placeholder=${placeholder}>`
+    : html`<input id=${id} type="text" autocomplete="off" placeholder=${placeholder}>`;
+  return html`<label class="field"><span>${label}</span>${input}</label>`;
 }
 
 function value(container: HTMLElement, id: string): string {

@@ -11,6 +11,7 @@ import {
   validateEncryptedBackup,
 } from "./backup.js";
 import { byId } from "./dom.js";
+import { bindFileButton } from "./ui/file-button.js";
 import { changedDrafts, clearTemporaryDrafts, confirmDiscardDrafts } from "./drafts.js";
 import { lockApp } from "./lock.js";
 import { replaceStoredRecords } from "./stored-records.js";
@@ -86,14 +87,8 @@ export function bindStoragePanel(ctx: StoragePanelContext): void {
   byId("exportJson").addEventListener("click", () => {
     void exportBackup().catch((error: unknown) => setStatus(error instanceof Error && error.message ? error.message : "Backup konnte nicht exportiert werden"));
   });
-  const input = byId<HTMLInputElement>("importJson");
-  input.addEventListener("change", () => {
-    const file = input.files?.[0];
-    if (!file) return;
-    void importBackup(file, ctx)
-      .catch((error: unknown) => setStatus(error instanceof Error && error.message ? error.message : "Backup konnte nicht importiert werden"))
-      .finally(() => {
-        input.value = "";
-      });
+  bindFileButton(byId<HTMLButtonElement>("importJsonButton"), byId<HTMLInputElement>("importJson"), (file) => {
+    void importBackup(file, ctx).catch((error: unknown) =>
+      setStatus(error instanceof Error && error.message ? error.message : "Backup konnte nicht importiert werden"));
   });
 }

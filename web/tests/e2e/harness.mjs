@@ -35,14 +35,16 @@ export async function startServe() {
   };
 }
 
-export async function launchBrowser() {
+// `locale` is the browser's language, German unless a test asks for another one.
+export async function launchBrowser({ locale = "de-DE" } = {}) {
   const profile = await mkdtemp(join(tmpdir(), "arvelo-chromium-"));
   const context = await chromium.launchPersistentContext(profile, {
     executablePath: "/usr/bin/chromium",
     headless: true,
     viewport: { width: 1280, height: 860 },
-    locale: "de-DE",
+    locale,
     args: [
+      `--lang=${locale}`,
       "--no-sandbox",
       "--disable-gpu",
       "--disable-quic",
@@ -75,11 +77,11 @@ export async function printedText(page, name) {
 }
 
 // One server and one browser for a test file, started before its tests and stopped after them.
-export function useServerAndBrowser(hooks) {
+export function useServerAndBrowser(hooks, browserOptions = {}) {
   const shared = {};
   hooks.before(async () => {
     shared.server = await startServe();
-    shared.browser = await launchBrowser();
+    shared.browser = await launchBrowser(browserOptions);
   });
   hooks.after(async () => {
     await shared.browser?.close();

@@ -1,19 +1,24 @@
-// Time-of-day fields: plain text fields that take what people type ("7:30", "7.30", "0730", "730") and
-// show it as HH:MM once the field is left. A text field behaves the same in every browser and locale,
-// where the browser's own time control may ask for AM/PM.
+// Time-of-day fields: plain text fields that take what people type ("8", "7:30", "13.40", "1340") and show
+// it as HH:MM once the field is left. A text field behaves the same in every browser and locale, where the
+// browser's own time control may ask for AM/PM. A text that is no time of day stays for correction and
+// the field is marked with what it expects.
 
-import { html, type TemplateResult } from "../../vendor/lit-html/lit-html.js";
+import { html, nothing, type TemplateResult } from "../../vendor/lit-html/lit-html.js";
 import { live } from "../../vendor/lit-html/directives/live.js";
+import { readTimeOfDay, TIME_MESSAGE } from "./german.js";
 
 // The typed text as HH:MM where it reads as a time of day; anything else stays as typed (trimmed), so
 // the rules that check times can refuse it.
 export function normalizeTimeText(text: string): string {
-  const match = /^(\d{1,2})[:.]?(\d{2})$/.exec(text.trim());
-  return match ? `${match[1]!.padStart(2, "0")}:${match[2]}` : text.trim();
+  return readTimeOfDay(text) ?? text.trim();
+}
+
+export function isUnreadableTime(text: string): boolean {
+  return readTimeOfDay(text) === null;
 }
 
 export interface TimeFieldOptions {
-  id?: string;
+  id: string;
   label: string;
   value: string;
   className?: string;
@@ -23,13 +28,31 @@ export interface TimeFieldOptions {
   change(input: HTMLInputElement): void;
 }
 
+// The mark of a field whose text is no time, set in place because a refused pair is not redrawn.
+function markTime(input: HTMLInputElement): void {
+  const error = document.getElementById(`${input.id}-error`);
+  const unreadable = isUnreadableTime(input.value);
+  if (unreadable) {
+    input.setAttribute("aria-invalid", "true");
+    input.setAttribute("aria-describedby", `${input.id}-error`);
+  } else {
+    input.removeAttribute("aria-invalid");
+    input.removeAttribute("aria-describedby");
+  }
+  if (error) error.hidden = !unreadable;
+}
+
 export function timeField(options: TimeFieldOptions): TemplateResult {
+  const unreadable = isUnreadableTime(options.value);
+  const errorId = `${options.id}-error`;
   return html`<input type="text" inputmode="numeric" maxlength="5" autocomplete="off"
-    class=${`time-field ${options.className ?? ""}`.trim()} id=${options.id ?? ""} aria-label=${options.label}
+    class=${`time-field ${options.className ?? ""}`.trim()} id=${options.id} aria-label=${options.label}
+    aria-invalid=${unreadable ? "true" : nothing} aria-describedby=${unreadable ? errorId : nothing}
     placeholder=${options.placeholder ?? "HH:MM"} ?disabled=${options.disabled === true} .value=${live(options.value)}
     @change=${(event: Event) => {
       const input = event.target as HTMLInputElement;
       input.value = normalizeTimeText(input.value);
+      markTime(input);
       options.change(input);
-    }} />`;
+    }} /><span class="field-error" id=${errorId} ?hidden=${!unreadable}>${TIME_MESSAGE}</span>`;
 }

@@ -10,6 +10,7 @@ import { alertDialog, confirmDialog } from "../ui/dialog.js";
 import { shownValue } from "../ui/fields.js";
 import { closeMenu, menuButton } from "../ui/menu.js";
 import { timeField } from "../ui/time.js";
+import { numberField } from "../ui/typed-field.js";
 import { dayMarkClasses, renderMonthSheet, type MonthDay, type MonthSheetFigures } from "../ui/month-sheet.js";
 
 export interface MonthContext {
@@ -258,16 +259,16 @@ function changeText(id: string, field: "activity" | "note", value: string): void
   void saveState();
 }
 
-function changePaidPlusHours(input: HTMLInputElement): void {
-  if (!context || lastFigures?.readOnly) return;
-  let value = input.value.trim() === "" ? 0 : Number(input.value);
-  if (!Number.isFinite(value)) return;
-  if (value < 0) {
-    value = 0;
-    input.value = "0";
-  }
+// A paid-out amount above this is a typing error.
+const PAID_PLUS_LIMIT = { value: 500, message: "Bitte höchstens 500 Stunden eingeben." };
+
+// Negative values are stored as 0, and the field then shows "0".
+function changePaidPlusHours(typed: number): number {
+  const value = Math.max(0, typed);
+  if (!context || lastFigures?.readOnly) return lastFigures?.paidPlusHours ?? 0;
   store.set(["monthSettings", context.activeMonth(), "paidPlusHours"], value);
   void saveState();
+  return value;
 }
 
 // ---------------------------------------------------------------- fill-in commands
@@ -395,9 +396,9 @@ function entryRow(entry: Entry, day: Day, figures: Figures, first: TemplateResul
       @change=${(event: Event) => changeAssignment(entry.id, event.target as HTMLSelectElement)}>
       ${optionsSelecting(known ? entry.assignment! : "")}
     </select></td>
-    <td>${timeField({ className: "entry-from", label: `Von ${where}`, disabled: readOnly,
+    <td>${timeField({ id: `from-${entry.id}`, className: "entry-from", label: `Von ${where}`, disabled: readOnly,
       value: draft ? draft.from : (entry.from ?? ""), change: (input) => changeTimes(entry.id, input.closest("tr")!) })}</td>
-    <td>${timeField({ className: "entry-to", label: `Bis ${where}`, disabled: readOnly,
+    <td>${timeField({ id: `to-${entry.id}`, className: "entry-to", label: `Bis ${where}`, disabled: readOnly,
       value: draft ? draft.to : (entry.to ?? ""), change: (input) => changeTimes(entry.id, input.closest("tr")!) })}</td>
     <td class="pause-cell">${cells ? lines(cells.pause) : "-"}</td>
     <td class="duration-cell"><span class="cell-line strong">${cells?.hoursText ?? "0,00 h"}</span>${cells ? lines(cells.duration) : nothing}</td>
@@ -569,10 +570,8 @@ export function renderMonth(ctx: MonthContext): void {
           @click=${() => fillIn(ctx, true, (n) => `${n} Einträge ergänzt`)}>Alles ergänzen</button>
       </div>
       <div class="month-controls">
-        <label class="field narrow-field"><span>ausbezahlte Plusstunden</span>
-          <input type="number" id="paidPlusHours" min="0" step="0.01" ?disabled=${readOnly}
-            .value=${live(shownValue("paidPlusHours", figures.paidPlusHours))}
-            @input=${(event: Event) => changePaidPlusHours(event.target as HTMLInputElement)}></label>
+        ${numberField({ id: "paidPlusHours", label: "ausbezahlte Plusstunden", stored: figures.paidPlusHours, empty: 0,
+          max: PAID_PLUS_LIMIT, disabled: readOnly, className: "narrow-field", accept: changePaidPlusHours })}
         <label class="check"><input type="checkbox" id="monthRelevantOnly" .checked=${live(monthViewState.relevantOnly)}
           @change=${(event: Event) => {
             monthViewState.relevantOnly = (event.target as HTMLInputElement).checked;

@@ -13,6 +13,7 @@ import { currentState, engine, saveState, setStatus, store } from "../session.js
 import { answerButtons, scaleGuide, type ScaleOption } from "../ui/answers.js";
 import { confirmDialog } from "../ui/dialog.js";
 import { tabBar } from "../ui/tabs.js";
+import { dateField, forgetRefused } from "../ui/typed-field.js";
 import { printExport, registerPrintDocument, renderPrintHeader } from "../ui/print.js";
 import { printPerson, registerExportCard, type ExportOption } from "./export.js";
 import {
@@ -255,6 +256,7 @@ async function openForm(type: string, entryId = ""): Promise<void> {
     }
     state.dirty = false;
     state.error = "";
+    forgetRefused("observationDate");
     resetStudentView();
     state.view = "form";
     redraw();
@@ -600,8 +602,10 @@ function renderFormContent(): TemplateResult {
             <select id="observationPerson" @change=${(event: Event) => chooseDraftPerson((event.target as HTMLSelectElement).value)}>
               ${data.options.map((option) => html`<option value=${option.id} ?selected=${option.id === draft.studentId}>${option.label}</option>`)}
             </select></label>`}
-      <label class="field"><span>Datum</span>
-        <input type="date" id="observationDate" .value=${draft.date ?? ""} @change=${(event: Event) => changeDate((event.target as HTMLInputElement).value)}></label>
+      ${dateField({ id: "observationDate", label: "Datum", stored: draft.date ?? "", accept: (date) => {
+        changeDate(date);
+        return date;
+      } })}
       ${periodField(draft, sheet)}
     </div>
     ${observationViewState.error ? html`<p class="warning-text" role="alert">${observationViewState.error}</p>` : nothing}

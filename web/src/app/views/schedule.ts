@@ -8,7 +8,8 @@ import { byId } from "../dom.js";
 import { engine, saveState, setStatus, store, syncTimetableChildren } from "../session.js";
 import { confirmDialog } from "../ui/dialog.js";
 import { shownValue } from "../ui/fields.js";
-import { normalizeTimeText } from "../ui/time.js";
+import { normalizeTimeText, timeField } from "../ui/time.js";
+import { dateField, numberField } from "../ui/typed-field.js";
 
 export interface ScheduleContext {
   render(): void;
@@ -85,6 +86,11 @@ function shown(id: string, stored: unknown): string {
   return shownValue(id, stored, slotDrafts);
 }
 
+// A row whose pair is not stored: its typed times wait in the drafts and count nowhere.
+function isUnsaved(base: string): boolean {
+  return slotDrafts.has(`${base}-from`) || slotDrafts.has(`${base}-to`);
+}
+
 
 function isTime(text: string): boolean {
   return engine().call<number | null>("timeToMinutes", [text]) !== null;
@@ -122,7 +128,7 @@ function onSlot(period: Period, child: Child, week: WeekKey, day: string, row: H
     return;
   } else if (!isTime(from) || !isTime(to)) {
     keepTyped();
-    setStatus("Stundenplanzeit nicht gespeichert: Uhrzeiten bitte als HH:MM eingeben.");
+    setStatus("Stundenplanzeit nicht gespeichert: Uhrzeiten bitte wie 8, 13.40 oder 13:40 eingeben.");
     ctx.render();
     return;
   } else {
@@ -138,29 +144,34 @@ function onSlot(period: Period, child: Child, week: WeekKey, day: string, row: H
   ctx.render();
 }
 
-function onLeadLag(period: Period, child: Child, key: "preLeadMinutes" | "postLeadMinutes", input: HTMLInputElement, ctx: ScheduleContext): void {
-  const minutes = engine().call<number>("normalizeLeadLagMinutes", [input.value.trim() === "" ? 0 : Number(input.value)]);
-  input.value = String(minutes);
+// Rounded and held to 0..15 by the engine; the field then shows what was stored.
+function onLeadLag(period: Period, child: Child, key: "preLeadMinutes" | "postLeadMinutes", typed: number, ctx: ScheduleContext): number {
+  const minutes = engine().call<number>("normalizeLeadLagMinutes", [typed]);
   const p = periodIndex(period.id);
   const c = p < 0 ? -1 : childIndex(periods()[p]!, child.id);
-  if (c < 0) return;
+  if (c < 0) return child[key];
   store.set(["schedulePeriods", p, "children", c, key], minutes);
   void saveState();
   ctx.render();
+  return minutes;
 }
 
-function onPeriodField(period: Period, key: "label" | "validFrom" | "validTo", input: HTMLInputElement, ctx: ScheduleContext): void {
+function onPeriodLabel(period: Period, text: string): void {
   const p = periodIndex(period.id);
   if (p < 0) return;
-  if (key === "label") {
-    store.set(["schedulePeriods", p, "label"], input.value);
-  } else {
-    const value = engine().call<boolean>("isValidIsoDateString", [input.value]) ? input.value : "";
-    store.set(["schedulePeriods", p, key], value);
-    if (key === "validFrom" && !value) setStatus("Warnung: Beim Stundenplan fehlt gültig von; Zeitraum bitte prüfen");
-  }
+  store.set(["schedulePeriods", p, "label"], text);
+  void saveState();
+}
+
+function onPeriodDate(period: Period, key: "validFrom" | "validTo", date: string, ctx: ScheduleContext): string {
+  const p = periodIndex(period.id);
+  if (p < 0) return period[key];
+  const value = engine().call<boolean>("isValidIsoDateString", [date]) ? date : "";
+  store.set(["schedulePeriods", p, key], value);
+  if (key === "validFrom" && !value) setStatus("Warnung: Beim Stundenplan fehlt gültig von; Zeitraum bitte prüfen");
   void saveState();
   ctx.render();
+  return value;
 }
 
 async function removePeriod(period: Period, ctx: ScheduleContext): Promise<void> {
@@ -209,7 +220,13 @@ function copyPrevious(ctx: ScheduleContext): void {
   ctx.render();
 }
 
+// A text that is no time stays marked in the field and is not stored; an emptied field means the default.
 function onCertificateTime(input: HTMLInputElement, ctx: ScheduleContext): void {
+  if (input.getAttribute("aria-invalid") === "true") {
+    slotDrafts.set(input.id, input.value);
+    return;
+  }
+  slotDrafts.delete(input.id);
   store.set(["certificateEndTime"], engine().call<string>("normalizeTimeOrDefault", [input.value, "10:40"]));
   store.set(["certificateDays"], store.call("computeCertificateDays"));
   void saveState();
@@ -234,30 +251,28 @@ function slotRow(period: Period, child: Child, week: WeekKey, row: ScheduleRowFi
   const enter = (event: KeyboardEvent) => {
     if (event.key === "Enter") commit(event.target as HTMLElement);
   };
-  const classes = ["slot-row", row.inherited ? "inherited" : "", row.conflictNote ? "conflict" : ""].filter(Boolean).join(" ");
+  const unsaved = isUnsaved(base);
+  const classes = ["slot-row", row.inherited ? "inherited" : "", row.conflictNote ? "conflict" : "", unsaved ? "unsaved" : ""]
+    .filter(Boolean).join(" ");
+  const kept = () => undefined;
   return html`<div class=${classes} @focusout=${left} @input=${edited} @keydown=${enter}>
     <span class="slot-day">${row.weekday}</span>
-    <input id=${`${base}-from`} type="text" inputmode="numeric" maxlength="5" aria-label=${`${row.weekday} ${weekLabel} von`}
-      placeholder=${row.placeholderFrom || "von"} .value=${live(shown(`${base}-from`, row.from))} />
-    <input id=${`${base}-to`} type="text" inputmode="numeric" maxlength="5" aria-label=${`${row.weekday} ${weekLabel} bis`}
-      placeholder=${row.placeholderTo || "bis"} .value=${live(shown(`${base}-to`, row.to))} />
+    ${timeField({ id: `${base}-from`, label: `${row.weekday} ${weekLabel} von`, placeholder: row.placeholderFrom || "von",
+      value: shown(`${base}-from`, row.from), change: kept })}
+    ${timeField({ id: `${base}-to`, label: `${row.weekday} ${weekLabel} bis`, placeholder: row.placeholderTo || "bis",
+      value: shown(`${base}-to`, row.to), change: kept })}
     <span class="slot-pause">${row.pauseMinutes === null ? "" : `Pause ${row.pauseMinutes} min`}</span>
     <span class="slot-hours">${row.hoursText}</span>
-    <span class="slot-note">${row.inherited ? "wie andere Woche" : ""}${row.conflictNote
-      ? html`<span class="conflict-note">${row.conflictNote}</span>`
-      : nothing}</span>
+    <span class="slot-note">${unsaved ? html`<span class="unsaved-note">nicht gespeichert, zählt nicht mit</span>` : nothing}${row.inherited
+      ? "wie andere Woche"
+      : ""}${row.conflictNote ? html`<span class="conflict-note">${row.conflictNote}</span>` : nothing}</span>
   </div>`;
 }
 
 function childBlock(period: Period, child: Child, figures: ScheduleChildFigures, ctx: ScheduleContext): TemplateResult {
-  const leadField = (key: "preLeadMinutes" | "postLeadMinutes", label: string) => {
-    const id = `${key}-${period.id}-${child.id}`;
-    return html`<label class="field narrow">
-      <span>${label}</span>
-      <input id=${id} type="number" min="0" max="15" step="1" .value=${live(shown(id, child[key] ?? 0))}
-        @change=${(event: Event) => onLeadLag(period, child, key, event.target as HTMLInputElement, ctx)} />
-    </label>`;
-  };
+  const leadField = (key: "preLeadMinutes" | "postLeadMinutes", label: string) =>
+    numberField({ id: `${key}-${period.id}-${child.id}`, label, stored: child[key] ?? 0, empty: 0, example: "10", className: "narrow",
+      accept: (minutes) => onLeadLag(period, child, key, minutes, ctx) });
   return html`<details class="child-block" open>
     <summary>
       <strong>${figures.name}</strong>
@@ -273,7 +288,8 @@ function childBlock(period: Period, child: Child, figures: ScheduleChildFigures,
     </div>
     ${(["evenWeek", "oddWeek"] as WeekKey[]).map(
       (week) => html`<details class="week-block" ?open=${week === "evenWeek"}>
-        <summary>${WEEK_TITLES[week]} · ${figures[week].hoursText}</summary>
+        <summary>${WEEK_TITLES[week]} · ${figures[week].hoursText}${figures[week].rows.some((row) =>
+          isUnsaved(`slot-${period.id}-${child.id}-${week}-${row.weekday}`)) ? " · ohne nicht gespeicherte Zeiten" : ""}</summary>
         ${figures[week].rows.map((row) => slotRow(period, child, week, row, ctx))}
       </details>`,
     )}
@@ -282,17 +298,17 @@ function childBlock(period: Period, child: Child, figures: ScheduleChildFigures,
 
 function periodSection(period: Period, count: number, ctx: ScheduleContext): TemplateResult {
   const figures = engine().call<{ children: ScheduleChildFigures[] }>("scheduleEditorFigures", [period]);
-  const field = (key: "label" | "validFrom" | "validTo", label: string, type: string) => {
-    const id = `period-${period.id}-${key}`;
-    return html`<label class="field">
-      <span>${label}</span>
-      <input id=${id} type=${type} .value=${live(shown(id, period[key]))}
-        @change=${(event: Event) => onPeriodField(period, key, event.target as HTMLInputElement, ctx)} />
-    </label>`;
-  };
+  const id = (key: "label" | "validFrom" | "validTo") => `period-${period.id}-${key}`;
+  const date = (key: "validFrom" | "validTo", label: string) =>
+    dateField({ id: id(key), label, stored: period[key], accept: (value) => onPeriodDate(period, key, value, ctx) });
   return html`<section class="panel schedule-period" aria-label=${period.label || "Stundenplan"}>
     <div class="period-head">
-      ${field("label", "Bezeichnung", "text")} ${field("validFrom", "gültig von", "date")} ${field("validTo", "gültig bis", "date")}
+      <label class="field">
+        <span>Bezeichnung</span>
+        <input id=${id("label")} type="text" .value=${live(shown(id("label"), period.label))}
+          @change=${(event: Event) => onPeriodLabel(period, (event.target as HTMLInputElement).value)} />
+      </label>
+      ${date("validFrom", "gültig von")} ${date("validTo", "gültig bis")}
       ${count > 1 ? html`<button type="button" class="danger-link" @click=${() => void removePeriod(period, ctx)}>Entfernen</button>` : nothing}
     </div>
     ${period.validFrom ? nothing : html`<p class="row-note missing">Warnung: Gültig-von-Datum fehlt; Stundenplanzeitraum bitte prüfen.</p>`}
@@ -318,11 +334,11 @@ export function renderSchedule(ctx: ScheduleContext): void {
       </section>
       <section class="panel" aria-labelledby="certificateTitle">
         <h3 id="certificateTitle">Zeugnisausgabe</h3>
-        <label class="field narrow">
-          <span>Uhrzeit</span>
-          <input id="certificateEndTime" type="time" .value=${live(shown("certificateEndTime", store.current.certificateEndTime))}
-            @change=${(event: Event) => onCertificateTime(event.target as HTMLInputElement, ctx)} />
-        </label>
+        <div class="field narrow">
+          <label for="certificateEndTime">Uhrzeit</label>
+          ${timeField({ id: "certificateEndTime", label: "Uhrzeit", value: shown("certificateEndTime", store.current.certificateEndTime),
+            change: (input) => onCertificateTime(input, ctx) })}
+        </div>
         <ul class="certificate-list">
           ${certificateDays.map(
             (day) => html`<li>

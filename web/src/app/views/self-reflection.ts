@@ -12,6 +12,7 @@ import { currentState, engine, saveState, setStatus, store } from "../session.js
 import { answerButtons, positionVariant, type ScaleOption } from "../ui/answers.js";
 import { confirmDialog } from "../ui/dialog.js";
 import { tabBar } from "../ui/tabs.js";
+import { dateField, forgetRefused } from "../ui/typed-field.js";
 import { printExport, registerPrintDocument, renderPrintHeader } from "../ui/print.js";
 import { printPerson, registerExportCard, type ExportOption } from "./export.js";
 
@@ -170,6 +171,7 @@ async function newReflection(type: string): Promise<void> {
   state.draft = null;
   ensureDraft();
   state.error = "";
+  forgetRefused("reflectionDate");
   state.view = "form";
   redraw();
   window.scrollTo(0, 0);
@@ -186,6 +188,7 @@ async function editReflection(id: string): Promise<void> {
   state.draft.answers ??= {};
   state.dirty = false;
   state.error = "";
+  forgetRefused("reflectionDate");
   state.view = "form";
   redraw();
 }
@@ -324,11 +327,11 @@ function renderFormContent(): TemplateResult {
       <button type="button" class="primary" @click=${() => void saveForm()}>Speichern</button>
     </div>
     <div class="form-grid reflection-fields">
-      <label class="field"><span>Datum</span>
-        <input type="date" id="reflectionDate" .value=${draft.date ?? ""} @input=${(event: Event) => {
-          draft.date = (event.target as HTMLInputElement).value;
-          markDirty();
-        }}></label>
+      ${dateField({ id: "reflectionDate", label: "Datum", stored: draft.date ?? "", accept: (date) => {
+        draft.date = date;
+        markDirty();
+        return date;
+      } })}
       <label class="field reflection-general-note"><span>Allgemeine Notiz</span>
         <textarea id="reflectionNote" rows="3" .value=${draft.note ?? ""} @input=${(event: Event) => {
           draft.note = (event.target as HTMLTextAreaElement).value;

@@ -9,7 +9,10 @@ import { live } from "../../vendor/lit-html/directives/live.js";
 import { byId } from "../dom.js";
 import { engine, saveState, setStatus, store, syncTimetableChildren as syncChildren } from "../session.js";
 import { confirmDialog } from "../ui/dialog.js";
+import { fileButton } from "../ui/file-button.js";
 import { shownValue as shown, tickedWeekdaysKeepingOne } from "../ui/fields.js";
+import { readGermanNumber } from "../ui/german.js";
+import { dateField, numberField } from "../ui/typed-field.js";
 
 // What the view needs from the frame, handed in so that it imports no other part of it.
 export interface SettingsContext extends SecurityContext {
@@ -75,17 +78,22 @@ function schoolYearLabel(year: number): string {
   return `${year}/${year + 1}`;
 }
 
-// Empty counts as 0; German commas are read as decimal points.
-function numberOf(text: string): number {
-  const value = Number(text.trim().replace(",", "."));
-  return text.trim() === "" || !Number.isFinite(value) ? 0 : value;
+// A stored number or numeric text; anything else counts as 0.
+function numberOf(stored: unknown): number {
+  const value = typeof stored === "number" ? stored : readGermanNumber(String(stored ?? ""));
+  return value !== null && Number.isFinite(value) ? value : 0;
 }
 
-function storeNonNegative(path: (string | number)[], input: HTMLInputElement): void {
-  const value = numberOf(input.value);
-  if (value < 0) input.value = "0";
-  store.set(path, Math.max(0, value));
+// Weekly hours and vacation days above these are typing errors, not contracts.
+const HOURS_LIMIT = { value: 60, message: "Bitte höchstens 60 Stunden pro Woche eingeben." };
+const VACATION_LIMIT = { value: 60, message: "Bitte höchstens 60 Urlaubstage eingeben." };
+
+// Negative values are stored as 0, and the field then shows "0".
+function storeNonNegative(path: (string | number)[], value: number): number {
+  const stored = Math.max(0, value);
+  store.set(path, stored);
   void saveState();
+  return stored;
 }
 
 // --- profile -------------------------------------------------------------------------------------------
@@ -124,14 +132,6 @@ function textField(id: string, label: string, path: (string | number)[], stored:
   </label>`;
 }
 
-function numberField(id: string, label: string, stored: unknown, onInput: (input: HTMLInputElement) => void, min?: number): TemplateResult {
-  return html`<label class="field">
-    <span>${label}</span>
-    <input id=${id} type="number" step="0.01" min=${min ?? nothing} .value=${live(shown(id, stored))}
-      @input=${(event: Event) => onInput(event.target as HTMLInputElement)} />
-  </label>`;
-}
-
 function profilePanel(ctx: SettingsContext): TemplateResult {
   const p = profile();
   const hint = weekdayHint();
@@ -140,18 +140,19 @@ function profilePanel(ctx: SettingsContext): TemplateResult {
     <div class="form-grid">
       ${textField("firstName", "Vorname", ["profile", "firstName"], p.firstName)}
       ${textField("lastName", "Nachname", ["profile", "lastName"], p.lastName)}
-      ${numberField("contractHours", "Standard-Vertragsstunden", p.contractHours, (input) =>
-        storeNonNegative(["profile", "contractHours"], input), 0)}
+      ${numberField({ id: "contractHours", label: "Standard-Vertragsstunden", stored: p.contractHours, empty: 0, max: HOURS_LIMIT,
+        accept: (value) => storeNonNegative(["profile", "contractHours"], value) })}
       <label class="field">
         <span>Arbeitstage/Woche</span>
         <input id="workDays" type="text" readonly .value=${live(String(p.workDays ?? ""))} />
       </label>
-      ${numberField("vacationDays", "Urlaubsanspruch/Tage", p.vacationDays, (input) =>
-        storeNonNegative(["profile", "vacationDays"], input), 0)}
-      ${numberField("openingBalance", "Startsaldo", p.openingBalance, (input) => {
-        store.set(["profile", "openingBalance"], numberOf(input.value));
+      ${numberField({ id: "vacationDays", label: "Urlaubsanspruch/Tage", stored: p.vacationDays, empty: 0, max: VACATION_LIMIT,
+        accept: (value) => storeNonNegative(["profile", "vacationDays"], value) })}
+      ${numberField({ id: "openingBalance", label: "Startsaldo", stored: p.openingBalance, empty: 0, accept: (value) => {
+        store.set(["profile", "openingBalance"], value);
         void saveState();
-      })}
+        return value;
+      } })}
     </div>
     <fieldset class=${`weekday-group${hint.missing ? " missing" : ""}`} aria-describedby="workdayHint">
       <legend>Arbeitstage für Sollzeit und Urlaub</legend>
@@ -231,17 +232,25 @@ function contractIndex(id: string): number {
   return contracts().findIndex((period) => period.id === id);
 }
 
-function onContractField(period: ContractPeriod, field: keyof ContractPeriod, input: HTMLInputElement): void {
+function onContractHours(period: ContractPeriod, value: number): unknown {
+  const index = contractIndex(period.id);
+  return index < 0 ? period.hoursPerWeek : storeNonNegative(["contractPeriods", index, "hoursPerWeek"], value);
+}
+
+function onContractDate(period: ContractPeriod, field: "validFrom" | "validTo", date: string): string {
+  const index = contractIndex(period.id);
+  if (index < 0) return period[field];
+  const value = engine().call<boolean>("isValidIsoDateString", [date]) ? date : "";
+  store.set(["contractPeriods", index, field], value);
+  if (field === "validFrom" && !value) setStatus("Warnung: Beim Vertragszeitraum fehlt gültig von; Zeitraum bitte prüfen");
+  void saveState();
+  return value;
+}
+
+function onContractLabel(period: ContractPeriod, text: string): void {
   const index = contractIndex(period.id);
   if (index < 0) return;
-  if (field === "hoursPerWeek") return storeNonNegative(["contractPeriods", index, "hoursPerWeek"], input);
-  if (field === "validFrom" || field === "validTo") {
-    const value = engine().call<boolean>("isValidIsoDateString", [input.value]) ? input.value : "";
-    store.set(["contractPeriods", index, field], value);
-    if (field === "validFrom" && !value) setStatus("Warnung: Beim Vertragszeitraum fehlt gültig von; Zeitraum bitte prüfen");
-  } else {
-    store.set(["contractPeriods", index, field], input.value);
-  }
+  store.set(["contractPeriods", index, "label"], text);
   void saveState();
 }
 
@@ -272,7 +281,7 @@ function addContract(ctx: SettingsContext): void {
   const fallback = store.call<string>("firstSchoolDayForSchoolYear");
   const start = engine().call<string>("nextDateAfterPeriods", [periods, fallback, `${year + 1}-08-31`]) || "";
   const weekdays = start ? store.call<number[]>("regularWorkweekDays", [start]) : [...profile().workWeekdays];
-  const hours = numberOf(String(profile().contractHours ?? ""));
+  const hours = numberOf(profile().contractHours);
   store.set(["contractPeriods", periods.length], {
     id: crypto.randomUUID(),
     label: `Vertrag ${periods.length + 1}`,
@@ -292,20 +301,19 @@ function addContract(ctx: SettingsContext): void {
 
 function contractRow(period: ContractPeriod, ctx: SettingsContext): TemplateResult {
   const note = contractNote(period);
-  const field = (key: keyof ContractPeriod, label: string, type: string, extra: Partial<{ placeholder: string; min: string; step: string }> = {}) => {
-    const id = `contract-${period.id}-${key}`;
-    const stored = key === "hoursPerWeek" ? Math.max(0, numberOf(String(period.hoursPerWeek ?? ""))) : period[key];
-    return html`<label class="field">
-      <span>${label}</span>
-      <input id=${id} type=${type} placeholder=${extra.placeholder ?? nothing} min=${extra.min ?? nothing} step=${extra.step ?? nothing}
-        .value=${live(shown(id, stored))} @input=${(event: Event) => onContractField(period, key, event.target as HTMLInputElement)} />
-    </label>`;
-  };
+  const id = (key: keyof ContractPeriod) => `contract-${period.id}-${key}`;
+  const date = (key: "validFrom" | "validTo", label: string, placeholder?: string) =>
+    dateField({ id: id(key), label, stored: period[key], placeholder, accept: (value) => onContractDate(period, key, value) });
   return html`<li class=${`contract-row${note.missing ? " missing" : ""}`}>
     <div class="form-grid">
-      ${field("label", "Bezeichnung", "text")} ${field("validFrom", "gültig von", "date")}
-      ${field("validTo", "gültig bis", "date", { placeholder: "offen" })}
-      ${field("hoursPerWeek", "Stunden/Woche", "number", { min: "0", step: "0.01" })}
+      <label class="field">
+        <span>Bezeichnung</span>
+        <input id=${id("label")} type="text" .value=${live(shown(id("label"), period.label))}
+          @input=${(event: Event) => onContractLabel(period, (event.target as HTMLInputElement).value)} />
+      </label>
+      ${date("validFrom", "gültig von")} ${date("validTo", "gültig bis", "offen")}
+      ${numberField({ id: id("hoursPerWeek"), label: "Stunden/Woche", stored: Math.max(0, numberOf(period.hoursPerWeek)), empty: 0,
+        max: HOURS_LIMIT, accept: (value) => onContractHours(period, value) })}
     </div>
     <fieldset class="weekday-group">
       <legend>Arbeitstage für Soll/Urlaub</legend>
@@ -481,18 +489,10 @@ function yearsPanel(ctx: SettingsContext): TemplateResult {
   return html`<section class="panel" aria-labelledby="yearsTitle">
     <div class="panel-head">
       <h3 id="yearsTitle">Schuljahre und Ferienkalender</h3>
-      <label class="file-button secondary">
-        Ferien-iCal importieren
-        <input id="importVacationIcal" type="file" accept=".ics,.ical,text/calendar" @change=${(event: Event) => {
-          const input = event.target as HTMLInputElement;
-          const file = input.files?.[0];
-          input.value = "";
-          if (!file) return;
-          void importVacationICal(file, ctx).catch((error: unknown) => {
-            setStatus(error instanceof Error && error.message ? error.message : "Ferien-iCal konnte nicht importiert werden");
-          });
-        }} />
-      </label>
+      ${fileButton({ id: "importVacationIcal", label: "Ferien-iCal importieren", accept: ".ics,.ical,text/calendar", className: "secondary",
+        choose: (file) => void importVacationICal(file, ctx).catch((error: unknown) => {
+          setStatus(error instanceof Error && error.message ? error.message : "Ferien-iCal konnte nicht importiert werden");
+        }) })}
     </div>
     <p class="hint">Aktive Schuljahre erscheinen oben in der Auswahl. Für Jahre ohne eingebauten Ferienkalender muss ein iCal-Ferienkalender importiert werden, sonst zeigt die App eine Warnung.</p>
     <div class="year-grid">${years.map((year) => yearCell(year, facts.get(year)!, ctx))}</div>
