@@ -17,69 +17,15 @@
 
 #include "arvelo/version.hpp"
 #include "desktop.hpp"
+#include "window_driver.hpp"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using arvelo::host::DesktopOptions;
 using arvelo::host::DesktopShell;
+using namespace arvelo::host::testing;
 
 namespace {
-
-// Runs the event loop until `done` holds or the time is up.
-bool spinUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 15s) {
-    auto end = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        g_main_context_iteration(nullptr, FALSE);
-        g_usleep(2000);
-    }
-    return true;
-}
-
-void spinFor(std::chrono::milliseconds span) {
-    spinUntil([] { return false; }, span);
-}
-
-struct JsResult {
-    bool finished = false;
-    bool ok = false;
-    std::string value;  // JSON of the result, or the error message
-};
-
-// Runs an async function body in the page and waits for its promise.
-JsResult runJs(WebKitWebView* view, const std::string& body) {
-    JsResult result;
-    webkit_web_view_call_async_javascript_function(
-        view, body.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
-        [](GObject* source, GAsyncResult* res, gpointer data) {
-            auto* out = static_cast<JsResult*>(data);
-            GError* error = nullptr;
-            JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), res, &error);
-            if (value) {
-                char* json = jsc_value_to_json(value, 0);
-                out->value = json ? json : "undefined";
-                g_free(json);
-                out->ok = true;
-                g_object_unref(value);
-            } else {
-                out->value = error ? error->message : "unknown error";
-                if (error) g_error_free(error);
-            }
-            out->finished = true;
-        },
-        &result);
-    EXPECT_TRUE(spinUntil([&] { return result.finished; })) << "script did not finish: " << body;
-    return result;
-}
-
-std::string jsonString(const std::string& text) {
-    std::string out = "\"";
-    for (char c : text) {
-        if (c == '"' || c == '\\') out += '\\';
-        out += c;
-    }
-    return out + "\"";
-}
 
 struct Geometry {
     int x = 0, y = 0, width = 0, height = 0;
@@ -111,21 +57,6 @@ void xResize(GtkWindow* window, int width, int height) {
     XFlush(display);
 }
 
-fs::path outputDir() {
-    const char* dir = std::getenv("ARVELO_TEST_OUTPUT");
-    fs::path path = dir ? dir : fs::temp_directory_path() / "arvelo-test-output";
-    fs::create_directories(path);
-    return path;
-}
-
-// A picture of the whole X screen for looking at; the view gets a moment to paint first.
-fs::path captureScreen(const char* name) {
-    spinFor(std::chrono::milliseconds(800));
-    fs::path shot = outputDir() / name;
-    EXPECT_EQ(std::system(("import -window root '" + shot.string() + "'").c_str()), 0);
-    return shot;
-}
-
 class DesktopWindow : public ::testing::Test {
 protected:
     static inline fs::path dataDir;
@@ -143,28 +74,7 @@ protected:
         fs::remove_all(dataDir);
     }
 
-    static std::unique_ptr<DesktopShell> openShell() {
-        std::string error;
-        DesktopOptions options;
-        options.dataDir = dataDir.string();
-        options.saveDownloadsTo = (dataDir / "downloads").string();
-        fs::create_directories(options.saveDownloadsTo);
-        auto opened = DesktopShell::open(options, error);
-        if (!opened) {
-            ADD_FAILURE() << "window did not open: " << error;
-            return nullptr;
-        }
-        // Wait until the page has loaded its modules and the WebAssembly core.
-        bool ready = spinUntil(
-            [&] {
-                if (webkit_web_view_is_loading(opened->view())) return false;
-                return runJs(opened->view(), "return document.documentElement.dataset.engine || ''").value !=
-                       "\"\"";
-            },
-            30s);
-        EXPECT_TRUE(ready) << "page did not become ready";
-        return opened;
-    }
+    static std::unique_ptr<DesktopShell> openShell() { return openTestShell(dataDir); }
 
     WebKitWebView* view() { return shell->view(); }
     GtkWindow* window() { return shell->window(); }
@@ -292,8 +202,8 @@ TEST_F(DesktopWindow, SetsUpAPasswordWithTheWebViewsCryptography) {
         field.dispatchEvent(new Event('input', { bubbles: true }));
         document.getElementById('addContractPeriod').click();
         return [document.querySelectorAll('.contract-row').length,
-                document.querySelector('.contract-row input[type=date]').value];)");
-    EXPECT_EQ(typed.value, "[1,\"2026-08-13\"]");
+                document.querySelector('.contract-row input[id$=validFrom]').value];)");
+    EXPECT_EQ(typed.value, "[1,\"13.08.2026\"]");
     captureScreen("desktop-settings.png");
     runJs(view(), "document.querySelector('.nav-button[data-view=schedule]').click(); return null");
     EXPECT_TRUE(spinUntil([&] { return runJs(view(), "return document.querySelectorAll('.slot-row').length").value == "10"; }));

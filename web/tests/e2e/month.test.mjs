@@ -183,12 +183,14 @@ test("day colours, the relevant-only filter and the compact cards", async () => 
   assert.equal(await day(page, "2026-10-02").locator("th .positive").count(), 1);
   // Paid-out hours: a negative value is stored as 0 and the field shows it.
   await page.fill("#paidPlusHours", "-3");
+  await page.press("#paidPlusHours", "Tab");
   assert.equal(await page.inputValue("#paidPlusHours"), "0");
-  await page.fill("#paidPlusHours", "2.5");
+  await page.fill("#paidPlusHours", "2,5");
+  await page.press("#paidPlusHours", "Enter");
   await page.waitForFunction(() => globalThis.arvelo.store().current.monthSettings.oktober.paidPlusHours === 2.5);
   await page.check("#monthRelevantOnly");
   await page.uncheck("#monthRelevantOnly");
-  assert.equal(await page.inputValue("#paidPlusHours"), "2.5");
+  assert.equal(await page.inputValue("#paidPlusHours"), "2,5");
   assert.match(await page.locator(".month-summary").textContent(), /ausbezahlt\s*2,50 h/);
 
   assert.deepEqual(await seriousAxeViolations(page, "#monthView"), []);

@@ -50,7 +50,7 @@ test("a T1 observation: refused, saved, reopened, changed and removed", async ()
 
   await page.locator(".type-card").first().getByRole("button", { name: "+ Neue Erhebung" }).click();
   await page.waitForSelector("#observationDate");
-  assert.equal(await page.inputValue("#observationDate"), "2027-03-10");
+  assert.equal(await page.inputValue("#observationDate"), "10.03.2027");
   assert.equal(await page.inputValue("#observationPeriod"), "maerz");
   assert.equal(await page.locator("#observationPeriod option:checked").textContent(), "März 2027");
   assert.equal(await page.textContent("#observationDraftStatus"), "Noch nicht gespeichert");
@@ -79,7 +79,7 @@ test("a T1 observation: refused, saved, reopened, changed and removed", async ()
   await expectStatus(page, "Beobachtung nicht gespeichert: Das gewählte Datum liegt nicht im ausgewählten Schuljahr.");
   assert.equal(await answer(page, "a1", "wechselhaft").getAttribute("aria-pressed"), "true");
   assert.equal(await page.inputValue("#observationPeriod"), "maerz");
-  await page.fill("#observationDate", "2027-03-09");
+  await page.fill("#observationDate", "9.3.2027");
 
   await page.getByRole("button", { name: "Speichern", exact: true }).click();
   await expectStatus(page, /^Beobachtung gespeichert \d\d:\d\d$/);
@@ -137,10 +137,12 @@ test("T2 and T3: periods, the unsaved-draft question, a child who left, and the 
   assert.equal(await page.inputValue("#observationPeriod"), "halbjahr-1");
   // An empty period follows the date; a chosen half-year stays.
   await page.selectOption("#observationPeriod", "");
-  await page.fill("#observationDate", "2027-02-10");
+  await page.fill("#observationDate", "10.2.2027");
+  await page.press("#observationDate", "Tab");
   assert.equal(await page.inputValue("#observationPeriod"), "halbjahr-2");
   await page.selectOption("#observationPeriod", "halbjahr-1");
-  await page.fill("#observationDate", "2027-03-01");
+  await page.fill("#observationDate", "1.3.27");
+  await page.press("#observationDate", "Tab");
   assert.equal(await page.inputValue("#observationPeriod"), "halbjahr-1");
   await answer(page, "t2-1", "am wichtigsten").click();
   assert.deepEqual(await seriousAxeViolations(page, "#observationsContent"), []);

@@ -55,7 +55,7 @@ test("reflections: new, refused, saved, edited, deleted, and the private printou
   // A new reflection is dated today whatever the toolbar's school year.
   await page.locator(".reflection-card").first().getByRole("button", { name: "Neue Reflexion" }).click();
   await page.waitForSelector("#reflectionDate");
-  assert.equal(await page.inputValue("#reflectionDate"), "2026-12-15");
+  assert.equal(await page.inputValue("#reflectionDate"), "15.12.2026");
   assert.equal(await page.textContent("#selfReflectionStatus"), "Noch nicht gespeichert");
   // A second click on the chosen value takes it back.
   await group(page, "f-1", "competence").getByRole("button", { name: "trifft zu", exact: true }).click();
@@ -73,7 +73,7 @@ test("reflections: new, refused, saved, edited, deleted, and the private printou
   await screenshot(page, "self-reflection-form.png");
 
   // An invalid date is refused; the draft stays.
-  await page.fill("#reflectionDate", "1899-12-31");
+  await page.fill("#reflectionDate", "31.12.1899");
   await page.getByRole("button", { name: "Speichern", exact: true }).click();
   await expectStatus(page, "Selbstreflexion nicht gespeichert: Bitte ein gültiges Datum auswählen.");
   assert.equal(await page.textContent("#selfReflectionContent .warning-text"), "Selbstreflexion nicht gespeichert: Bitte ein gültiges Datum auswählen.");
@@ -85,7 +85,7 @@ test("reflections: new, refused, saved, edited, deleted, and the private printou
   assert.equal(await page.locator("#selfReflectionView").isVisible(), true);
   assert.equal(await item(page, "f-2").getByLabel("Notiz").inputValue(), "Team fragen");
 
-  await page.fill("#reflectionDate", "2026-12-15");
+  await page.fill("#reflectionDate", "15.12.2026");
   await page.getByRole("button", { name: "Speichern", exact: true }).click();
   await expectStatus(page, /^Selbstreflexion gespeichert \d\d:\d\d$/);
   // Saved: the detail view with its bars.

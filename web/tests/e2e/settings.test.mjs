@@ -43,9 +43,12 @@ test("profile, weekdays, children and contract periods are entered and stored", 
   await page.fill("#firstName", "Alex");
   await page.fill("#lastName", "Beispiel");
   await page.fill("#contractHours", "27");
+  await page.press("#contractHours", "Tab");
   await page.fill("#vacationDays", "-3");
+  await page.press("#vacationDays", "Tab");
   assert.equal(await page.inputValue("#vacationDays"), "0");
-  await page.fill("#openingBalance", "-4.5");
+  await page.fill("#openingBalance", "-4,5");
+  await page.press("#openingBalance", "Tab");
 
   // Arbeitstage/Woche follows the ticked weekdays; the last one cannot be cleared.
   for (const day of [1, 3, 5]) await page.check(`#workWeekday${day}`);
@@ -70,15 +73,15 @@ test("profile, weekdays, children and contract periods are entered and stored", 
   await page.click("#addContractPeriod");
   const first = page.locator(".contract-row").nth(0);
   assert.equal(await first.getByLabel("Bezeichnung").inputValue(), "Vertrag 1");
-  assert.equal(await first.getByLabel("gültig von").inputValue(), "2026-08-13");
+  assert.equal(await first.getByLabel("gültig von").inputValue(), "13.08.2026");
   assert.equal(await first.getByLabel("Stunden/Woche").inputValue(), "27");
   assert.match(await first.locator(".row-note").textContent(), /läuft ohne Enddatum/);
-  await first.getByLabel("gültig bis").fill("2027-01-31");
+  await first.getByLabel("gültig bis").fill("31.1.2027");
   await page.click("#addContractPeriod");
   const second = page.locator(".contract-row").nth(1);
   assert.equal(await second.getByLabel("Bezeichnung").inputValue(), "Vertrag 2");
-  assert.equal(await second.getByLabel("gültig von").inputValue(), "2027-02-01");
-  await second.getByLabel("Stunden/Woche").fill("19.5");
+  assert.equal(await second.getByLabel("gültig von").inputValue(), "01.02.2027");
+  await second.getByLabel("Stunden/Woche").fill("19,5");
   // The last contract weekday cannot be cleared either.
   for (const day of ["Mo", "Di", "Mi", "Do"]) await second.getByLabel(day, { exact: true }).uncheck();
   await second.getByLabel("Fr", { exact: true }).click();

@@ -124,7 +124,7 @@ test("the timetable reads 8 and 13.40, and shows a slot it could not store inste
   await typeInto(page, slot("Mi", "to"), "13:5");
   assert.equal((await settledRecords(page)).payload, before.payload);
   assert.match(await row("Mi").getAttribute("class"), /unsaved/);
-  assert.match(await row("Mi").textContent(), /nicht gespeichert, zählt nicht mit/);
+  assert.match(await row("Mi").textContent(), /Eingabe nicht gespeichert/);
   assert.equal(await page.getAttribute(`#${slot("Mi", "to")}`, "aria-invalid"), "true");
   assert.equal(await page.getAttribute(`#${slot("Mi", "from")}`, "aria-invalid"), null);
   assert.equal(await week.locator("summary").textContent(), "Gerade Woche · 10,67 h · ohne nicht gespeicherte Zeiten");

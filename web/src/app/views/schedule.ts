@@ -263,7 +263,7 @@ function slotRow(period: Period, child: Child, week: WeekKey, row: ScheduleRowFi
       value: shown(`${base}-to`, row.to), change: kept })}
     <span class="slot-pause">${row.pauseMinutes === null ? "" : `Pause ${row.pauseMinutes} min`}</span>
     <span class="slot-hours">${row.hoursText}</span>
-    <span class="slot-note">${unsaved ? html`<span class="unsaved-note">nicht gespeichert, zählt nicht mit</span>` : nothing}${row.inherited
+    <span class="slot-note">${unsaved ? html`<span class="unsaved-note">Eingabe nicht gespeichert</span>` : nothing}${row.inherited
       ? "wie andere Woche"
       : ""}${row.conflictNote ? html`<span class="conflict-note">${row.conflictNote}</span>` : nothing}</span>
   </div>`;
