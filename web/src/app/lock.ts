@@ -25,8 +25,10 @@ import {
   type EncryptedPayload,
   type RecoveryWrapper,
 } from "./crypto.js";
-import { keepUnreadableState } from "./stored-records.js";
-import { engine, isStorageFull, pipeline, saveState, session, setStatus, store } from "./session.js";
+import { keepUnreadableState, releaseStoredRecords, takeStoredRecords, writeAuthRecord } from "./stored-records.js";
+import { conflict, engine, isStorageFull, pipeline, saveState, session, setStatus, store } from "./session.js";
+import { confirmDialog } from "./ui/dialog.js";
+import { BUSY_TEXT, DECLINED_TEXT, TAKE_OVER_QUESTION, acquireLease, leaveNoteForLockScreen, releaseLease, takeLockScreenNote } from "./lease.js";
 
 
 const NOTICE_UNLOCK =
@@ -56,7 +58,11 @@ const INTRO: Record<AuthMode, string> = {
   damaged: "Anmeldedaten beschädigt",
 };
 
+// Why this copy was locked by another one, shown on the lock screen once the engine is ready.
+let lockNote = "";
+
 export function initializeSecurity(): void {
+  lockNote ||= takeLockScreenNote();
   // An upgrade that stopped half-way left its old, readable record aside: that one counts.
   if (!isReadableAuth(readAuthMeta(localStorage))) restoreInterruptedUpgrade();
   const meta = readAuthMeta(localStorage);
@@ -137,6 +143,13 @@ function recoveryWrapper(name: "recoveryKey" | "recoveryQuestions", missing: str
   return { meta, wrapper };
 }
 
+// Only one copy of the page is unlocked at a time; another one that is locks when the user takes over.
+async function takeLease(): Promise<void> {
+  const outcome = await acquireLease(() => confirmDialog(TAKE_OVER_QUESTION, { confirm: "Hier weiterarbeiten" }));
+  if (outcome === "declined") throw new UnlockError(DECLINED_TEXT);
+  if (outcome === "busy") throw new UnlockError(BUSY_TEXT);
+}
+
 function newPasswordOrRefusal(): string {
   const password = byId<HTMLInputElement>("authNewPassword").value;
   const refusal = validateNewPassword(password, byId<HTMLInputElement>("authNewPasswordConfirm").value);
@@ -167,10 +180,12 @@ async function unlockWithRecoveryKey(meta: AuthMeta, wrapper: RecoveryWrapper, s
   } catch {
     throw new UnlockError("Wiederherstellung fehlgeschlagen");
   }
+  await takeLease();
   const key = await importAesKey(dataKeyBytes);
   const storedText = localStorage.getItem(ENCRYPTED_STATE_KEY);
+  takeStoredRecords();
   adoptState(storedText !== null ? await decryptStoredState(key, storedText) : seededDefaultState());
-  localStorage.setItem(AUTH_META_KEY, JSON.stringify(await createAuthMeta(password, dataKeyBytes, recoveryWrappersOf(meta))));
+  writeAuthRecord(JSON.stringify(await createAuthMeta(password, dataKeyBytes, recoveryWrappersOf(meta))));
   session.cryptoKey = key;
   session.dataKeyBytes = dataKeyBytes;
   // The data key is unchanged, so the stored state still opens: a full storage only keeps the work in memory.
@@ -210,10 +225,12 @@ export async function setupPassword(password: string, confirmation: string): Pro
   const dataKeyBytes = randomBytes(32);
   const key = await importAesKey(dataKeyBytes);
   const meta = await createAuthMeta(password, dataKeyBytes, {});
+  await takeLease();
   adoptState(initial);
   // Set-up is offered only without encrypted data; should some be there after all, it is kept, not lost.
   keepUnreadableState(new Date());
-  localStorage.setItem(AUTH_META_KEY, JSON.stringify(meta));
+  takeStoredRecords();
+  writeAuthRecord(JSON.stringify(meta));
   session.cryptoKey = key;
   session.dataKeyBytes = dataKeyBytes;
   await saveState({ flush: true });
@@ -244,6 +261,7 @@ export async function unlockWithPassword(password: string): Promise<void> {
 
   const passwordKey = await openPasswordKey(meta, password);
   if (!passwordKey) throw new UnlockError("Passwort ist falsch");
+  await takeLease();
 
   let key = passwordKey;
   let dataKeyBytes: Uint8Array | null = null;
@@ -253,6 +271,7 @@ export async function unlockWithPassword(password: string): Promise<void> {
   }
 
   const storedText = localStorage.getItem(ENCRYPTED_STATE_KEY);
+  takeStoredRecords();
   let stored: unknown;
   let takeOverLegacy = false;
   if (storedText !== null) {
@@ -274,12 +293,12 @@ export async function unlockWithPassword(password: string): Promise<void> {
       dataKeyBytes = randomBytes(32);
       key = await importAesKey(dataKeyBytes);
       const upgraded = await createAuthMeta(password, dataKeyBytes, {});
-      localStorage.setItem(AUTH_META_KEY, JSON.stringify(upgraded));
+      writeAuthRecord(JSON.stringify(upgraded));
     } else if (authIterations(meta) < 600000) {
       const raised = JSON.stringify(await createAuthMeta(password, dataKeyBytes, recoveryWrappersOf(meta)));
       // The old record opens the same data key: without room it stays, and is raised at a later unlock.
       try {
-        localStorage.setItem(AUTH_META_KEY, raised);
+        writeAuthRecord(raised);
       } catch (error) {
         rethrowUnlessFull(error);
       }
@@ -302,23 +321,31 @@ export async function unlockWithPassword(password: string): Promise<void> {
 const LOCK_REFUSED_TEXT =
   "Nicht gesperrt: Die letzten Änderungen konnten nicht gespeichert werden. Bitte Backup exportieren oder Platz schaffen und erneut sperren.";
 
-export async function lockApp(options: { persist?: boolean } = {}): Promise<void> {
-  if (options.persist !== false && session.cryptoKey && session.state) {
+const CONFLICT_LOCK_QUESTION =
+  "Die Daten wurden in einem anderen Fenster geändert. Änderungen dieses Fensters, die danach gemacht wurden, können nicht gespeichert werden. Trotzdem sperren?";
+
+export async function lockApp(options: { persist?: boolean; note?: string } = {}): Promise<void> {
+  if (!conflict.found && options.persist !== false && session.cryptoKey && session.state && pipeline.hasUnwrittenChanges()) {
     // Locking reloads the page: whatever is not stored by then would be gone.
     const stored = await saveState({ flush: true }).then(
       () => !pipeline.writeFailed,
       () => false,
     );
-    if (!stored) {
+    if (!stored && !conflict.found) {
       setStatus(LOCK_REFUSED_TEXT);
       return;
     }
   } else {
     await pipeline.settled();
   }
+  // Nothing of this copy may be written over another one's data; its unsaved work goes only when asked.
+  if (conflict.found && pipeline.writeFailed && !(await confirmDialog(CONFLICT_LOCK_QUESTION, { confirm: "Sperren" }))) return;
+  releaseStoredRecords();
+  if (options.note) leaveNoteForLockScreen(options.note);
   session.cryptoKey = null;
   session.dataKeyBytes = null;
   store.clear();
+  releaseLease();
   location.reload();
 }
 
@@ -340,7 +367,7 @@ function showWaiting(waiting: boolean): void {
   const status = byId("authStatus");
   status.classList.toggle("pending", waiting);
   if (waiting) status.textContent = WAIT_TEXT;
-  else if (status.textContent === WAIT_TEXT) status.textContent = "";
+  else if (status.textContent === WAIT_TEXT) status.textContent = lockNote;
 }
 
 function setBusy(busy: boolean): void {
@@ -372,6 +399,8 @@ async function submit(): Promise<void> {
     session.cryptoKey = null;
     session.dataKeyBytes = null;
     store.clear();
+    releaseStoredRecords();
+    releaseLease();
     status.textContent = failureText(error);
     if (overlay.recoveryMode === "password") byId<HTMLInputElement>("authPassword").focus();
   } finally {

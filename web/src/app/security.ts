@@ -4,7 +4,6 @@
 
 import { html, nothing, render, type TemplateResult } from "../vendor/lit-html/lit-html.js";
 import {
-  AUTH_META_KEY,
   createAuthMeta,
   createRecoveryWrapper,
   generateRecoveryPhrase,
@@ -16,7 +15,9 @@ import {
   validateNewPassword,
   type AuthMeta,
 } from "./crypto.js";
-import { saveState, session, setStatus, store } from "./session.js";
+import { reportConflict, saveState, session, setStatus, store } from "./session.js";
+import { StorageConflictError, assertOwner, writeAuthRecord } from "./stored-records.js";
+import { announceSessionEnded } from "./lease.js";
 import { confirmDialog, promptDialog } from "./ui/dialog.js";
 
 export interface SecurityContext {
@@ -28,14 +29,26 @@ type Editor = { kind: "none" } | { kind: "password" } | { kind: "key"; phrase: s
 let editor: Editor = { kind: "none" };
 let busy = false;
 
+// The record this copy works on; one that another copy replaced is not changed from here.
 function storedMeta(): AuthMeta {
+  try {
+    assertOwner();
+  } catch (error) {
+    reportConflict();
+    throw error;
+  }
   const meta = readAuthMeta(localStorage);
   if (!meta) throw new Error("Verschlüsselung nicht initialisiert");
   return meta;
 }
 
 function writeMeta(meta: AuthMeta): void {
-  localStorage.setItem(AUTH_META_KEY, JSON.stringify(meta));
+  try {
+    writeAuthRecord(JSON.stringify(meta));
+  } catch (error) {
+    if (error instanceof StorageConflictError) reportConflict();
+    throw error;
+  }
 }
 
 // Passwords are hidden; questions and answers are plain text.
@@ -65,6 +78,7 @@ async function changePassword(container: HTMLElement, redraw: () => void): Promi
       return showStatus(container, "Aktuelles Passwort ist falsch");
     }
     writeMeta(await createAuthMeta(next, session.dataKeyBytes, recoveryWrappersOf(meta)));
+    announceSessionEnded();
     editor = { kind: "message", text: "Passwort geändert" };
     redraw();
   } catch (error) {
@@ -128,6 +142,7 @@ async function resetUserData(ctx: SecurityContext): Promise<void> {
   editor = { kind: "none" };
   ctx.afterReset();
   await saveState({ flush: true });
+  announceSessionEnded();
   setStatus("Alle Nutzerdaten gelöscht");
 }
 
@@ -136,9 +151,11 @@ function guarded(action: () => Promise<void>): () => void {
   return () => {
     if (busy) return;
     busy = true;
-    void action().finally(() => {
-      busy = false;
-    });
+    void action()
+      .catch((error: unknown) => setStatus(error instanceof Error && error.message ? error.message : "Änderung nicht gespeichert"))
+      .finally(() => {
+        busy = false;
+      });
   };
 }
 

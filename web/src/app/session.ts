@@ -2,8 +2,9 @@
 
 import type { Engine } from "../core/engine.js";
 import { StateStore } from "../core/store.js";
-import { ENCRYPTED_STATE_KEY, encryptString } from "./crypto.js";
+import { encryptString } from "./crypto.js";
 import { SavePipeline, savedStatusText } from "./save.js";
+import { STORAGE_CONFLICT_TEXT, StorageConflictError, writeStoredState } from "./stored-records.js";
 
 export type StateRecord = Record<string, unknown> & {
   schoolYearStart: number;
@@ -53,12 +54,16 @@ export function isStorageFull(error: unknown): boolean {
 export const SAVE_FAILED_TEXT =
   "Speichern fehlgeschlagen – Daten nur im Arbeitsspeicher. Bitte Backup exportieren oder Platz schaffen.";
 
+// Another copy of the page wrote the stored data: this one writes nothing more until it is reloaded, and its
+// unsaved work stays on screen to be copied.
+export const conflict = { found: false };
+
 // A failed write stays on screen beside the status line until a write lands: later messages must not hide it.
 function showSaveFailure(failed: boolean): void {
   const line = document.getElementById("saveFailure");
   if (!line) return;
   line.hidden = !failed;
-  line.textContent = failed ? SAVE_FAILED_TEXT : "";
+  line.textContent = !failed ? "" : conflict.found ? STORAGE_CONFLICT_TEXT : SAVE_FAILED_TEXT;
   // An older "Gespeichert …" beside it would contradict it.
   const status = document.getElementById("saveState");
   if (failed && status?.textContent?.startsWith("Gespeichert ")) status.textContent = "";
@@ -77,11 +82,11 @@ export function sealStorageWrites(sealed = true): void {
 }
 
 export const pipeline = new SavePipeline({
-  getKey: () => session.cryptoKey,
+  getKey: () => (conflict.found ? null : session.cryptoKey),
   getState: () => session.state,
   encrypt: (key, text) => encryptString(key, text),
   write: (text) => {
-    if (!writesSealed) localStorage.setItem(ENCRYPTED_STATE_KEY, text);
+    if (!writesSealed) writeStoredState(text);
   },
   onSaveRequested: () => onSaveRequested(),
   onSaved: (at) => {
@@ -89,13 +94,20 @@ export const pipeline = new SavePipeline({
     setStatus(savedStatusText(at));
   },
   onFailed: (error) => {
-    console.error("Arvelo: write failed", error);
+    if (error instanceof StorageConflictError) reportConflict();
+    else console.error("Arvelo: write failed", error);
     showSaveFailure(true);
   },
   setTimer: (fn, ms) => setTimeout(fn, ms),
   clearTimer: (handle) => clearTimeout(handle as ReturnType<typeof setTimeout>),
   now: () => new Date(),
 });
+
+/** From now on this copy writes nothing: another one changed the stored data. */
+export function reportConflict(): void {
+  conflict.found = true;
+  showSaveFailure(true);
+}
 
 export function saveState(options: { flush?: boolean } = {}): Promise<void> {
   return pipeline.saveState(options);

@@ -3,9 +3,10 @@
 import { byId } from "./dom.js";
 import { bindUnloadGuard, changedDrafts, confirmDiscardDrafts } from "./drafts.js";
 import { hasOpenSystemNotices, recordNoticeSeen } from "./notices.js";
-import { currentState, engine, saveState, session, setSaveRequestedHandler, setStatus, store } from "./session.js";
+import { currentState, engine, reportConflict, saveState, session, setSaveRequestedHandler, setStatus, store } from "./session.js";
 import { collectWarningItems, renderWarningNavigation, renderWarningsPage, resetWarningsViewState, type WarningItem } from "./views/warnings.js";
 import { lockApp } from "./lock.js";
+import { ENDED_NOTE, TAKEN_OVER_NOTE, listenToOtherCopies } from "./lease.js";
 import { bindStoragePanel } from "./storage-panel.js";
 import { renderSettings, type SettingsContext } from "./views/settings.js";
 import { renderSchedule } from "./views/schedule.js";
@@ -298,5 +299,13 @@ export function unlockUi(): void {
     scheduleWarningRefresh();
   });
   if (hasOpenSystemNotices()) shellState.activeView = "warnings";
+  listenToOtherCopies({
+    takeOver: () => void lockApp({ note: TAKEN_OVER_NOTE }),
+    // The stored data is no longer this copy's: nothing of it may be written any more.
+    ended: () => {
+      reportConflict();
+      void lockApp({ persist: false, note: ENDED_NOTE });
+    },
+  });
   bindApp();
 }

@@ -14,6 +14,7 @@ import { byId } from "./dom.js";
 import { bindFileButton } from "./ui/file-button.js";
 import { changedDrafts, clearTemporaryDrafts, confirmDiscardDrafts } from "./drafts.js";
 import { lockApp } from "./lock.js";
+import { announceSessionEnded } from "./lease.js";
 import { replaceStoredRecords } from "./stored-records.js";
 import { currentState, engine, isStorageFull, pipeline, saveState, sealStorageWrites, setStatus, store } from "./session.js";
 import { confirmDialog, requestPasswordDialog } from "./ui/dialog.js";
@@ -69,6 +70,7 @@ async function importBackup(file: File, ctx: StoragePanelContext): Promise<void>
       throw isStorageFull(error) ? new Error("Backup nicht importiert: Der lokale Speicher ist voll.") : error;
     }
     clearTemporaryDrafts();
+    announceSessionEnded();
     setStatus("Backup geprüft und importiert, App wird gesperrt");
     setTimeout(() => void lockApp({ persist: false }), 500);
     return;
@@ -78,6 +80,7 @@ async function importBackup(file: File, ctx: StoragePanelContext): Promise<void>
   store.adopt("loadStoredState", [backup], { withState: false });
   clearTemporaryDrafts();
   await saveState({ flush: true });
+  announceSessionEnded();
   ctx.populateSelectors();
   ctx.render();
   setStatus("Backup importiert");

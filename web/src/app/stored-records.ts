@@ -1,7 +1,55 @@
-// The stored pair (authentication record and encrypted state) replaced as a whole, and what is kept of
-// encrypted data that can no longer be opened.
+// The stored pair (authentication record and encrypted state): who may write it, how it is replaced as a
+// whole, and what is kept of encrypted data that can no longer be opened.
 
 import { AUTH_META_KEY, ENCRYPTED_STATE_KEY, MIGRATION_BACKUP_KEY, UNREADABLE_STATE_KEY } from "./crypto.js";
+
+export const STORAGE_CONFLICT_TEXT = "Die Daten wurden in einem anderen Fenster geändert. Bitte neu laden.";
+
+/** Another copy of the page (a tab, a window) wrote the stored pair since this copy last read or wrote it. */
+export class StorageConflictError extends Error {
+  constructor() {
+    super(STORAGE_CONFLICT_TEXT);
+  }
+}
+
+// What this copy last read or wrote of the pair. Every write of an unlocked copy first checks that storage
+// still holds exactly that: the texts change with every write (each encryption has a fresh IV), so they serve
+// as the revision, and a stale copy is refused instead of writing over the other copy's work.
+const owned = { held: false, auth: null as string | null, state: null as string | null };
+
+/** This copy now works on the pair as storage holds it (after reading it to unlock, or after set-up). */
+export function takeStoredRecords(): void {
+  owned.held = true;
+  owned.auth = localStorage.getItem(AUTH_META_KEY);
+  owned.state = localStorage.getItem(ENCRYPTED_STATE_KEY);
+}
+
+/** The copy gives the pair up (locking, a replaced pair): it writes nothing more. */
+export function releaseStoredRecords(): void {
+  owned.held = false;
+}
+
+/** Throws StorageConflictError when another copy wrote the pair since this copy read or wrote it. */
+export function assertOwner(): void {
+  if (!owned.held) return;
+  if (localStorage.getItem(AUTH_META_KEY) !== owned.auth || localStorage.getItem(ENCRYPTED_STATE_KEY) !== owned.state) {
+    throw new StorageConflictError();
+  }
+}
+
+/** Writes the encrypted state when this copy still holds what storage holds; throws StorageConflictError otherwise. */
+export function writeStoredState(text: string): void {
+  assertOwner();
+  localStorage.setItem(ENCRYPTED_STATE_KEY, text);
+  owned.state = text;
+}
+
+/** Writes the authentication record under the same rule. */
+export function writeAuthRecord(text: string): void {
+  assertOwner();
+  localStorage.setItem(AUTH_META_KEY, text);
+  owned.auth = text;
+}
 
 function parsedOrNull(text: string | null): unknown {
   if (text === null) return null;
