@@ -418,6 +418,18 @@ int runDesktop(const DesktopOptions& options) {
         g_object_unref(application);
         application = gtk_application_new(id.c_str(), G_APPLICATION_NON_UNIQUE);
     }
+    // The first program on the folder holds its lock; a second start on the same bus only passes its
+    // activation on and needs none.
+    std::unique_ptr<DataFolderLock> folderLock;
+    if (!g_application_get_is_remote(G_APPLICATION(application))) {
+        std::string reason;
+        folderLock = DataFolderLock::acquire(run.options.dataDir, reason);
+        if (!folderLock) {
+            std::cerr << "arvelo: " << reason << '\n';
+            g_object_unref(application);
+            return 1;
+        }
+    }
     g_signal_connect(application, "activate", G_CALLBACK(onActivate), &run);
     const int status = g_application_run(G_APPLICATION(application), 0, nullptr);
     run.shell.reset();

@@ -1,8 +1,13 @@
 #include "instance.hpp"
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include "identity.hpp"
 
@@ -36,6 +41,30 @@ std::string applicationIdFor(std::string_view dataDir, std::string_view defaultD
     char suffix[24];
     std::snprintf(suffix, sizeof suffix, ".d%016llx", static_cast<unsigned long long>(fingerprint(folder)));
     return std::string(APPLICATION_ID) + suffix;
+}
+
+std::unique_ptr<DataFolderLock> DataFolderLock::acquire(const std::string& dataDir, std::string& error) {
+    std::error_code ignored;
+    std::filesystem::create_directories(dataDir, ignored);
+    const std::string path = (std::filesystem::path(dataDir) / "arvelo.lock").string();
+    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        error = "Der Datenordner " + dataDir + " kann nicht geöffnet werden: " + std::strerror(errno);
+        return nullptr;
+    }
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int reason = errno;
+        close(fd);
+        error = reason == EWOULDBLOCK
+                    ? "Der Datenordner " + dataDir + " wird bereits von einem anderen Arvelo-Fenster verwendet."
+                    : "Der Datenordner " + dataDir + " kann nicht gesperrt werden: " + std::strerror(reason);
+        return nullptr;
+    }
+    return std::unique_ptr<DataFolderLock>(new DataFolderLock(fd));
+}
+
+DataFolderLock::~DataFolderLock() {
+    close(fd_);
 }
 
 }  // namespace arvelo::host

@@ -445,13 +445,17 @@ TEST_F(DesktopWindow, TheBridgeAnswersOnlyTheApplicationsPage) {
 // The installed program, started as a user starts it: its own process, its own application instance.
 class ProgramStart {
 public:
-    explicit ProgramStart(const fs::path& dataDir) {
+    // `ownSession`: on a session bus of its own, as a start from another login session has.
+    explicit ProgramStart(const fs::path& dataDir, bool ownSession = false) {
         const char* program = std::getenv("ARVELO_BIN");
         std::string binary = program ? program : "arvelo";
         std::string dir = dataDir.string();
-        const char* argv[] = {binary.c_str(), "--data-dir", dir.c_str(), nullptr};
+        const char* plain[] = {binary.c_str(), "--data-dir", dir.c_str(), nullptr};
+        const char* separate[] = {"dbus-run-session", "--", binary.c_str(), "--data-dir", dir.c_str(), nullptr};
+        const char** argv = ownSession ? separate : plain;
         GError* error = nullptr;
-        if (!g_spawn_async(nullptr, const_cast<char**>(argv), nullptr, G_SPAWN_DO_NOT_REAP_CHILD, nullptr, nullptr, &pid_,
+        if (!g_spawn_async(nullptr, const_cast<char**>(argv), nullptr, GSpawnFlags(G_SPAWN_DO_NOT_REAP_CHILD | G_SPAWN_SEARCH_PATH),
+                           nullptr, nullptr, &pid_,
                            &error)) {
             ADD_FAILURE() << "could not start " << binary << ": " << (error ? error->message : "");
             g_clear_error(&error);
@@ -510,6 +514,13 @@ TEST(DesktopInstance, ASecondStartOnTheSameDataBringsTheFirstWindowBack) {
         EXPECT_TRUE(spinUntil([&] { return second.exited(); }, 15s)) << "a second window was opened on the same data";
         EXPECT_TRUE(second.exitedCleanly());
         EXPECT_TRUE(spinUntil([&] { return first.windows() == 1; }, 10s)) << "the first window was not presented";
+        EXPECT_EQ(ProgramStart::allWindows(), 1);
+        EXPECT_FALSE(first.exited());
+
+        // From another session the bus cannot see the first window; the folder's lock refuses the start.
+        ProgramStart elsewhere(base / "daten", true);
+        EXPECT_TRUE(spinUntil([&] { return elsewhere.exited(); }, 20s)) << "a second program ran on the same data";
+        EXPECT_FALSE(elsewhere.exitedCleanly());
         EXPECT_EQ(ProgramStart::allWindows(), 1);
         EXPECT_FALSE(first.exited());
 

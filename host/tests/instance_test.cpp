@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <regex>
+#include <unistd.h>
 
 #include "instance.hpp"
 
@@ -32,5 +33,23 @@ TEST(Instance, OneIdentifierPerDataFolder) {
     fs::current_path(base);
     EXPECT_EQ(applicationIdFor("other", fallback), other);
     fs::current_path(previous);
+    fs::remove_all(base);
+}
+
+TEST(Instance, OneProgramHoldsADataFolder) {
+    const fs::path base = fs::temp_directory_path() / ("arvelo-folder-lock-" + std::to_string(::getpid()));
+    fs::remove_all(base);
+    const std::string folder = (base / "daten").string();
+    std::string error;
+    {
+        auto first = arvelo::host::DataFolderLock::acquire(folder, error);
+        ASSERT_TRUE(first) << error;
+        EXPECT_TRUE(fs::exists(base / "daten" / "arvelo.lock"));
+        EXPECT_FALSE(arvelo::host::DataFolderLock::acquire(folder, error));
+        EXPECT_EQ(error, "Der Datenordner " + folder + " wird bereits von einem anderen Arvelo-Fenster verwendet.");
+        EXPECT_TRUE(arvelo::host::DataFolderLock::acquire((base / "andere").string(), error)) << error;
+    }
+    // Released with its holder, the folder can be taken again.
+    EXPECT_TRUE(arvelo::host::DataFolderLock::acquire(folder, error)) << error;
     fs::remove_all(base);
 }

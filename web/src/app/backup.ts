@@ -50,12 +50,91 @@ export function assertBackupFileSize(file: { size: number }): void {
   assertImportFileSize(file, MAX_BACKUP_IMPORT_BYTES, TOO_LARGE);
 }
 
+export const NO_BACKUP_TEXT = "Datei enthält kein gültiges Backup";
+// The parser's own message is English and names positions; the user needs to know only what the file is not.
+export const NOT_JSON_TEXT = "Datei enthält kein gültiges Backup: Sie ist kein lesbares JSON.";
+
 /** The chosen file as a backup record: its size checked before it is read; not JSON or no object is refused. */
 export async function readBackupFile(file: { size: number; text(): Promise<string> }): Promise<Plain> {
   assertBackupFileSize(file);
-  const parsed: unknown = JSON.parse(await file.text());
-  if (!isPlain(parsed)) throw new Error("Datei enthält kein gültiges Backup");
+  let parsed: unknown;
+  try {
+    parsed = JSON.parse(await file.text());
+  } catch {
+    throw new Error(NOT_JSON_TEXT);
+  }
+  if (!isPlain(parsed)) throw new Error(NO_BACKUP_TEXT);
   return parsed;
+}
+
+// An unencrypted backup replaces everything: it must at least look like a state record, whatever else it holds.
+export function assertStateRecordShape(value: Plain): void {
+  if (!Number.isInteger(value.schoolYearStart) || !isPlain(value.profile)) throw new Error(NO_BACKUP_TEXT);
+}
+
+function count(value: unknown): number {
+  return Array.isArray(value) ? value.length : 0;
+}
+
+function countText(n: number, one: string, many: string): string {
+  return `${n} ${n === 1 ? one : many}`;
+}
+
+/** The question before an unencrypted backup replaces the current data, with what it brings. */
+export function plainImportQuestion(state: Plain): string {
+  const profile = state.profile as Plain;
+  const year = Number(state.schoolYearStart);
+  const name = [profile.firstName, profile.lastName].filter((part) => typeof part === "string" && part.trim()).join(" ");
+  const entries = isPlain(state.entries) ? Object.values(state.entries).reduce<number>((sum, list) => sum + count(list), 0) : 0;
+  const observations = isPlain(state.observations) ? count(state.observations.entries) : 0;
+  const reflections = isPlain(state.selfReflection) ? count(state.selfReflection.entries) : 0;
+  return [
+    "Unverschlüsseltes Backup importieren?",
+    "",
+    `Es enthält: Schuljahr ${year}/${year + 1}${name ? `, ${name}` : ""}, ${countText(count(profile.students), "Kind", "Kinder")}, ` +
+      `${countText(entries, "Zeiteintrag", "Zeiteinträge")}, ${countText(observations, "Erhebung", "Erhebungen")}, ` +
+      `${countText(reflections, "Selbstreflexion", "Selbstreflexionen")}.`,
+    "",
+    "Es ersetzt alle aktuellen Daten. Passwort und Wiederherstellung bleiben unverändert.",
+  ].join("\n");
+}
+
+const WRAPPER_NAMES = { recoveryKey: "Wiederherstellungsschlüssel", recoveryQuestions: "Sicherheitsfragen" } as const;
+
+function decodedLength(text: unknown): number {
+  if (typeof text !== "string") return -1;
+  try {
+    return base64ToBytes(text).length;
+  } catch {
+    return -1;
+  }
+}
+
+// A wrapper holds a 16-byte salt and the 32-byte data key as Base64 text (44 characters) sealed with a 12-byte
+// IV and a 16-byte tag. Without the user's secret nothing more can be checked; anything less cannot open.
+function wrapperIsIntact(wrapper: unknown): boolean {
+  if (!isPlain(wrapper) || !isPayload(wrapper.dataKey)) return false;
+  return decodedLength(wrapper.salt) === 16 && decodedLength(wrapper.dataKey.iv) === 12 && decodedLength(wrapper.dataKey.data) === 60;
+}
+
+/**
+ * The backup's recovery wrappers that could never open its data key are taken out of its record, so they are
+ * not stored as if they worked; answers their names for the message.
+ */
+export function dropBrokenRecoveryWrappers(auth: Plain): string[] {
+  const dropped: string[] = [];
+  for (const name of ["recoveryKey", "recoveryQuestions"] as const) {
+    if (auth[name] === undefined || auth[name] === null) continue;
+    if (wrapperIsIntact(auth[name])) continue;
+    delete auth[name];
+    dropped.push(WRAPPER_NAMES[name]);
+  }
+  return dropped;
+}
+
+/** The sentence that names what was not taken over, or the empty text. */
+export function droppedWrappersText(dropped: readonly string[]): string {
+  return dropped.length === 0 ? "" : ` Beschädigt und nicht übernommen: ${dropped.join(", ")}; bitte nach dem Entsperren neu einrichten.`;
 }
 
 export function backupFileName(schoolYearStart: number): string {

@@ -43,8 +43,25 @@ export const overlay = { authMode: "setup" as AuthMode, recoveryMode: "password"
 
 class UnlockError extends Error {}
 
+export const DAMAGED_STATE_TEXT =
+  "Die gespeicherten Daten sind beschädigt und können nicht geöffnet werden. Sie bleiben unverändert erhalten. Zum Weiterarbeiten ein Backup importieren.";
+
+// The password is right, but what it should open cannot be read: only a backup helps then.
+class DamagedStateError extends UnlockError {
+  constructor() {
+    super(DAMAGED_STATE_TEXT);
+  }
+}
+
+const DAMAGED_SIGN_IN_TEXT =
+  "Die gespeicherten Anmeldedaten können nicht gelesen werden. Die verschlüsselten Daten sind noch vorhanden und werden nicht überschrieben.";
+
 function isReadableAuth(meta: AuthMeta | null): meta is AuthMeta {
   return !!meta && typeof meta.salt === "string" && meta.salt !== "" && !!meta.verifier && typeof meta.verifier === "object";
+}
+
+function hasRecoveryWay(meta: AuthMeta | null): boolean {
+  return (!!meta?.recoveryKey && typeof meta.recoveryKey === "object") || (!!meta?.recoveryQuestions && typeof meta.recoveryQuestions === "object");
 }
 
 function authModeOf(meta: AuthMeta | null): AuthMode {
@@ -73,6 +90,9 @@ export function initializeSecurity(): void {
   const damaged = mode === "damaged";
   byId("authIntro").textContent = INTRO[mode];
   byId("authDamaged").hidden = !damaged;
+  byId("authDamaged").textContent = `${DAMAGED_SIGN_IN_TEXT} ${hasRecoveryWay(meta)
+    ? "Zum Entsperren ein Backup importieren oder die eingerichtete Wiederherstellung verwenden."
+    : "Zum Entsperren ein Backup importieren."}`;
   byId("authImportWrap").hidden = !damaged;
   byId("authRecoveryNoticeMore").textContent = setup ? NOTICE_SETUP : NOTICE_UNLOCK;
   byId("authSubmit").textContent = setup ? "Passwort festlegen" : "Entsperren";
@@ -80,7 +100,7 @@ export function initializeSecurity(): void {
   byId("authConfirmLabel").hidden = !setup;
   byId("authPasswordLabel").hidden = damaged;
   byId<HTMLInputElement>("authPassword").autocomplete = setup ? "new-password" : "current-password";
-  const recovery = setup ? undefined : meta;
+  const recovery = setup ? null : meta;
   const hasKey = !!recovery?.recoveryKey && typeof recovery.recoveryKey === "object";
   const hasQuestions = !!recovery?.recoveryQuestions && typeof recovery.recoveryQuestions === "object";
   byId("authRecoveryChoice").hidden = !(hasKey || hasQuestions);
@@ -249,9 +269,15 @@ function restoreInterruptedUpgrade(): void {
   localStorage.removeItem(MIGRATION_BACKUP_KEY);
 }
 
+// Any fault of the stored text (its JSON, its Base64, the cipher's check, the record inside) is one and the same
+// to the user: the data cannot be opened.
 async function decryptStoredState(key: CryptoKey, text: string): Promise<unknown> {
-  const payload = JSON.parse(text) as EncryptedPayload;
-  return JSON.parse(await decryptString(key, payload));
+  try {
+    const payload = JSON.parse(text) as EncryptedPayload;
+    return JSON.parse(await decryptString(key, payload));
+  } catch {
+    throw new DamagedStateError();
+  }
 }
 
 export async function unlockWithPassword(password: string): Promise<void> {
@@ -266,8 +292,12 @@ export async function unlockWithPassword(password: string): Promise<void> {
   let key = passwordKey;
   let dataKeyBytes: Uint8Array | null = null;
   if (isVersion2(meta)) {
-    dataKeyBytes = base64ToBytes(await decryptString(passwordKey, meta.dataKey!));
-    key = await importAesKey(dataKeyBytes);
+    try {
+      dataKeyBytes = base64ToBytes(await decryptString(passwordKey, meta.dataKey!));
+      key = await importAesKey(dataKeyBytes);
+    } catch {
+      throw new DamagedStateError();
+    }
   }
 
   const storedText = localStorage.getItem(ENCRYPTED_STATE_KEY);
@@ -352,11 +382,12 @@ export async function lockApp(options: { persist?: boolean; note?: string } = {}
 const STORAGE_FULL_TEXT =
   "Der lokale Speicher ist voll: Die Daten konnten nicht geschrieben werden. Bitte Platz schaffen und erneut versuchen.";
 
+// Only the overlay's own refusals are shown as they are; anything else (a parser's or the browser's English
+// text) is no message for the user.
 function failureText(error: unknown): string {
   if (isStorageFull(error)) return STORAGE_FULL_TEXT;
-  const message = error instanceof Error ? error.message : "";
-  // WebCrypto reports a failed decryption without a readable text.
-  return message && !(error instanceof DOMException) ? message : "Entsperren fehlgeschlagen";
+  const own = error instanceof UnlockError || (error instanceof Error && error.constructor === Error);
+  return own && (error as Error).message ? (error as Error).message : "Entsperren fehlgeschlagen";
 }
 
 const WAIT_TEXT = "Einen Moment …";
@@ -402,6 +433,8 @@ async function submit(): Promise<void> {
     releaseStoredRecords();
     releaseLease();
     status.textContent = failureText(error);
+    // What cannot be opened can still be replaced by a backup.
+    if (error instanceof DamagedStateError) byId("authImportWrap").hidden = false;
     if (overlay.recoveryMode === "password") byId<HTMLInputElement>("authPassword").focus();
   } finally {
     status.classList.remove("pending");

@@ -1,27 +1,49 @@
-// The backup import of the lock overlay: the way back to the data when its sign-in record is damaged.
+// The backup import of the lock overlay: the way back to the data when what is stored cannot be opened.
 
-import { BACKUP_PASSWORD_TEXT, isEncryptedBackup, readBackupFile, validateEncryptedBackup } from "./backup.js";
+import {
+  BACKUP_PASSWORD_TEXT,
+  dropBrokenRecoveryWrappers,
+  droppedWrappersText,
+  isEncryptedBackup,
+  readBackupFile,
+  validateEncryptedBackup,
+} from "./backup.js";
 import { byId } from "./dom.js";
 import { bindFileButton } from "./ui/file-button.js";
+import { leaveNoteForLockScreen } from "./lease.js";
 import { engine, isStorageFull } from "./session.js";
-import { keepUnreadableState, replaceStoredRecords } from "./stored-records.js";
-import { requestPasswordDialog } from "./ui/dialog.js";
+import { dropUnreadableState, keepUnreadableState, replaceStoredRecords } from "./stored-records.js";
+import { confirmDialog, requestPasswordDialog } from "./ui/dialog.js";
 
+const DROP_QUESTION =
+  "Die bisherigen, nicht lesbaren Daten passen nicht zusätzlich zum Backup in den Speicher. Die nicht lesbaren Daten verwerfen und das Backup importieren?";
 const NO_ROOM_TEXT =
-  "Backup nicht importiert: Der lokale Speicher reicht nicht, um die bisherigen Daten aufzubewahren. Bitte Platz schaffen und erneut versuchen.";
+  "Backup nicht importiert: Der lokale Speicher reicht für dieses Backup nicht. Bitte Platz schaffen und erneut versuchen.";
+
+// The unreadable data is kept aside for a later rescue; without room for it, only when the user agrees, lost.
+async function setUnreadableAside(): Promise<void> {
+  try {
+    keepUnreadableState(new Date());
+  } catch (error) {
+    if (!isStorageFull(error)) throw error;
+    if (!(await confirmDialog(DROP_QUESTION, { confirm: "Verwerfen und importieren" }))) throw new Error("Backup-Import abgebrochen");
+    dropUnreadableState();
+  }
+}
 
 async function importWhileLocked(file: File): Promise<void> {
   const backup = await readBackupFile(file);
   // A plain backup would need a new password over data that is still there: only an encrypted one comes in.
   if (!isEncryptedBackup(backup)) throw new Error("Hier kann nur ein verschlüsseltes Backup importiert werden.");
   await validateEncryptedBackup(backup, () => requestPasswordDialog("Backup importieren", BACKUP_PASSWORD_TEXT), engine());
+  const dropped = dropBrokenRecoveryWrappers(backup.auth as Record<string, unknown>);
+  await setUnreadableAside();
   try {
-    keepUnreadableState(new Date());
+    replaceStoredRecords(backup.auth, backup.payload);
   } catch (error) {
     throw isStorageFull(error) ? new Error(NO_ROOM_TEXT) : error;
   }
-  replaceStoredRecords(backup.auth, backup.payload);
-  byId("authStatus").textContent = "Backup geprüft und importiert";
+  leaveNoteForLockScreen(`Backup geprüft und importiert.${droppedWrappersText(dropped)}`);
   location.reload();
 }
 

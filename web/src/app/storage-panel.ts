@@ -4,6 +4,10 @@ import { AUTH_META_KEY, ENCRYPTED_STATE_KEY } from "./crypto.js";
 import {
   BACKUP_PASSWORD_TEXT,
   assertImportableState,
+  assertStateRecordShape,
+  dropBrokenRecoveryWrappers,
+  droppedWrappersText,
+  plainImportQuestion,
   backupFileName,
   buildBackupText,
   isEncryptedBackup,
@@ -60,6 +64,7 @@ async function importBackup(file: File, ctx: StoragePanelContext): Promise<void>
 
   if (isEncryptedBackup(backup)) {
     await validateEncryptedBackup(backup, () => requestPasswordDialog("Backup importieren", BACKUP_PASSWORD_TEXT), engine());
+    const dropped = dropBrokenRecoveryWrappers(backup.auth as Record<string, unknown>);
     await pipeline.settled();
     // From here on the old state never reaches storage again; the page reloads locked.
     sealStorageWrites();
@@ -71,12 +76,16 @@ async function importBackup(file: File, ctx: StoragePanelContext): Promise<void>
     }
     clearTemporaryDrafts();
     announceSessionEnded();
-    setStatus("Backup geprüft und importiert, App wird gesperrt");
-    setTimeout(() => void lockApp({ persist: false }), 500);
+    const dropNote = droppedWrappersText(dropped);
+    setStatus(`Backup geprüft und importiert, App wird gesperrt${dropNote ? `.${dropNote}` : ""}`);
+    // What was not taken over must still be readable after the reload.
+    setTimeout(() => void lockApp({ persist: false, note: dropNote ? `Backup importiert.${dropNote}` : "" }), 500);
     return;
   }
 
   assertImportableState(backup, engine());
+  assertStateRecordShape(backup);
+  if (!(await confirmDialog(plainImportQuestion(backup), { confirm: "Importieren" }))) throw new Error("Backup-Import abgebrochen");
   store.adopt("loadStoredState", [backup], { withState: false });
   clearTemporaryDrafts();
   await saveState({ flush: true });

@@ -61,16 +61,27 @@ function parsedOrNull(text: string | null): unknown {
 }
 
 /**
- * Encrypted data whose sign-in record is lost is never simply overwritten: the stored texts go under a key
- * of their own first, every such copy kept, for a later rescue. Throws when there is no room for them.
+ * Encrypted data that can no longer be opened is never simply overwritten: the stored texts move under a key
+ * of their own, every such copy kept, for a later rescue. Moved, not copied: a large record must not take its
+ * room twice while a backup comes in. Throws when there is no room for them; then nothing has changed.
  */
 export function keepUnreadableState(now: Date): void {
   const state = localStorage.getItem(ENCRYPTED_STATE_KEY);
   if (state === null) return;
   const earlier = parsedOrNull(localStorage.getItem(UNREADABLE_STATE_KEY));
   const kept = Array.isArray(earlier) ? earlier : [];
-  kept.push({ keptAt: now.toISOString(), auth: localStorage.getItem(AUTH_META_KEY), state });
-  localStorage.setItem(UNREADABLE_STATE_KEY, JSON.stringify(kept));
+  if (!kept.some((copy) => (copy as { state?: unknown })?.state === state)) {
+    kept.push({ keptAt: now.toISOString(), auth: localStorage.getItem(AUTH_META_KEY), state });
+    localStorage.setItem(UNREADABLE_STATE_KEY, JSON.stringify(kept));
+  }
+  localStorage.removeItem(ENCRYPTED_STATE_KEY);
+  localStorage.removeItem(AUTH_META_KEY);
+}
+
+/** The unreadable stored data given up, when the user prefers a backup to keeping it. */
+export function dropUnreadableState(): void {
+  localStorage.removeItem(ENCRYPTED_STATE_KEY);
+  localStorage.removeItem(AUTH_META_KEY);
 }
 
 /**

@@ -5,7 +5,7 @@ import assert from "node:assert/strict";
 import { mkdtemp, readFile, writeFile, truncate } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { expectStatus, newUnlockedPage, screenshot, useServerAndBrowser } from "./harness.mjs";
+import { answerDialog, expectStatus, newUnlockedPage, screenshot, useServerAndBrowser } from "./harness.mjs";
 import { decryptStoredState } from "./nodecrypto.mjs";
 
 const BACKUP_PASSWORD = "Backup-Passwort1";
@@ -77,7 +77,9 @@ test("broken files are refused with their messages and leave storage as it was",
 
   const refusals = [
     [await write("liste.json", "[1, 2]"), "Datei enthält kein gültiges Backup"],
-    [await write("kaputt.json", "{ nicht json"), /JSON/],
+    [await write("kaputt.json", "{ nicht json"), "Datei enthält kein gültiges Backup: Sie ist kein lesbares JSON."],
+    // Any object with a school year is no state record: it would replace everything.
+    [await write("nur-jahr.json", JSON.stringify({ schoolYearStart: 2026 })), "Datei enthält kein gültiges Backup"],
     [await write("iterationen.json", JSON.stringify({ ...backup, auth: { ...backup.auth, iterations: 1200001 } })),
       "Das Backup enthält nicht unterstützte Sicherheitsparameter und kann mit dieser Programmversion nicht importiert werden."],
     [await write("altes-jahr.json", JSON.stringify({ schoolYearStart: 2025 })),
@@ -106,8 +108,25 @@ test("broken files are refused with their messages and leave storage as it was",
   await expectStatus(page, "Die ausgewählte Backup-Datei ist ungewöhnlich groß und wird aus Sicherheitsgründen nicht importiert. Maximalgröße: 50 MB.");
   assert.equal(await storage(page), before);
 
-  // A record of an earlier version, unencrypted, becomes the current data.
-  await chooseFile(page, await write("alt.json", JSON.stringify({ schoolYearStart: 2026, profile: { firstName: "Alt" } })));
+  // A record of an earlier version, unencrypted, becomes the current data once the user has seen what it brings.
+  const old = await write("alt.json", JSON.stringify({
+    schoolYearStart: 2026,
+    profile: { firstName: "Alt", students: [{ id: "s1", name: "AB" }, { id: "s2", name: "CD" }] },
+    entries: { august: [{ id: "e1", date: "2026-08-17", assignment: "Krank" }] },
+  }));
+  const question = [
+    "Unverschlüsseltes Backup importieren?",
+    "",
+    "Es enthält: Schuljahr 2026/2027, Alt, 2 Kinder, 1 Zeiteintrag, 0 Erhebungen, 0 Selbstreflexionen.",
+    "",
+    "Es ersetzt alle aktuellen Daten. Passwort und Wiederherstellung bleiben unverändert.",
+  ].join("\n");
+  await chooseFile(page, old);
+  await answerDialog(page, question, "Abbrechen");
+  await expectStatus(page, "Backup-Import abgebrochen");
+  assert.equal(await storage(page), before);
+  await chooseFile(page, old);
+  await answerDialog(page, question, "Importieren");
   await expectStatus(page, "Backup importiert");
   assert.equal(await page.evaluate(() => globalThis.arvelo.store().current.profile.firstName), "Alt");
   await page.close();
