@@ -3,11 +3,12 @@
 // record. Storage is checked with Node's crypto alone.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
+import { pbkdf2Sync, randomBytes } from "node:crypto";
 import { mkdtemp, writeFile } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { answerDialog, screenshot, seriousAxeViolations, useServerAndBrowser } from "./harness.mjs";
-import { decryptStoredState, versionTwoStorage } from "./nodecrypto.mjs";
+import { answerDialog, newUnlockedPage, screenshot, seriousAxeViolations, useServerAndBrowser } from "./harness.mjs";
+import { decryptStoredState, encrypt, versionTwoStorage } from "./nodecrypto.mjs";
 import { entry, record } from "./fixtures.mjs";
 
 const PASSWORD = "Alt-Passwort-2026";
@@ -174,4 +175,35 @@ test("a large record restores from the lock screen, keeping the unreadable copy 
     });
     await page.close();
   }
+});
+
+test("a backup's recovery wrapper that could never open its key is named and not taken over", async () => {
+  const { auth, payload, dataKey } = versionTwoStorage(BACKUP_PASSWORD, record({ profile: { firstName: "Mit Wiederherstellung" } }), 600000);
+  const wrapper = (secret) => {
+    const salt = randomBytes(16);
+    return { salt: salt.toString("base64"), iterations: 600000, dataKey: encrypt(pbkdf2Sync(secret, salt, 600000, 32, "sha256"), dataKey.toString("base64")) };
+  };
+  const questions = { ...wrapper("antwort1|antwort2|antwort3"), questions: ["Eins?", "Zwei?", "Drei?"] };
+  // Cut short: a tag and part of the key are missing.
+  const broken = wrapper("1234-abcd");
+  broken.dataKey.data = broken.dataKey.data.slice(0, 40);
+  const file = join(await mkdtemp(join(tmpdir(), "arvelo-wrapper-")), "backup.json");
+  await writeFile(file, JSON.stringify({ type: "stundenwacht-encrypted-backup-v1", createdAt: new Date().toISOString(),
+    auth: { ...auth, recoveryKey: broken, recoveryQuestions: questions }, payload }));
+
+  const page = await newUnlockedPage(shared, PASSWORD);
+  const [chooser] = await Promise.all([page.waitForEvent("filechooser"), page.click("#importJsonButton")]);
+  await chooser.setFiles(file);
+  await page.locator("dialog.password-dialog").waitFor();
+  await page.keyboard.type(BACKUP_PASSWORD);
+  await Promise.all([page.waitForEvent("load", { timeout: 30000 }), page.keyboard.press("Enter")]);
+  await page.waitForFunction(() => document.documentElement.dataset.engine === "ready");
+  assert.equal(await page.textContent("#authStatus"),
+    "Backup importiert. Beschädigt und nicht übernommen: Wiederherstellungsschlüssel; bitte nach dem Entsperren neu einrichten.");
+  const stored = JSON.parse((await storedPair(page))[0]);
+  assert.equal(stored.recoveryKey, undefined);
+  assert.deepEqual(stored.recoveryQuestions, questions);
+  await unlock(page, BACKUP_PASSWORD);
+  assert.equal(await page.evaluate(() => arvelo.store().current.profile.firstName), "Mit Wiederherstellung");
+  await page.close();
 });

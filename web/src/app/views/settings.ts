@@ -7,7 +7,7 @@ import { renderSecuritySettings, type SecurityContext } from "../security.js";
 import { html, render, nothing, type TemplateResult } from "../../vendor/lit-html/lit-html.js";
 import { live } from "../../vendor/lit-html/directives/live.js";
 import { byId } from "../dom.js";
-import { engine, saveState, setStatus, store, syncTimetableChildren as syncChildren } from "../session.js";
+import { engine, isStorageFull, saveState, setStatus, store, syncTimetableChildren as syncChildren } from "../session.js";
 import { confirmDialog } from "../ui/dialog.js";
 import { fileButton } from "../ui/file-button.js";
 import { shownValue as shown, tickedWeekdaysKeepingOne } from "../ui/fields.js";
@@ -46,6 +46,8 @@ interface YearCalendar {
   missingGroups: string[];
 }
 interface ICalResult {
+  // Why nothing of the file may be taken (too many events, an overlong one, repeating ones, its encoding).
+  refusal?: string;
   schoolYears: number[];
   yearCalendars: YearCalendar[];
   vacationEventCount: number;
@@ -391,6 +393,14 @@ function sameDates(a: string[], b: string[]): boolean {
   return a.length === b.length && a.every((date, index) => date === b[index]);
 }
 
+// A calendar file as text: UTF-8, or UTF-16 when it starts with its byte-order mark (some calendar programs
+// export so); the reader refuses anything it cannot read as a calendar.
+async function readCalendarText(file: File): Promise<string> {
+  const bytes = new Uint8Array(await file.arrayBuffer());
+  const encoding = bytes[0] === 0xff && bytes[1] === 0xfe ? "utf-16le" : bytes[0] === 0xfe && bytes[1] === 0xff ? "utf-16be" : "utf-8";
+  return new TextDecoder(encoding).decode(bytes);
+}
+
 // The import of a chosen vacation calendar; every refusal leaves the stored state as it was.
 export async function importVacationICal(file: File, ctx: SettingsContext): Promise<void> {
   try {
@@ -403,7 +413,11 @@ export async function importVacationICal(file: File, ctx: SettingsContext): Prom
     setStatus((error as Error).message);
     return;
   }
-  const result = engine().call<ICalResult>("parseVacationICal", [await file.text()]);
+  const result = engine().call<ICalResult>("parseVacationICal", [await readCalendarText(file)]);
+  if (result.refusal) {
+    setStatus(result.refusal);
+    return;
+  }
   const builtIn = (year: number) => engine().call<boolean>("hasBuiltInVacationCalendar", [year]);
   const usable = result.yearCalendars.filter((calendar) => calendar.complete && !builtIn(calendar.year));
   if (result.vacationEventCount === 0) {
@@ -422,6 +436,8 @@ export async function importVacationICal(file: File, ctx: SettingsContext): Prom
     setStatus(`Der Ferien-iCal ist unvollständig und wurde nicht übernommen.${missing.length > 0 ? ` Fehlend: ${missing.join(", ")}.` : ""}`);
     return;
   }
+  // Taken only when it can be stored: a calendar that lives in memory alone would make every later save fail.
+  const before = { enabledSchoolYears: store.current!.enabledSchoolYears, imports: structuredClone(imports()) };
   store.set(
     ["enabledSchoolYears"],
     engine().call("normalizeEnabledSchoolYears", [[...store.current!.enabledSchoolYears, ...usable.map((calendar) => calendar.year)]]) as unknown,
@@ -442,7 +458,17 @@ export async function importVacationICal(file: File, ctx: SettingsContext): Prom
     });
   }
   recomputeCalendarLists();
-  await saveState({ flush: true });
+  try {
+    await saveState({ flush: true });
+  } catch (error) {
+    store.set(["enabledSchoolYears"], before.enabledSchoolYears);
+    store.set(["vacationCalendarImports"], before.imports);
+    recomputeCalendarLists();
+    void saveState();
+    setStatus(isStorageFull(error) ? "Ferien-iCal nicht übernommen: Der lokale Speicher reicht dafür nicht." : "Ferien-iCal nicht übernommen: Er konnte nicht gespeichert werden.");
+    ctx.render();
+    return;
+  }
   ctx.populateSelectors();
   setStatus(`Ferien-iCal importiert: ${usable.map((calendar) => schoolYearLabel(calendar.year)).join(", ")}`);
   ctx.render();
