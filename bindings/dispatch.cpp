@@ -38,6 +38,12 @@ Response refused(const std::string& message) { return respond(false, json(messag
 
 Response answered(const json& result) { return respond(true, result); }
 
+// The refusal of a text too long to be parsed; nothing for any other text.
+std::optional<Response> sizeRefusal(std::string_view text) {
+    if (text.size() <= MAX_REQUEST_BYTES) return std::nullopt;
+    return refused("Anfrage ist zu groß (mehr als " + std::to_string(MAX_REQUEST_BYTES / (1024 * 1024)) + " MB)");
+}
+
 std::optional<json> parseRequest(std::string_view text, Response& refusal) {
     bool tooDeep = false;
     auto request = parseJsonText(text, &tooDeep);
@@ -147,6 +153,7 @@ Response answerCall(json& call, const RequestContext& context, std::optional<jso
 }
 
 Response answerRequest(std::string_view requestText, const RequestContext& fallback, std::optional<json>* held) {
+    if (auto refusal = sizeRefusal(requestText)) return *refusal;
     Response refusal;
     auto request = parseRequest(requestText, refusal);
     if (!request) return refusal;
@@ -261,6 +268,7 @@ Response handleRequest(std::string_view requestText, const RequestContext& fallb
 }
 
 Response HeldState::load(std::string_view text) {
+    if (auto refusal = sizeRefusal(text)) return *refusal;
     auto record = parseJsonText(text);
     if (!record) return refused("Zustand ist kein gültiges JSON");
     if (!record->is_object()) return refused("Zustand muss ein JSON-Objekt sein");
@@ -269,6 +277,7 @@ Response HeldState::load(std::string_view text) {
 }
 
 Response HeldState::update(std::string_view changesText) {
+    if (auto refusal = sizeRefusal(changesText)) return *refusal;
     if (!state_) return refused("Kein Zustand geladen");
     auto changes = parseJsonText(changesText);
     if (!changes || !changes->is_array()) return refused("Änderungen müssen eine JSON-Liste sein");

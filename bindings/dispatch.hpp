@@ -3,6 +3,7 @@
 // One table "operation name -> handler" shared by the command-line tool and the
 // WebAssembly module, so both speak exactly the same request protocol.
 
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <stdexcept>
@@ -42,6 +43,10 @@ struct Response {
     bool ok = false;
     std::string text;  // the whole JSON response
 };
+
+// The longest text handleRequest and HeldState take, in bytes: far above a five-year record (about 5 MB), far
+// below what parsing would need to exhaust the engine's memory. A longer text is refused before it is parsed.
+inline constexpr std::size_t MAX_REQUEST_BYTES = 32 * 1024 * 1024;
 
 // Parses one request text and answers it. `fallback` supplies today/now when the request omits them.
 // A request is {"op", "args", "today"?, "now"?} or a batch {"calls": [{"op", "args"}, ...], "today"?, "now"?},

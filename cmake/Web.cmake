@@ -16,6 +16,8 @@ set(JS_OUTPUTS)
 configure_file(${WEB_DIR}/index.html ${WEB_OUT}/index.html @ONLY)
 configure_file(${CMAKE_SOURCE_DIR}/cmake/version.js.in ${WEB_OUT}/js/version.js @ONLY)
 set(WEB_ASSETS "/index.html=${WEB_OUT}/index.html" "/styles.css=${WEB_DIR}/styles.css" "/js/version.js=${WEB_OUT}/js/version.js")
+# Browsers ask for /favicon.ico on every load when the page names no icon.
+list(APPEND WEB_ASSETS "/favicon.ico=${CMAKE_SOURCE_DIR}/icons/icon.ico")
 foreach(source IN LISTS TS_SOURCES)
   if(source MATCHES "\\.d\\.ts$")
     continue()

@@ -51,6 +51,8 @@ std::vector<std::pair<std::string, std::string>> securityHeaders() {
         {"Content-Security-Policy", contentSecurityPolicy()},
         {"X-Content-Type-Options", "nosniff"},
         {"Cache-Control", "no-cache"},
+        // A link to another site must not carry the page's address (it names the view and its query).
+        {"Referrer-Policy", "no-referrer"},
     };
 }
 

@@ -10,6 +10,7 @@ struct ServeOptions {
 };
 
 // Serves the embedded page on 127.0.0.1 until SIGINT or SIGTERM. Prints the address as the first line.
+// A request's headers must arrive within a few seconds in all, so slow clients cannot hold up the browser.
 // Returns the process exit status.
 int runServe(const ServeOptions& options);
 

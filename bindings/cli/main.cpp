@@ -1,9 +1,9 @@
 // arvelo-engine: one JSON request on standard input, one JSON response on standard output.
 
+#include <array>
 #include <chrono>
 #include <ctime>
 #include <iostream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <iomanip>
@@ -35,6 +35,19 @@ std::string utcNow() {
     return out.str();
 }
 
+// Standard input, read no further than past the size limit: the engine refuses such a request anyway, and an
+// endless or huge input is then never held whole.
+std::string readRequest() {
+    std::string text;
+    std::array<char, 1 << 16> chunk;
+    while (text.size() <= arvelo::bindings::MAX_REQUEST_BYTES) {
+        std::cin.read(chunk.data(), chunk.size());
+        text.append(chunk.data(), static_cast<std::size_t>(std::cin.gcount()));
+        if (!std::cin) break;
+    }
+    return text;
+}
+
 void printUsage() {
     std::cout << "Aufruf: arvelo-engine [--list | --help]\n"
                  "Liest eine JSON-Anfrage {\"op\": NAME, \"args\": [...], \"today\": \"YYYY-MM-DD\", \"now\": ISO}\n"
@@ -60,8 +73,7 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    std::string request{std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>()};
-    auto response = arvelo::bindings::handleRequest(request, {localToday(), utcNow()});
+    auto response = arvelo::bindings::handleRequest(readRequest(), {localToday(), utcNow()});
     std::cout << response.text << '\n';
     return response.ok ? 0 : 2;
 }

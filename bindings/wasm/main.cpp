@@ -4,6 +4,7 @@
 // own TextEncoder and TextDecoder: embind's string conversions walk every character in script, for a large
 // answer as long as the engine took to compute it.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -39,7 +40,12 @@ std::string& input() {
     return text;
 }
 
+// The page asks for three bytes per character, so a text above the engine's size limit would first cost
+// three times the limit here. The room stops four bytes past the limit instead: the page's encoder writes
+// whole characters of at most four bytes, so a longer text still fills more than the limit, and the entry
+// that reads it refuses it.
 emscripten::val inputBuffer(std::size_t size) {
+    size = std::min(size, arvelo::bindings::MAX_REQUEST_BYTES + 4);
     if (input().size() < size) input().resize(size);
     return emscripten::val(emscripten::typed_memory_view(size, reinterpret_cast<std::uint8_t*>(input().data())));
 }

@@ -8,6 +8,17 @@
 
 using namespace arvelo::host;
 
+namespace {
+
+std::string headerOf(const AssetResponse& response, std::string_view name) {
+    for (const auto& [key, value] : response.headers) {
+        if (key == name) return value;
+    }
+    return "(none)";
+}
+
+}  // namespace
+
 TEST(Assets, RequestTargetsMapToAssetPaths) {
     struct Case {
         const char* target;
@@ -78,6 +89,30 @@ TEST(Assets, PolicyIsSentOnEveryAnswer) {
         ASSERT_NE(header, response.headers.end()) << target;
         EXPECT_EQ(header->second, expected);
     }
+}
+
+TEST(Assets, EveryAnswerCarriesTheSecurityHeaders) {
+    const std::pair<const char*, const char*> expected[] = {
+        {"X-Content-Type-Options", "nosniff"},
+        {"Cache-Control", "no-cache"},
+        {"Referrer-Policy", "no-referrer"},
+    };
+    for (const char* target : {"/index.html", "/favicon.ico", "/nope.js"}) {
+        for (const auto encoding : {AssetEncoding::Identity, AssetEncoding::Brotli}) {
+            const auto response = serveAsset(target, encoding);
+            for (const auto& [name, value] : expected) EXPECT_EQ(headerOf(response, name), value) << target << ' ' << name;
+        }
+    }
+}
+
+TEST(Assets, FaviconIsTheProgramIcon) {
+    const auto icon = serveAsset("/favicon.ico");
+    ASSERT_EQ(icon.status, 200);
+    EXPECT_EQ(icon.contentType, "image/x-icon");
+    // An icon directory: reserved 0, type 1 (icon), at least one image.
+    ASSERT_GE(icon.body.size(), 6u);
+    EXPECT_EQ(icon.body.substr(0, 4), std::string("\0\0\1\0", 4));
+    EXPECT_GT(static_cast<unsigned char>(icon.body[4]) | static_cast<unsigned char>(icon.body[5]) << 8, 0);
 }
 
 TEST(Assets, AcceptEncodingNamesBrotli) {
