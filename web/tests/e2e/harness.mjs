@@ -103,9 +103,19 @@ export async function newUnlockedPage(shared, password) {
   return enteredApplication(page);
 }
 
+// A page that unlocks while an earlier page of the same test is still unlocked takes over from it, as a user
+// who opens the program again would.
+async function unlockedTakingOver(page) {
+  await page.waitForFunction(() => !document.getElementById("appShell").hidden || !!document.querySelector("dialog.confirm-dialog[open]"),
+    null, { timeout: 20000 });
+  const takeOver = page.locator("dialog.confirm-dialog[open]").getByRole("button", { name: "Hier weiterarbeiten" });
+  if (await takeOver.count()) await takeOver.click();
+  await page.waitForSelector("#appShell:not([hidden])", { timeout: 20000 });
+}
+
 // After the first unlock of a profile: the three notices confirmed, the status line recorded.
 async function enteredApplication(page) {
-  await page.waitForSelector("#appShell:not([hidden])", { timeout: 20000 });
+  await unlockedTakingOver(page);
   for (let i = 0; i < 3; i++) await page.click("#warningsContent button:has-text('Gesehen')");
   await recordStatusLine(page);
   return page;

@@ -81,6 +81,7 @@ test("every typed value of the table is stored as typed, or refused with the fie
     }
   }
   assert.deepEqual(failures, []);
+  await page.close();
 });
 
 test("marked fields are seen and read: settings, month and timetable with their messages", async () => {
@@ -102,6 +103,7 @@ test("marked fields are seen and read: settings, month and timetable with their 
   assert.deepEqual(await seriousAxeViolations(page, "#monthView"), []);
   await page.setViewportSize({ width: 1280, height: 860 });
   await screenshot(page, "typed-month-marked-1280.png");
+  await page.close();
 });
 
 test("the timetable reads 8 and 13.40, and shows a slot it could not store instead of leaving it out", async () => {
@@ -139,4 +141,5 @@ test("the timetable reads 8 and 13.40, and shows a slot it could not store inste
   assert.doesNotMatch(await row("Mi").getAttribute("class"), /unsaved/);
   assert.equal(await page.getAttribute(`#${slot("Mi", "to")}`, "aria-invalid"), null);
   assert.equal(await week.locator("summary").textContent(), "Gerade Woche · 15,75 h");
+  await page.close();
 });
