@@ -25,6 +25,36 @@ std::vector<std::string> eventDays(const std::string& text) {
     return days;
 }
 
+// The text in UTF-16 with its byte-order mark, as Windows programs save "Unicode" files.
+std::string utf16(const std::string& utf8, bool bigEndian) {
+    std::string out = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    auto put = [&](char32_t unit) {
+        const char high = static_cast<char>(unit >> 8), low = static_cast<char>(unit & 0xFF);
+        out += bigEndian ? high : low;
+        out += bigEndian ? low : high;
+    };
+    for (std::size_t i = 0; i < utf8.size();) {
+        const auto lead = static_cast<unsigned char>(utf8[i]);
+        const int length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        char32_t c = length == 1 ? lead : lead & (0x7F >> length);
+        for (int k = 1; k < length; ++k) c = c << 6 | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+        i += length;
+        if (c >= 0x10000) {
+            put(0xD800 + ((c - 0x10000) >> 10));
+            put(0xDC00 + ((c - 0x10000) & 0x3FF));
+        } else {
+            put(c);
+        }
+    }
+    return out;
+}
+
+std::string repeated(const std::string& text, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) out += text;
+    return out;
+}
+
 }  // namespace
 
 TEST(VacationICal, ReadsEachEventsDays) {
@@ -61,6 +91,28 @@ TEST(VacationICal, ReadsEachEventsDays) {
          "2031-10-13", "2031-10-13", 1},
         {"not a vacation", calendar(event("SUMMARY:Bewegliche Ferientage\r\nDTSTART:20311013\r\nDTEND:20311014\r\n")), "", "", 0},
         {"begin without end", "BEGIN:VEVENT\r\nSUMMARY:Ferien\r\nDTSTART:20311013\r\n", "", "", 0},
+        {"midnights in Berlin written in UTC",
+         calendar(event("SUMMARY:Herbstferien\r\nDTSTART:20311012T220000Z\r\nDTEND:20311024T220000Z\r\n")), "2031-10-13",
+         "2031-10-24", 12},
+        {"winter midnights in Berlin written in UTC",
+         calendar(event("SUMMARY:Weihnachtsferien\r\nDTSTART:20311222T230000Z\r\nDTEND:20320106T230000Z\r\n")),
+         "2031-12-23", "2032-01-06", 15},
+        {"end at UTC midnight is two in the morning in Berlin",
+         calendar(event("SUMMARY:Herbstferien\r\nDTSTART:20311013T000000Z\r\nDTEND:20311025T000000Z\r\n")), "2031-10-13",
+         "2031-10-25", 13},
+        {"local times with a zone as written",
+         calendar(event("SUMMARY:Herbstferien\r\nDTSTART;TZID=Europe/Berlin:20311013T000000\r\n"
+                        "DTEND;TZID=\"(UTC+01:00) Amsterdam, Berlin, Bern, Rom, Stockholm, Wien\":20311025T000000\r\n")),
+         "2031-10-13", "2031-10-24", 12},
+        {"date-valued end with a stray time",
+         calendar(event("SUMMARY:Herbstferien\r\nDTSTART:20311013\r\ndtend;X-A=b;value=date:20311025T120000\r\n")),
+         "2031-10-13", "2031-10-24", 12},
+        {"exactly 120 days", calendar(event("SUMMARY:Ferien\r\nDTSTART;VALUE=DATE:20310801\r\nDTEND;VALUE=DATE:20311129\r\n")),
+         "2031-08-01", "2031-11-28", 120},
+        {"an alarm's summary is not the event's",
+         calendar(event("BEGIN:VALARM\r\nACTION:DISPLAY\r\nSUMMARY:Ferien\r\nEND:VALARM\r\nSUMMARY:Elternabend\r\n"
+                        "DTSTART:20311013\r\n")),
+         "", "", 0},
     };
     for (const auto& c : cases) {
         auto days = eventDays(c.text);
@@ -107,6 +159,7 @@ TEST(VacationICal, ARealWorldShapedFileYieldsItsCompleteYears) {
     events += "\r\nBEGIN:VEVENT\r\nUID:x@example.org\r\nSUMMARY:Tag der Deutschen Einheit\r\nDTSTART;VALUE=DATE:20311003\r\n"
               "DTEND;VALUE=DATE:20311004\r\nEND:VEVENT\r\n";
     Json result = toJson(parseVacationICal(calendar(events)));
+    EXPECT_EQ(result["refusal"], "");
     EXPECT_EQ(result["eventCount"], 22);
     EXPECT_EQ(result["vacationEventCount"], 21);
     EXPECT_EQ(result["ignoredEventCount"], 1);
@@ -138,12 +191,140 @@ TEST(VacationICal, AnyTextIsReadWithoutFailing) {
         Json result = toJson(parseVacationICal(text));
         EXPECT_TRUE(result["schoolYears"].empty());
     }
-    // An event over thousands of years only contributes the configurable span (and fills every year of it).
+    // An event over thousands of years is no vacation calendar: it refuses the file instead of filling every year.
     Json long_ = toJson(parseVacationICal("BEGIN:VEVENT\nSUMMARY:Ferien\nDTSTART:00010101\nDTEND:99991231\nEND:VEVENT"));
-    EXPECT_EQ(long_["yearCalendars"].size(), 15u);
-    EXPECT_EQ(long_["schoolYears"].size(), 15u);
-    EXPECT_EQ(long_["dates"].back(), "2041-08-31");
-    EXPECT_EQ(long_["yearCalendars"][0]["blocks"][0], Json({{"start", "0001-01-01"}, {"end", "9999-12-30"}}));
+    EXPECT_EQ(long_["refusal"],
+              "Der Ferien-iCal enthält einen Ferientermin über mehr als 120 Tage (Ferien, 1.1.1 bis 30.12.9999) und wird "
+              "nicht importiert.");
+    EXPECT_TRUE(long_["yearCalendars"].empty());
+    EXPECT_TRUE(long_["schoolYears"].empty());
+}
+
+TEST(VacationICal, TimesInUtcAreDatesInBerlin) {
+    // Summer time runs from the last Sunday of March to the last Sunday of October, 01:00 UTC each; only the
+    // hour before local midnight shows which offset was applied.
+    struct Case {
+        const char* start;
+        const char* date;
+    } cases[] = {
+        {"DTSTART:20311025T223000Z", "2031-10-26"},  // Saturday before the change: summer time
+        {"DTSTART:20311026T003000Z", "2031-10-26"},
+        {"DTSTART:20311026T223000Z", "2031-10-26"},  // Sunday after the change: winter time
+        {"DTSTART:20320327T223000Z", "2032-03-27"},  // Saturday before the change: winter time
+        {"DTSTART:20320328T223000Z", "2032-03-29"},  // Sunday after the change: summer time
+        {"DTSTART:20311231T230000Z", "2032-01-01"},
+        {"DTSTART:20311231T225959z", "2031-12-31"},
+        {"DTSTART:20311012T220000", "2031-10-12"},                       // floating: as written
+        {"DTSTART;TZID=America/New_York:20311012T220000", "2031-10-12"},  // any zone: as written
+        {"DTSTART:20311012T250000Z", "2031-10-12"},                       // no time of day: the date alone
+    };
+    for (const auto& c : cases) {
+        auto days = eventDays(calendar(event(std::string("SUMMARY:Herbstferien\r\n") + c.start + "\r\n")));
+        EXPECT_EQ(days, std::vector<std::string>({c.date})) << c.start;
+    }
+}
+
+TEST(VacationICal, ReadsAnySpellingLineEndAndUtf16) {
+    const std::string herbst = "SUMMARY:Herbstferien\r\nDTSTART;VALUE=DATE:20311013\r\nDTEND;VALUE=DATE:20311025\r\n";
+    const std::string lower = "begin:vcalendar\nbegin:vevent\nsummary:Herbstferien\ndtstart;value=date:20311013\n"
+                              "dtend;Value=Date:20311025\nend:vevent\nend:vcalendar\n";
+    const std::string crOnly = "BEGIN:VCALENDAR\rBEGIN:VEVENT\rSUMMARY:Herbst\r ferien\rDTSTART;VALUE=DATE:20311013\r"
+                               "DTEND;VALUE=DATE:20311025\rEND:VEVENT\rEND:VCALENDAR\r";
+    // The second event shows that letters beyond ASCII are decoded: "Ferienähnlich" is no vacation.
+    const std::string twoEvents = calendar(event(herbst) + event("SUMMARY:Ferienähnlich\r\nDTSTART:20311101\r\n"));
+    struct Case {
+        const char* name;
+        std::string text;
+    } cases[] = {
+        {"lower-case names and keywords", lower},
+        {"CR line ends with a fold", crOnly},
+        {"mixed line ends", "BEGIN:VEVENT\rSUMMARY:Herbst\n\tferien\r\nDTSTART:20311013\nDTEND:20311025\rEnd:VEvent"},
+        {"UTF-8 with byte-order mark", "\xEF\xBB\xBF" + calendar(event(herbst))},
+        {"UTF-16 little-endian", utf16(twoEvents, false)},
+        {"UTF-16 big-endian", utf16(twoEvents, true)},
+        {"UTF-16 with CR line ends", utf16(crOnly, false)},
+    };
+    for (const auto& c : cases) {
+        Json result = toJson(parseVacationICal(c.text));
+        EXPECT_EQ(result["refusal"], "") << c.name;
+        EXPECT_EQ(result["vacationEventCount"], 1) << c.name;
+        auto days = eventDays(c.text);
+        EXPECT_EQ(days.size(), 12u) << c.name;
+        if (!days.empty()) {
+            EXPECT_EQ(days.front(), "2031-10-13") << c.name;
+        }
+    }
+}
+
+TEST(VacationICal, RefusesFilesItCannotTakeWhole) {
+    const std::string tooMany = "Der Ferien-iCal enthält mehr als 5000 Termine und wird nicht importiert.";
+    const std::string recurring =
+        "Der Ferien-iCal enthält wiederkehrende Termine (RRULE); diese werden nicht unterstützt. Bitte eine Datei mit "
+        "einzelnen Terminen verwenden.";
+    const std::string encoding = "Die Kalenderdatei ist nicht als Text lesbar (Zeichenkodierung). Bitte als UTF-8 speichern.";
+    auto tooLong = [](const std::string& what) {
+        return "Der Ferien-iCal enthält einen Ferientermin über mehr als 120 Tage (" + what + ") und wird nicht importiert.";
+    };
+    const std::string herbst = event("SUMMARY:Herbstferien\r\nDTSTART;VALUE=DATE:20311013\r\nDTEND;VALUE=DATE:20311025\r\n");
+    // The flood that froze the page: 40 000 events over fifteen years each.
+    const std::string flood =
+        calendar(repeated(event("SUMMARY:Ferien\r\nDTSTART;VALUE=DATE:20260801\r\nDTEND;VALUE=DATE:20420101\r\n"), 40000));
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string refusal;
+    } cases[] = {
+        {"40 000 long events", flood, tooMany},
+        {"5001 short events", calendar(repeated(herbst, 5001)), tooMany},
+        {"5001 events of any kind",
+         calendar(herbst + repeated(event("SUMMARY:Elternabend\r\nDTSTART:20311013\r\n"), 5000)), tooMany},
+        {"a recurring vacation",
+         calendar(herbst + event("SUMMARY:Herbstferien\r\nDTSTART;VALUE=DATE:20321013\r\nrrule:FREQ=YEARLY;COUNT=9\r\n")),
+         recurring},
+        {"121 days", calendar(event("SUMMARY:Ferien\r\nDTSTART;VALUE=DATE:20310801\r\nDTEND;VALUE=DATE:20311130\r\n")),
+         tooLong("Ferien, 1.8.2031 bis 29.11.2031")},
+        {"a thousand years over the school years",
+         calendar(event("SUMMARY:Sommerferien\\, lang\r\nDTSTART:20300101\r\nDTEND:30300101\r\n")),
+         tooLong("Sommerferien, lang, 1.1.2030 bis 31.12.3029")},
+        {"long summary, vacation by category",
+         calendar(event("SUMMARY:" + std::string(70, 'x') + "\r\nCATEGORIES:Ferien\r\nDTSTART:20310801\r\nDTEND:20320801\r\n")),
+         tooLong(std::string(60, 'x') + "…, 1.8.2031 bis 31.7.2032")},
+        {"UTF-16 with letters beyond ASCII",
+         utf16(calendar(event("SUMMARY:Ferien 🍂 Göttingen\r\nDTSTART:20310801\r\nDTEND:20320801\r\n")), false),
+         tooLong("Ferien 🍂 Göttingen, 1.8.2031 bis 31.7.2032")},
+        {"UTF-16 already read as UTF-8", "\xEF\xBF\xBD\xEF\xBF\xBD" + std::string("B\0E\0G\0I\0N\0:\0", 12), encoding},
+        {"UTF-32", std::string("\xFF\xFE\0\0B\0\0\0", 8), encoding},
+    };
+    const std::vector<std::string> fields = {"dates",      "schoolYears",       "yearCalendars", "eventCount",
+                                             "vacationEventCount", "ignoredEventCount", "refusal"};
+    for (const auto& c : cases) {
+        const Json result = toJson(parseVacationICal(c.text));
+        EXPECT_EQ(result.value("refusal", ""), c.refusal) << c.name;
+        // Nothing of a refused file can be taken over, and the answer keeps its shape for the page.
+        std::vector<std::string> keys;
+        for (const auto& [key, value] : result.items()) keys.push_back(key);
+        EXPECT_EQ(keys, fields) << c.name;
+        EXPECT_EQ(result.value("yearCalendars", Json()), Json::array()) << c.name;
+        EXPECT_EQ(result.value("dates", Json()), Json::array()) << c.name;
+        EXPECT_EQ(result.value("schoolYears", Json()), Json::array()) << c.name;
+        EXPECT_EQ(result.value("vacationEventCount", -1), 0) << c.name;
+    }
+
+    // What is no vacation refuses nothing: a recurring meeting, a school year as one event.
+    Json mixed = toJson(parseVacationICal(calendar(
+        herbst + event("SUMMARY:Elternabend\r\nDTSTART:20311013T190000\r\nRRULE:FREQ=WEEKLY\r\n") +
+        event("SUMMARY:Schuljahr 2031/32\r\nDTSTART;VALUE=DATE:20310801\r\nDTEND;VALUE=DATE:20320801\r\n"))));
+    EXPECT_EQ(mixed["refusal"], "");
+    EXPECT_EQ(mixed["vacationEventCount"], 1);
+    EXPECT_EQ(mixed["ignoredEventCount"], 2);
+
+    // 5000 events are still read, and repeated events give their days once.
+    Json full = toJson(parseVacationICal(calendar(repeated(herbst, 5000))));
+    EXPECT_EQ(full["refusal"], "");
+    EXPECT_EQ(full["eventCount"], 5000);
+    ASSERT_EQ(full["yearCalendars"].size(), 1u);
+    EXPECT_EQ(full["yearCalendars"][0]["blocks"].size(), 5000u);
+    EXPECT_EQ(full["yearCalendars"][0]["dates"].size(), 12u);
 }
 
 TEST(VacationImports, NormalFormKeepsUsableYearsOnly) {

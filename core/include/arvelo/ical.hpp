@@ -2,7 +2,8 @@
 
 // Vacation calendars of later school years from iCal files (RFC 5545): which events are school vacations,
 // their days by school year and whether each year is complete; and the normal form of the stored imports.
-// The reader takes any text: it never throws, and its work is bounded by the text's length.
+// The reader takes any bytes: it never throws, and its work is bounded by the text's length and by
+// MAX_ICAL_EVENTS events of at most MAX_ICAL_EVENT_DAYS days each. A file it cannot take whole is refused.
 
 #include <cstddef>
 #include <string>
@@ -15,6 +16,29 @@
 namespace arvelo {
 
 inline constexpr std::size_t MAX_ICAL_IMPORT_BYTES = 10 * 1024 * 1024;
+// No school calendar comes near these; beyond them a file is a mistake or an attack, not vacations.
+inline constexpr int MAX_ICAL_EVENTS = 5000;
+inline constexpr int MAX_ICAL_EVENT_DAYS = 120;
+
+// Why a file is not imported at all.
+enum class VacationICalRefusalCode {
+    None,
+    Encoding,       // not UTF-8 text, and no UTF-16 that could be decoded
+    TooManyEvents,  // more than MAX_ICAL_EVENTS events
+    EventTooLong,   // a vacation event over more than MAX_ICAL_EVENT_DAYS days
+    Recurring,      // a vacation event with an RRULE
+};
+
+struct VacationICalRefusal {
+    VacationICalRefusalCode code = VacationICalRefusalCode::None;
+    // EventTooLong: the event's summary (unescaped, shortened) and its first and last day as ISO dates.
+    std::string summary;
+    std::string first;
+    std::string last;
+};
+
+// The German sentence for the user; "" for None.
+std::string refusalText(const VacationICalRefusal& refusal);
 
 // The vacation days and events of one school year found in a file.
 struct VacationYearCalendar {
@@ -24,6 +48,7 @@ struct VacationYearCalendar {
     VacationCompleteness completeness;
 };
 
+// A refused file yields the refusal and otherwise the empty result.
 struct VacationICalResult {
     std::vector<std::string> dates;  // the days of the complete school years, unique, ascending
     std::vector<int> schoolYears;    // the complete school years
@@ -31,9 +56,13 @@ struct VacationICalResult {
     int eventCount = 0;
     int vacationEventCount = 0;
     int ignoredEventCount = 0;
+    VacationICalRefusal refusal;
 };
 
+// UTF-8 text; UTF-16 with a byte-order mark is decoded first. Line ends CRLF, LF or CR; names and keywords in
+// any case; times in UTC ("Z") are taken as dates in Europe/Berlin, other times by the date as written.
 VacationICalResult parseVacationICal(std::string_view text);
+// The result's fields and "refusal" (its German text, "" when the file is read).
 Json toJson(const VacationICalResult& result);
 
 // Whether an event's summary and categories name a school vacation (a listed word, as a whole word).

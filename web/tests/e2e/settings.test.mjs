@@ -236,3 +236,30 @@ test("school years and the vacation iCal import", async () => {
   assert.equal((await storedState(page)).schoolYearStart, 2031);
   await page.close();
 });
+
+test("calendar files that cannot be taken say why and change nothing; a UTF-16 file is read", async () => {
+  const page = await unlockedAtSettings();
+  const event = (summary, start, end, extra = "") =>
+    `BEGIN:VEVENT\r\nSUMMARY:${summary}\r\nDTSTART;VALUE=DATE:${start}\r\nDTEND;VALUE=DATE:${end}\r\n${extra}END:VEVENT\r\n`;
+  const calendar = (events) => `BEGIN:VCALENDAR\r\nVERSION:2.0\r\n${events.join("")}END:VCALENDAR\r\n`;
+  const refusals = [
+    ["wiederkehrend.ics", calendar([event("Herbstferien", "20311013", "20311025", "RRULE:FREQ=YEARLY\r\n")]),
+      "Der Ferien-iCal enthält wiederkehrende Termine (RRULE); diese werden nicht unterstützt. Bitte eine Datei mit einzelnen Terminen verwenden."],
+    ["viele.ics", calendar(Array.from({ length: 40000 }, () => event("Ferien", "20260801", "20420101"))),
+      "Der Ferien-iCal enthält mehr als 5000 Termine und wird nicht importiert."],
+    ["lang.ics", calendar([event("Ferien", "20300101", "20420101")]),
+      /^Der Ferien-iCal enthält einen Ferientermin über mehr als 120 Tage \(Ferien, 1\.1\.2030 bis 31\.12\.2041\) und wird nicht importiert\.$/],
+  ];
+  const before = await storedState(page);
+  for (const [name, text, message] of refusals) {
+    await chooseCalendar(page, name, text);
+    await expectStatus(page, message);
+    assert.deepEqual(await storedState(page), before, name);
+  }
+  // Some calendar programs write UTF-16 with a byte-order mark.
+  await page.setInputFiles("#importVacationIcal", {
+    name: "ferien-utf16.ics", mimeType: "text/calendar", buffer: Buffer.from(`\ufeff${vacationCalendar([2032])}`, "utf16le"),
+  });
+  await expectStatus(page, "Ferien-iCal importiert: 2032/2033");
+  assert.equal((await storedState(page)).vacationCalendarImports["2032"].complete, true);
+});
