@@ -26,7 +26,7 @@ import {
   type RecoveryWrapper,
 } from "./crypto.js";
 import { keepUnreadableState, releaseStoredRecords, takeStoredRecords, writeAuthRecord } from "./stored-records.js";
-import { conflict, engine, isStorageFull, pipeline, saveState, session, setStatus, store } from "./session.js";
+import { conflict, engine, isStorageFull, pipeline, saveState, session, setStatus, store, userMessage } from "./session.js";
 import { confirmDialog } from "./ui/dialog.js";
 import { BUSY_TEXT, DECLINED_TEXT, TAKE_OVER_QUESTION, acquireLease, leaveNoteForLockScreen, releaseLease, takeLockScreenNote } from "./lease.js";
 
@@ -379,15 +379,10 @@ export async function lockApp(options: { persist?: boolean; note?: string } = {}
   location.reload();
 }
 
-const STORAGE_FULL_TEXT =
-  "Der lokale Speicher ist voll: Die Daten konnten nicht geschrieben werden. Bitte Platz schaffen und erneut versuchen.";
-
 // Only the overlay's own refusals are shown as they are; anything else (a parser's or the browser's English
 // text) is no message for the user.
 function failureText(error: unknown): string {
-  if (isStorageFull(error)) return STORAGE_FULL_TEXT;
-  const own = error instanceof UnlockError || (error instanceof Error && error.constructor === Error);
-  return own && (error as Error).message ? (error as Error).message : "Entsperren fehlgeschlagen";
+  return error instanceof UnlockError && error.message ? error.message : userMessage(error, "Entsperren fehlgeschlagen");
 }
 
 const WAIT_TEXT = "Einen Moment …";

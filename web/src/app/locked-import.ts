@@ -11,7 +11,7 @@ import {
 import { byId } from "./dom.js";
 import { bindFileButton } from "./ui/file-button.js";
 import { leaveNoteForLockScreen } from "./lease.js";
-import { engine, isStorageFull } from "./session.js";
+import { engine, isStorageFull, userMessage } from "./session.js";
 import { dropUnreadableState, keepUnreadableState, replaceStoredRecords } from "./stored-records.js";
 import { confirmDialog, requestPasswordDialog } from "./ui/dialog.js";
 
@@ -50,7 +50,7 @@ async function importWhileLocked(file: File): Promise<void> {
 export function bindLockedImport(): void {
   bindFileButton(byId<HTMLButtonElement>("authImportBackupButton"), byId<HTMLInputElement>("authImportBackup"), (file) => {
     void importWhileLocked(file).catch((error: unknown) => {
-      byId("authStatus").textContent = error instanceof Error && error.message ? error.message : "Backup konnte nicht importiert werden";
+      byId("authStatus").textContent = userMessage(error, "Backup konnte nicht importiert werden");
     });
   });
 }

@@ -15,7 +15,7 @@ import {
   validateNewPassword,
   type AuthMeta,
 } from "./crypto.js";
-import { reportConflict, saveState, session, setStatus, store } from "./session.js";
+import { reportConflict, saveState, session, setStatus, store, userMessage } from "./session.js";
 import { StorageConflictError, assertOwner, writeAuthRecord } from "./stored-records.js";
 import { announceSessionEnded } from "./lease.js";
 import { confirmDialog, promptDialog } from "./ui/dialog.js";
@@ -82,7 +82,7 @@ async function changePassword(container: HTMLElement, redraw: () => void): Promi
     editor = { kind: "message", text: "Passwort geändert" };
     redraw();
   } catch (error) {
-    showStatus(container, error instanceof Error && error.message ? error.message : "Passwort konnte nicht geändert werden");
+    showStatus(container, userMessage(error, "Passwort konnte nicht geändert werden"));
   }
 }
 
@@ -109,7 +109,7 @@ async function saveRecoveryQuestions(container: HTMLElement, redraw: () => void)
     editor = { kind: "message", text: "Sicherheitsfragen gespeichert" };
     redraw();
   } catch (error) {
-    showStatus(container, error instanceof Error && error.message ? error.message : "Sicherheitsfragen konnten nicht gespeichert werden");
+    showStatus(container, userMessage(error, "Sicherheitsfragen konnten nicht gespeichert werden"));
   }
 }
 
@@ -152,7 +152,7 @@ function guarded(action: () => Promise<void>): () => void {
     if (busy) return;
     busy = true;
     void action()
-      .catch((error: unknown) => setStatus(error instanceof Error && error.message ? error.message : "Änderung nicht gespeichert"))
+      .catch((error: unknown) => setStatus(userMessage(error, "Änderung nicht gespeichert")))
       .finally(() => {
         busy = false;
       });

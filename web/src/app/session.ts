@@ -1,6 +1,6 @@
 // What exists only while the application is unlocked: the state record, the keys and the save pipeline.
 
-import type { Engine } from "../core/engine.js";
+import { EngineError, type Engine } from "../core/engine.js";
 import { StateStore } from "../core/store.js";
 import { encryptString } from "./crypto.js";
 import { SavePipeline, savedStatusText } from "./save.js";
@@ -49,6 +49,18 @@ export function setStatus(text: string): void {
 /** The browser refused a write because the page's storage is full. */
 export function isStorageFull(error: unknown): boolean {
   return error instanceof DOMException && (error.name === "QuotaExceededError" || error.code === 22);
+}
+
+const STORAGE_FULL_MESSAGE = "Der lokale Speicher ist voll: Die Daten konnten nicht geschrieben werden. Bitte Platz schaffen und erneut versuchen.";
+
+/**
+ * What the user reads of a failure: the page's own messages as they are, a full storage in German, and
+ * instead of anything else (a parser's or the browser's English text) the caller's fallback.
+ */
+export function userMessage(error: unknown, fallback: string): string {
+  if (isStorageFull(error)) return STORAGE_FULL_MESSAGE;
+  const own = error instanceof Error && (error.constructor === Error || error instanceof StorageConflictError || error instanceof EngineError);
+  return own && (error as Error).message ? (error as Error).message : fallback;
 }
 
 export const SAVE_FAILED_TEXT =

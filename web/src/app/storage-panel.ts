@@ -20,7 +20,7 @@ import { changedDrafts, clearTemporaryDrafts, confirmDiscardDrafts } from "./dra
 import { lockApp } from "./lock.js";
 import { announceSessionEnded } from "./lease.js";
 import { replaceStoredRecords } from "./stored-records.js";
-import { currentState, engine, isStorageFull, pipeline, saveState, sealStorageWrites, setStatus, store } from "./session.js";
+import { currentState, engine, isStorageFull, pipeline, saveState, sealStorageWrites, setStatus, store, userMessage } from "./session.js";
 import { confirmDialog, requestPasswordDialog } from "./ui/dialog.js";
 
 export interface StoragePanelContext {
@@ -97,10 +97,10 @@ async function importBackup(file: File, ctx: StoragePanelContext): Promise<void>
 
 export function bindStoragePanel(ctx: StoragePanelContext): void {
   byId("exportJson").addEventListener("click", () => {
-    void exportBackup().catch((error: unknown) => setStatus(error instanceof Error && error.message ? error.message : "Backup konnte nicht exportiert werden"));
+    void exportBackup().catch((error: unknown) => setStatus(userMessage(error, "Backup konnte nicht exportiert werden")));
   });
   bindFileButton(byId<HTMLButtonElement>("importJsonButton"), byId<HTMLInputElement>("importJson"), (file) => {
     void importBackup(file, ctx).catch((error: unknown) =>
-      setStatus(error instanceof Error && error.message ? error.message : "Backup konnte nicht importiert werden"));
+      setStatus(userMessage(error, "Backup konnte nicht importiert werden")));
   });
 }

@@ -7,7 +7,7 @@ import { renderSecuritySettings, type SecurityContext } from "../security.js";
 import { html, render, nothing, type TemplateResult } from "../../vendor/lit-html/lit-html.js";
 import { live } from "../../vendor/lit-html/directives/live.js";
 import { byId } from "../dom.js";
-import { engine, isStorageFull, saveState, setStatus, store, syncTimetableChildren as syncChildren } from "../session.js";
+import { engine, isStorageFull, saveState, setStatus, store, syncTimetableChildren as syncChildren, userMessage } from "../session.js";
 import { confirmDialog } from "../ui/dialog.js";
 import { fileButton } from "../ui/file-button.js";
 import { shownValue as shown, tickedWeekdaysKeepingOne } from "../ui/fields.js";
@@ -517,7 +517,7 @@ function yearsPanel(ctx: SettingsContext): TemplateResult {
       <h3 id="yearsTitle">Schuljahre und Ferienkalender</h3>
       ${fileButton({ id: "importVacationIcal", label: "Ferien-iCal importieren", accept: ".ics,.ical,text/calendar", className: "secondary",
         choose: (file) => void importVacationICal(file, ctx).catch((error: unknown) => {
-          setStatus(error instanceof Error && error.message ? error.message : "Ferien-iCal konnte nicht importiert werden");
+          setStatus(userMessage(error, "Ferien-iCal konnte nicht importiert werden"));
         }) })}
     </div>
     <p class="hint">Aktive Schuljahre erscheinen oben in der Auswahl. Für Jahre ohne eingebauten Ferienkalender muss ein iCal-Ferienkalender importiert werden, sonst zeigt die App eine Warnung.</p>
