@@ -78,3 +78,20 @@ test("the page reads the questionnaires and normalises their records through the
   assert.deepEqual(state.selfReflection, { version: 1, activeType: "fachkraefte", entries: [] });
   assert.equal(engine.call("defaultObservationDateForSchoolYear", [2026]), "2026-12-15");
 });
+
+test("a record above the module's size limit is refused before it is read, and the held one stays", async () => {
+  const engine = await loadEngine(createEngine, { wasmBinary });
+  engine.load({ profile: { firstName: "Kim" } });
+  // 33 MB of text in a note: beyond the 32 MB limit; umlauts make the UTF-8 longer than the characters.
+  const huge = { profile: { firstName: "Groß" }, note: "ä".repeat(17 * 1024 * 1024) };
+  assert.throws(() => engine.load(huge), (error) => {
+    assert.ok(error instanceof EngineError);
+    assert.equal(error.message, "Anfrage ist zu groß (mehr als 32 MB)");
+    return true;
+  });
+  assert.equal(engine.heldState().profile.firstName, "Kim");
+  // Just below the limit still loads.
+  engine.load({ profile: { firstName: "Noch" }, note: "a".repeat(30 * 1024 * 1024) });
+  assert.equal(engine.heldState().profile.firstName, "Noch");
+  engine.release();
+});
