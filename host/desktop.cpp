@@ -411,9 +411,10 @@ int runDesktop(const DesktopOptions& options) {
 
     GtkApplication* application = gtk_application_new(id.c_str(), G_APPLICATION_DEFAULT_FLAGS);
     GError* error = nullptr;
-    if (!g_application_register(G_APPLICATION(application), nullptr, &error)) {
+    const bool registered = g_application_register(G_APPLICATION(application), nullptr, &error);
+    if (!registered) {
         // Without a session bus nothing can be relayed: run on our own rather than not at all.
-        std::cerr << "arvelo: " << (error ? error->message : "no session bus") << " – ohne Schutz vor einem zweiten Fenster\n";
+        std::cerr << "arvelo: " << (error ? error->message : "no session bus") << " – ein zweiter Start bringt dieses Fenster nicht nach vorn\n";
         g_clear_error(&error);
         g_object_unref(application);
         application = gtk_application_new(id.c_str(), G_APPLICATION_NON_UNIQUE);
@@ -421,7 +422,7 @@ int runDesktop(const DesktopOptions& options) {
     // The first program on the folder holds its lock; a second start on the same bus only passes its
     // activation on and needs none.
     std::unique_ptr<DataFolderLock> folderLock;
-    if (!g_application_get_is_remote(G_APPLICATION(application))) {
+    if (!registered || !g_application_get_is_remote(G_APPLICATION(application))) {
         std::string reason;
         folderLock = DataFolderLock::acquire(run.options.dataDir, reason);
         if (!folderLock) {
