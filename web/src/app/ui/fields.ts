@@ -10,6 +10,24 @@ export function shownValue(id: string, stored: unknown, drafts?: ReadonlyMap<str
   return stored === undefined || stored === null ? "" : String(stored);
 }
 
+// A typed field's mark and message (its element "{id}-error"), set in place: a refused value is not redrawn.
+// An empty message takes the mark away.
+export function markField(input: HTMLInputElement, message: string): void {
+  const errorId = `${input.id}-error`;
+  if (message) {
+    input.setAttribute("aria-invalid", "true");
+    input.setAttribute("aria-describedby", errorId);
+  } else {
+    input.removeAttribute("aria-invalid");
+    input.removeAttribute("aria-describedby");
+  }
+  const error = document.getElementById(errorId);
+  if (!error) return;
+  // A hidden message keeps its last text: a redraw that marks the field again shows it at once.
+  if (message) error.textContent = message;
+  error.hidden = !message;
+}
+
 // The ticked weekday boxes (values 1 to 5) of the box's group, ascending. When the change left none ticked,
 // the box is ticked again and nothing is returned: the caller shows its refusal.
 export function tickedWeekdaysKeepingOne(event: Event): number[] | null {

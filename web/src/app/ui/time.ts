@@ -5,6 +5,7 @@
 
 import { html, nothing, type TemplateResult } from "../../vendor/lit-html/lit-html.js";
 import { live } from "../../vendor/lit-html/directives/live.js";
+import { markField } from "./fields.js";
 import { readTimeOfDay, TIME_MESSAGE } from "./german.js";
 
 // The typed text as HH:MM where it reads as a time of day; anything else stays as typed (trimmed), so
@@ -28,20 +29,6 @@ export interface TimeFieldOptions {
   change(input: HTMLInputElement): void;
 }
 
-// The mark of a field whose text is no time, set in place because a refused pair is not redrawn.
-function markTime(input: HTMLInputElement): void {
-  const error = document.getElementById(`${input.id}-error`);
-  const unreadable = isUnreadableTime(input.value);
-  if (unreadable) {
-    input.setAttribute("aria-invalid", "true");
-    input.setAttribute("aria-describedby", `${input.id}-error`);
-  } else {
-    input.removeAttribute("aria-invalid");
-    input.removeAttribute("aria-describedby");
-  }
-  if (error) error.hidden = !unreadable;
-}
-
 export function timeField(options: TimeFieldOptions): TemplateResult {
   const unreadable = isUnreadableTime(options.value);
   const errorId = `${options.id}-error`;
@@ -52,7 +39,7 @@ export function timeField(options: TimeFieldOptions): TemplateResult {
     @change=${(event: Event) => {
       const input = event.target as HTMLInputElement;
       input.value = normalizeTimeText(input.value);
-      markTime(input);
+      markField(input, isUnreadableTime(input.value) ? TIME_MESSAGE : "");
       options.change(input);
-    }} /><span class="field-error" id=${errorId} ?hidden=${!unreadable}>${TIME_MESSAGE}</span>`;
+    }} /><span class="field-error" id=${errorId} ?hidden=${!unreadable} .textContent=${TIME_MESSAGE}></span>`;
 }

@@ -6,7 +6,7 @@
 import { html, nothing, type TemplateResult } from "../../vendor/lit-html/lit-html.js";
 import { live } from "../../vendor/lit-html/directives/live.js";
 import { formatGermanDate, formatGermanNumber, readDateText, readNumberText, type NumberRules, type Reading } from "./german.js";
-import { shownValue } from "./fields.js";
+import { markField, shownValue } from "./fields.js";
 
 // Refused texts by field id: they outlive redraws until the field is read successfully.
 const refused = new Map<string, string>();
@@ -34,21 +34,6 @@ function errorId(id: string): string {
   return `${id}-error`;
 }
 
-// The mark and the message, set in place: most edits store without a redraw.
-function showReading(input: HTMLInputElement, message: string): void {
-  const error = document.getElementById(errorId(input.id));
-  if (message) {
-    input.setAttribute("aria-invalid", "true");
-    input.setAttribute("aria-describedby", errorId(input.id));
-  } else {
-    input.removeAttribute("aria-invalid");
-    input.removeAttribute("aria-describedby");
-  }
-  if (error) {
-    error.textContent = message;
-    error.hidden = !message;
-  }
-}
 
 function typedField<T>(options: TypedFieldOptions<T>): TemplateResult {
   const { id } = options;
@@ -63,11 +48,11 @@ function typedField<T>(options: TypedFieldOptions<T>): TemplateResult {
     const reading = options.read(input.value);
     if (!reading.ok) {
       refused.set(id, input.value);
-      showReading(input, reading.message);
+      markField(input, reading.message);
       return;
     }
     refused.delete(id);
-    showReading(input, "");
+    markField(input, "");
     input.value = options.format(options.accept(reading.value));
   };
   return html`<div class=${`field ${options.className ?? ""}`.trim()}>
