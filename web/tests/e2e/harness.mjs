@@ -186,3 +186,26 @@ export async function answerDialog(page, question, button) {
   await dialog.getByRole("button", { name: button }).click();
   await dialog.waitFor({ state: "detached" });
 }
+
+// Fills the page's storage until not even one more character fits; answers how many filler keys it took.
+export function fillStorage(page) {
+  return page.evaluate(() => {
+    let chunk = "x".repeat(1 << 20);
+    let count = 0;
+    while (chunk.length > 0) {
+      try {
+        localStorage.setItem(`filler-${count}`, chunk);
+        count += 1;
+      } catch {
+        chunk = chunk.slice(0, chunk.length >> 1);
+      }
+    }
+    return count;
+  });
+}
+
+export function freeStorage(page) {
+  return page.evaluate(() => {
+    for (const key of Object.keys(localStorage)) if (key.startsWith("filler-")) localStorage.removeItem(key);
+  });
+}

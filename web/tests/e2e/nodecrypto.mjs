@@ -60,20 +60,25 @@ export function versionTwoStorage(password, state, iterations, extra = {}) {
   };
 }
 
-// The state record a page has stored, decrypted here with the password, once the save pipeline has written
-// what waited in it (its delay is 180 ms): the stored text must stay the same for a quarter of a second.
-export async function storedStateOf(page, password) {
-  const read = () => page.evaluate(() => localStorage.getItem("stundenwacht-encrypted-state-v1"));
+// The stored texts of a page once the save pipeline has written what waited in it (its delay is 180 ms): the
+// stored state must stay the same over `quietReads` further reads a quarter of a second apart.
+export async function settledRecords(page, { quietReads = 1 } = {}) {
+  const read = () => page.evaluate(() => ({
+    auth: localStorage.getItem("stundenwacht-auth-v1"),
+    payload: localStorage.getItem("stundenwacht-encrypted-state-v1"),
+  }));
   let previous = await read();
   for (let i = 0; i < 40; i++) {
     await page.waitForTimeout(250);
     const current = await read();
-    if (current === previous && i > 0) break;
+    if (current.payload === previous.payload && i >= quietReads) return current;
     previous = current;
   }
-  const { auth, payload } = await page.evaluate(() => ({
-    auth: JSON.parse(localStorage.getItem("stundenwacht-auth-v1")),
-    payload: JSON.parse(localStorage.getItem("stundenwacht-encrypted-state-v1")),
-  }));
-  return decryptStoredState(auth, payload, password);
+  return previous;
+}
+
+// The state record a page has stored, decrypted here with the password once it is settled.
+export async function storedStateOf(page, password) {
+  const { auth, payload } = await settledRecords(page);
+  return decryptStoredState(JSON.parse(auth), JSON.parse(payload), password);
 }

@@ -7,7 +7,7 @@ import { pbkdf2Sync, randomBytes } from "node:crypto";
 import { mkdtemp, writeFile } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { answerDialog, newUnlockedPage, screenshot, seriousAxeViolations, useServerAndBrowser } from "./harness.mjs";
+import { answerDialog, fillStorage, freeStorage, newUnlockedPage, screenshot, seriousAxeViolations, useServerAndBrowser } from "./harness.mjs";
 import { decryptStoredState, encrypt, versionTwoStorage } from "./nodecrypto.mjs";
 import { entry, record } from "./fixtures.mjs";
 
@@ -124,21 +124,6 @@ function heavyRecord(firstName, repeat = 46) {
   return record({ entries, profile: { firstName } });
 }
 
-// Fills the page's storage until not even one more character fits.
-function fillStorage(page) {
-  return page.evaluate(() => {
-    let chunk = "x".repeat(1 << 20);
-    for (let count = 0; chunk.length > 0; ) {
-      try {
-        localStorage.setItem(`filler-${count}`, chunk);
-        count += 1;
-      } catch {
-        chunk = chunk.slice(0, chunk.length >> 1);
-      }
-    }
-  });
-}
-
 test("a large record restores from the lock screen, keeping the unreadable copy once or, without room, after asking", async () => {
   // An older backup, a little smaller than what is stored now: with a full storage it fits only in place of it.
   const file = await backupFile(heavyRecord("Aus dem großen Backup", 44), "gross.json");
@@ -170,9 +155,7 @@ test("a large record restores from the lock screen, keeping the unreadable copy 
     assert.deepEqual(kept.map((copy) => copy.state), full ? [] : [state], `full storage: ${full}`);
     const [auth, payload] = await storedPair(page);
     assert.equal(decryptStoredState(JSON.parse(auth), JSON.parse(payload), BACKUP_PASSWORD).profile.firstName, "Aus dem großen Backup");
-    await page.evaluate(() => {
-      for (const key of Object.keys(localStorage)) if (key.startsWith("filler-")) localStorage.removeItem(key);
-    });
+    await freeStorage(page);
     await page.close();
   }
 });

@@ -5,7 +5,7 @@ import assert from "node:assert/strict";
 import { mkdtemp, readFile, writeFile } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { expectStatus, newUnlockedPage, screenshot, seriousAxeViolations, useServerAndBrowser } from "./harness.mjs";
+import { expectStatus, fillStorage, freeStorage, newUnlockedPage, screenshot, seriousAxeViolations, useServerAndBrowser } from "./harness.mjs";
 import { decryptStoredState, versionOneStorage, versionTwoStorage } from "./nodecrypto.mjs";
 
 const PASSWORD = "Speicher-Passwort1";
@@ -13,29 +13,6 @@ const AUTH = "stundenwacht-auth-v1";
 const STATE = "stundenwacht-encrypted-state-v1";
 const SAVE_FAILED = "Speichern fehlgeschlagen – Daten nur im Arbeitsspeicher. Bitte Backup exportieren oder Platz schaffen.";
 const shared = useServerAndBrowser({ before, after });
-
-// Fills the page's storage until not even one more character fits; answers how many filler keys it took.
-function fillStorage(page) {
-  return page.evaluate(() => {
-    let chunk = "x".repeat(1 << 20);
-    let count = 0;
-    while (chunk.length > 0) {
-      try {
-        localStorage.setItem(`filler-${count}`, chunk);
-        count += 1;
-      } catch {
-        chunk = chunk.slice(0, chunk.length >> 1);
-      }
-    }
-    return count;
-  });
-}
-
-function freeStorage(page) {
-  return page.evaluate(() => {
-    for (const key of Object.keys(localStorage)) if (key.startsWith("filler-")) localStorage.removeItem(key);
-  });
-}
 
 const stored = (page) => page.evaluate(([auth, state]) => ({ auth: localStorage.getItem(auth), state: localStorage.getItem(state) }), [AUTH, STATE]);
 const failureLine = (page) => page.evaluate(() => {

@@ -5,26 +5,14 @@ import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import { newPageWithState, screenshot, seriousAxeViolations, useServerAndBrowser } from "./harness.mjs";
-import { decryptStoredState } from "./nodecrypto.mjs";
+import { decryptStoredState, settledRecords as settled } from "./nodecrypto.mjs";
 
 const table = JSON.parse(readFileSync(new URL("../shared/typed-input.json", import.meta.url), "utf8"));
 const shared = useServerAndBrowser({ before, after }, { locale: "en-US" });
 
-// The stored records once the save pipeline is done: the same text for half a second.
-async function settledRecords(page) {
-  const read = () => page.evaluate(() => ({
-    auth: localStorage.getItem("stundenwacht-auth-v1"),
-    payload: localStorage.getItem("stundenwacht-encrypted-state-v1"),
-  }));
-  let previous = await read();
-  for (let i = 0; i < 40; i++) {
-    await page.waitForTimeout(250);
-    const current = await read();
-    if (current.payload === previous.payload && i > 1) break;
-    previous = current;
-  }
-  return previous;
-}
+// The stored records once the save pipeline is done: the same text for half a second (a slot is read only
+// when the focus leaves its row).
+const settledRecords = (page) => settled(page, { quietReads: 2 });
 
 function storedState(records) {
   return decryptStoredState(JSON.parse(records.auth), JSON.parse(records.payload), table.password);
