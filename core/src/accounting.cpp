@@ -810,8 +810,9 @@ MonthSettingsChange closeMonth(const RecordFacts& facts, std::string_view monthK
     for (const auto& warning : month["warnings"]) warnings.push_back(warning.get<std::string>());
     change.errors = blockingMonthErrors(warnings);
     if (!change.errors.empty()) {
-        change.refusal = "Monat kann nicht gesperrt werden: " + std::to_string(change.errors.size()) +
-                         " Fehler müssen zuerst korrigiert werden.";
+        change.refusal = "Monat kann nicht gesperrt werden: " +
+                         countText(std::to_string(change.errors.size()), "Fehler muss", "Fehler müssen") +
+                         " zuerst korrigiert werden.";
         return change;
     }
     month["cumulativeSaldo"] = jsNumber(cumulativeSaldoFor(computeOverviewRows(facts, today, meta.key), month));

@@ -357,6 +357,14 @@ std::string formatPlainNumber(double value) {
     return text;
 }
 
+std::string countText(std::string_view number, std::string_view singular, std::string_view plural) {
+    // Decided on the written number, so a value that rounds to "1" reads as one too.
+    std::string text(number);
+    text += ' ';
+    text += number == "1" ? singular : plural;
+    return text;
+}
+
 namespace {
 template <typename Dates>
 std::string joinFormattedDates(const Dates& dates) {

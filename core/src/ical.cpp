@@ -502,12 +502,12 @@ std::string refusalText(const VacationICalRefusal& refusal) {
         case VacationICalRefusalCode::Encoding:
             return "Die Kalenderdatei ist nicht als Text lesbar (Zeichenkodierung). Bitte als UTF-8 speichern.";
         case VacationICalRefusalCode::TooManyEvents:
-            return "Der Ferien-iCal enthält mehr als " + std::to_string(MAX_ICAL_EVENTS) +
-                   " Termine und wird nicht importiert.";
+            return "Der Ferien-iCal enthält mehr als " + countText(std::to_string(MAX_ICAL_EVENTS), "Termin", "Termine") +
+                   " und wird nicht importiert.";
         case VacationICalRefusalCode::EventTooLong:
-            return "Der Ferien-iCal enthält einen Ferientermin über mehr als " + std::to_string(MAX_ICAL_EVENT_DAYS) +
-                   " Tage (" + refusal.summary + ", " + formatDate(refusal.first) + " bis " + formatDate(refusal.last) +
-                   ") und wird nicht importiert.";
+            return "Der Ferien-iCal enthält einen Ferientermin über mehr als " +
+                   countText(std::to_string(MAX_ICAL_EVENT_DAYS), "Tag", "Tage") + " (" + refusal.summary + ", " +
+                   formatDate(refusal.first) + " bis " + formatDate(refusal.last) + ") und wird nicht importiert.";
         case VacationICalRefusalCode::Recurring:
             return "Der Ferien-iCal enthält wiederkehrende Termine (RRULE); diese werden nicht unterstützt. "
                    "Bitte eine Datei mit einzelnen Terminen verwenden.";

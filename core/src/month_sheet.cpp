@@ -24,7 +24,6 @@ namespace {
 constexpr std::size_t DAY_BLOCK_ROWS = 6;
 
 std::string plainNumber(double value) { return formatPlainNumber(value); }
-std::string plainNumber(const Json& value) { return plainNumber(finiteNumber(value)); }
 
 std::string dateList(const std::set<std::string>& dates) { return formatDateList(dates); }
 
@@ -205,7 +204,8 @@ double assignmentHours(const Json& month, std::string_view name) {
 
 std::string hoursOf(const Json& month, std::string_view key) { return formatHours(member(month, key)); }
 
-std::string daysText(const Json& count) { return plainNumber(count) + " Tage"; }
+std::string daysText(double count) { return countText(plainNumber(count), "Tag", "Tage"); }
+std::string daysText(const Json& count) { return daysText(finiteNumber(count)); }
 
 Json coverFigures(const Json& month) {
     const Json& days = member(month, "absenceDays");
@@ -305,15 +305,15 @@ Json absenceFigures(const RecordFacts& facts, const Json& month, bool closed) {
         return daysText(member(days, key)) + " · " + dateList(dates);
     };
     auto listed = [](const std::set<std::string>& dates) {
-        return std::to_string(dates.size()) + " Tage · " + dateList(dates);
+        return daysText(static_cast<double>(dates.size())) + " · " + dateList(dates);
     };
     const double regenerationDays = finiteNumber(member(days, "regeneration"));
     return Json::array({
         line("Urlaub", counted("urlaub", withoutSickDays(datesOf("Urlaub")))),
         line("Urlaub flexibel", counted("urlaubFlexibel", withoutSickDays(datesOf("Urlaub flexibel")))),
         line("Regeneration", counted("regeneration", regeneration)),
-        line("Reg. in Ferien", std::to_string(regenerationInVacation) + " Tage"),
-        line("Reg. in Schulzeit", plainNumber(std::max(0.0, regenerationDays - regenerationInVacation)) + " Tage"),
+        line("Reg. in Ferien", daysText(regenerationInVacation)),
+        line("Reg. in Schulzeit", daysText(std::max(0.0, regenerationDays - regenerationInVacation))),
         line("Sonderurlaub", counted("sonderurlaub", datesOf("Sonderurlaub"))),
         line("Krank", counted("krank", sick)),
         line("Eigenes Kind krank", counted("kindKrank", childSick)),

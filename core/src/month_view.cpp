@@ -52,6 +52,8 @@ Json entryCells(const Json& entry, const Json* computed) {
 
     Json pauseLines = Json::array();
     Json durationLines = Json::array();
+    // A required pause applies: the cells explain it in full; otherwise the figure alone is shown.
+    bool pauseApplies = false;
     if (!timed) {
         pauseLines.push_back(line("-"));
     } else if (hasFlag(assignment, &AssignmentInfo::noAutomaticBreak)) {
@@ -66,6 +68,7 @@ Json entryCells(const Json& entry, const Json* computed) {
             pauseLines.push_back(line("keine Pflichtpause", true));
             pauseLines.push_back(line("bis 6:00 h Arbeitszeit"));
         } else {
+            pauseApplies = true;
             const double covered = std::min(required, finiteNumber(member(dayBreak, "existingBreakMinutes")));
             pauseLines.push_back(line(minutesText(required) + " Pflichtpause", true));
             pauseLines.push_back(line(minutesText(covered) + " durch Zwischenzeit"));
@@ -79,6 +82,7 @@ Json entryCells(const Json& entry, const Json* computed) {
     return makeRecord({{"hoursText", formatHours(computed ? member(*computed, "hours") : Json(0))},
                        {"pause", std::move(pauseLines)},
                        {"duration", std::move(durationLines)},
+                       {"pauseApplies", pauseApplies},
                        {"scheduleBadge", isAutomaticScheduleEntry(entry)}});
 }
 
@@ -149,8 +153,8 @@ std::string compactWarning(std::string_view text) {
         start = comma + 2;
     }
     if (dates.size() <= 4) return std::string(text);
-    return std::string(prefix) + std::string(BV_EXPECTED) + std::to_string(dates.size()) + " Tage: " +
-           std::string(dates.front()) + " - " + std::string(dates.back()) + ".";
+    return std::string(prefix) + std::string(BV_EXPECTED) + countText(std::to_string(dates.size()), "Tag", "Tage") +
+           ": " + std::string(dates.front()) + " - " + std::string(dates.back()) + ".";
 }
 
 Json monthViewFigures(const RecordFacts& facts, std::string_view monthKey, std::string_view today) {

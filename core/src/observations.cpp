@@ -91,8 +91,10 @@ std::string observationItemCountLabel(std::string_view type, std::optional<long 
         auto items = itemsOf(type, Json());
         count = items ? static_cast<long long>(items->size()) : 0;
     }
-    std::string noun = type == "t1" ? "Beobachtungsfragen" : type == "t3" ? "Umweltfaktoren" : "Fragen";
-    return std::to_string(*count) + " " + noun;
+    const std::string number = std::to_string(*count);
+    if (type == "t1") return countText(number, "Beobachtungsfrage", "Beobachtungsfragen");
+    if (type == "t3") return countText(number, "Umweltfaktor", "Umweltfaktoren");
+    return countText(number, "Frage", "Fragen");
 }
 
 Json observationHelpForItem(std::string_view type, const Json& item) {

@@ -53,7 +53,8 @@ Json bar(const char* label, const Json& counts, std::span<const ScaleOption> sca
     }
     return makeRecord({{"label", label},
                        {"total", total},
-                       {"totalText", total == 0 ? std::string("Noch keine Antwort") : std::to_string(total) + " Antworten"},
+                       {"totalText", total == 0 ? std::string("Noch keine Antwort")
+                                                : countText(std::to_string(total), "Antwort", "Antworten")},
                        {"segments", std::move(segments)}});
 }
 
@@ -129,7 +130,7 @@ Json selfReflectionWorkspaceFigures(const Json& state, std::string_view exportTy
                                     {"title", type.title},
                                     {"subtitle", type.subtitle},
                                     {"cadence", type.cadence},
-                                    {"countText", std::to_string(items.size()) + " Aussagen"},
+                                    {"countText", countText(std::to_string(items.size()), "Aussage", "Aussagen")},
                                     {"latestId", latest.is_null() ? Json(nullptr) : latest["id"]},
                                     {"latestText", latestText}}));
     }
@@ -144,7 +145,8 @@ Json selfReflectionWorkspaceFigures(const Json& state, std::string_view exportTy
     }
     const std::string choice = chosen ? std::string(chosen->title) : "alle Bögen";
     Json exportFigures = makeRecord({{"selection", selection},
-                                     {"contextLine", "Private Selbstreflexion · " + choice + " · " + std::to_string(ids.size()) + " Einträge"},
+                                     {"contextLine", "Private Selbstreflexion · " + choice + " · " +
+                                                         countText(std::to_string(ids.size()), "Eintrag", "Einträge")},
                                      {"printSubtitle", "Private Selbstreflexion · " +
                                                            (chosen ? std::string(chosen->title) : std::string("Alle Reflexionsbögen"))},
                                      {"entryIds", std::move(ids)}});

@@ -112,7 +112,7 @@ constexpr std::array<WarningText, WARNING_CODE_COUNT> WARNING_TEXTS = {{
     {WarningCode::FlexibleVacationBeyondTwo, W,
      "BV: Mehr als zwei flexible Urlaubstage außerhalb der Ferien im Ausgleichszeitraum; zusätzliche Tage: {ds}."},
     {WarningCode::VacationEntitlementExceeded, E,
-     "Urlaubsanspruch überschritten: {0} Urlaubstage bei {1} Tagen Anspruch; zusätzliche Tage: {ds}."},
+     "Urlaubsanspruch überschritten: {0} bei {1} Anspruch; zusätzliche Tage: {ds}."},
     {WarningCode::VacationRuleMissing, W, "{0}: nach Betriebsvereinbarung erwartet {ds}."},
     {WarningCode::VacationRuleDisplaced, W,
      "{0}: Urlaub liegt später in den Ferien ({ds}), obwohl am Ferienanfang noch Urlaubstage nach "
@@ -724,7 +724,8 @@ Records vacationStatusRecords(const VacationRowsInput& vacationStatus, const Rec
         if (!extra.empty()) {
             double entitlement = nonNegativeNumber(member(member(state, "profile"), "vacationDays"));
             out.push_back(record(WarningCode::VacationEntitlementExceeded, std::move(extra),
-                                 {plainNumber(vacationStatus.usedTotal), plainNumber(entitlement)}));
+                                 {countText(plainNumber(vacationStatus.usedTotal), "Urlaubstag", "Urlaubstage"),
+                                  countText(plainNumber(entitlement), "Tag", "Tagen")}));
         }
     }
     for (const VacationRowsInput::Rule& rule : vacationStatus.rules) {

@@ -175,25 +175,26 @@ Json vacationCheck(const RecordFacts& facts) {
     const std::string regenerationTotal = count(status.regenerationTotal);
     const std::string specialLeaveTotal = count(status.specialLeaveTotal);
     const std::string entitlement = formatPlainNumber(nonNegativeNumber(member(member(state, "profile"), "vacationDays")));
-    std::string summary = over > 0 ? overTotal + " Tage über Anspruch"
-                          : missing > 0 ? missingTotal + " Tage fehlen"
+    const auto days = [](const std::string& number) { return countText(number, "Tag", "Tage"); };
+    std::string summary = over > 0 ? countText(overTotal, "Tag über Anspruch", "Tage über Anspruch")
+                          : missing > 0 ? countText(missingTotal, "Tag fehlt", "Tage fehlen")
                                         : "OK";
-    Json figures = Json::array({"Anspruch " + entitlement + " Tage",
-                                "Ferienurlaub erwartet " + expectedTotal + " Tage",
-                                "Ferienurlaub eingetragen " + actualTotal + " Tage",
-                                "fehlend " + missingTotal + " Tage",
-                                "Urlaub verbraucht gesamt " + usedTotal + " Tage",
-                                "über Anspruch " + overTotal + " Tage",
+    Json figures = Json::array({"Anspruch " + days(entitlement),
+                                "Ferienurlaub erwartet " + days(expectedTotal),
+                                "Ferienurlaub eingetragen " + days(actualTotal),
+                                "fehlend " + days(missingTotal),
+                                "Urlaub verbraucht gesamt " + days(usedTotal),
+                                "über Anspruch " + days(overTotal),
                                 "flexibel " + flexibleTotal,
                                 "Regeneration " + regenerationTotal,
                                 "Sonderurlaub " + specialLeaveTotal});
     const auto tile = [](const char* label, std::string value) { return makeRecord({{"label", label}, {"value", std::move(value)}}); };
-    Json tiles = Json::array({tile("Anspruch", entitlement + " Tage"),
-                              tile("Ferienurlaub erwartet", expectedTotal + " Tage"),
-                              tile("Ferienurlaub eingetragen", actualTotal + " Tage"),
-                              tile("fehlend", missingTotal + " Tage"),
-                              tile("Urlaub verbraucht gesamt", usedTotal + " Tage"),
-                              tile("über Anspruch", overTotal + " Tage"),
+    Json tiles = Json::array({tile("Anspruch", days(entitlement)),
+                              tile("Ferienurlaub erwartet", days(expectedTotal)),
+                              tile("Ferienurlaub eingetragen", days(actualTotal)),
+                              tile("fehlend", days(missingTotal)),
+                              tile("Urlaub verbraucht gesamt", days(usedTotal)),
+                              tile("über Anspruch", days(overTotal)),
                               tile("flexibel", flexibleTotal),
                               tile("Regeneration", regenerationTotal),
                               tile("Sonderurlaub", specialLeaveTotal)});
@@ -304,7 +305,7 @@ Json dashboardFigures(const RecordFacts& facts, std::string_view monthKey, std::
     const Json& profile = member(state, "profile");
     Json profileFigures = makeRecord({
         {"totalSaldo", formatHours(member(last, "cumulativeSaldo"))},
-        {"vacationDays", formatPlainNumber(nonNegativeNumber(member(profile, "vacationDays"))) + " Tage"},
+        {"vacationDays", countText(formatPlainNumber(nonNegativeNumber(member(profile, "vacationDays"))), "Tag", "Tage")},
         {"contractHours", formatHours(member(profile, "contractHours"))},
         {"workDays", formatPlainNumber(finiteNumber(member(profile, "workDays")))},
     });

@@ -456,7 +456,13 @@ TEST(AccountingClosing, Refusals) {
          "Monat kann noch nicht gesperrt werden. Zuerst die vorherigen Monate abschließen: August 2026, September "
          "2026."},
         {"blocking error", [](Json& s) { addEntry(s, "august", timeEntry("2026-08-17", "DB", "10:00", "")); }, "august",
-         TODAY, "Monat kann nicht gesperrt werden: 1 Fehler müssen zuerst korrigiert werden."},
+         TODAY, "Monat kann nicht gesperrt werden: 1 Fehler muss zuerst korrigiert werden."},
+        {"two blocking errors",
+         [](Json& s) {
+             addEntry(s, "august", timeEntry("2026-08-17", "DB", "10:00", ""));
+             addEntry(s, "august", timeEntry("2026-08-18", "DB", "10:00", ""));
+         },
+         "august", TODAY, "Monat kann nicht gesperrt werden: 2 Fehler müssen zuerst korrigiert werden."},
     };
     for (const Case& c : cases) {
         Json state = makeState();

@@ -180,6 +180,22 @@ TEST(Format, RoundingHoursAndDates) {
     EXPECT_EQ(formatDate("kein Datum"), "");
 }
 
+TEST(Format, CountsTakeTheSingularForExactlyOne) {
+    struct Case {
+        double value;
+        const char* text;
+    } cases[] = {
+        {1, "1 Tag"},      {0, "0 Tage"},      {2, "2 Tage"},   {1.5, "1,5 Tage"}, {0.5, "0,5 Tage"},
+        {11, "11 Tage"},   {21, "21 Tage"},    {0.1, "0,1 Tage"},
+        {1.004, "1 Tag"},  // written as "1", so read as one
+        {1.01, "1,01 Tage"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(countText(formatPlainNumber(c.value), "Tag", "Tage"), c.text) << c.value;
+    // The words after the number are taken whole, so a verb can agree with the count.
+    EXPECT_EQ(countText("1", "Tag fehlt", "Tage fehlen"), "1 Tag fehlt");
+    EXPECT_EQ(countText("3", "Tag fehlt", "Tage fehlen"), "3 Tage fehlen");
+}
+
 TEST(Blocks, WeekendGapsKeepABlockTogether) {
     std::vector<std::string> autumn;
     for (int d = 12; d <= 24; ++d) autumn.push_back("2026-10-" + std::to_string(d));

@@ -320,7 +320,7 @@ TEST(MonthSheetFooter, HoursFollowTheComputedMonth) {
     EXPECT_EQ(valueOf(cover, "Schulassistenz mit Planzeit"), h(month["planHours"]));
     EXPECT_EQ(valueOf(cover, "Schulassistenz gel. Std."), h(hours["Schulassistenz"]));
     EXPECT_EQ(valueOf(cover, "DB"), h(hours["DB"]));
-    EXPECT_EQ(valueOf(cover, "Urlaub"), "1 Tage · " + h(hours["Urlaub"]));
+    EXPECT_EQ(valueOf(cover, "Urlaub"), "1 Tag · " + h(hours["Urlaub"]));
     EXPECT_EQ(valueOf(cover, "Kind krank"),
               "2 Tage · " + h(Json(hours["Kind krank"].get<double>() + hours["eigenes Kind krank"].get<double>())));
     EXPECT_EQ(valueOf(cover, "Summe Ist"), h(month["actualHours"]));
@@ -338,7 +338,7 @@ TEST(MonthSheetFooter, HoursFollowTheComputedMonth) {
 
     const Json& absences = figures["absences"];
     EXPECT_EQ(valueOf(absences, "SK/SbA Stunden"), h(month["studentAbsenceHours"]));
-    EXPECT_EQ(valueOf(absences, "Vertretung"), "1 Tage · " + h(month["substitutionHours"]));
+    EXPECT_EQ(valueOf(absences, "Vertretung"), "1 Tag · " + h(month["substitutionHours"]));
     EXPECT_EQ(valueOf(absences, "Eigenes Kind krank"), "2 Tage · 14.10.2026, 15.10.2026");
 }
 
@@ -369,16 +369,16 @@ TEST(MonthSheetFooter, AbsenceDateLists) {
         const char* label;
         const char* value;
     } cases[] = {
-        {"Urlaub", "1 Tage · 16.10.2026"},
-        {"Urlaub flexibel", "1 Tage · 29.10.2026"},
+        {"Urlaub", "1 Tag · 16.10.2026"},
+        {"Urlaub flexibel", "1 Tag · 29.10.2026"},
         {"Regeneration", "2 Tage · 14.10.2026, 27.10.2026"},
-        {"Reg. in Ferien", "1 Tage"},
-        {"Reg. in Schulzeit", "1 Tage"},
-        {"Sonderurlaub", "1 Tage · 28.10.2026"},
-        {"Krank", "1 Tage · 13.10.2026"},
+        {"Reg. in Ferien", "1 Tag"},
+        {"Reg. in Schulzeit", "1 Tag"},
+        {"Sonderurlaub", "1 Tag · 28.10.2026"},
+        {"Krank", "1 Tag · 13.10.2026"},
         {"Eigenes Kind krank", "0 Tage · -"},
-        {"SK", "1 Tage · 10.10.2026"},
-        {"SbA", "1 Tage · 6.10.2026"},
+        {"SK", "1 Tag · 10.10.2026"},
+        {"SbA", "1 Tag · 6.10.2026"},
     };
     for (const Case& c : cases) EXPECT_EQ(valueOf(absences, c.label), c.value) << c.label;
 }

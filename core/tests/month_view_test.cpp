@@ -125,6 +125,11 @@ TEST(MonthViewFigures, EntryCellsFollowTimesAndAssignment) {
     EXPECT_EQ(lines(cells["short"]["duration"]), (Texts{"Brutto 4,00 h", "minus 0 min Pause"}));
     EXPECT_TRUE(cells["short"]["scheduleBadge"]);
     EXPECT_FALSE(cells["long"]["scheduleBadge"]);
+    // Only a required pause makes the cells explain themselves in full.
+    for (const auto& [id, applies] : std::vector<std::pair<std::string, bool>>{
+             {"none", false}, {"trip", false}, {"short", false}, {"long", true}}) {
+        EXPECT_EQ(cells[id]["pauseApplies"], applies) << id;
+    }
 
     // Eight hours at a stretch need their break: the cell says how much and where it came from.
     const Texts longPause = lines(cells["long"]["pause"]);

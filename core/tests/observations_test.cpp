@@ -1,5 +1,6 @@
 #include "arvelo/observations.hpp"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -94,9 +95,15 @@ TEST(ObservationCatalogue, EveryRegistryInOrder) {
         for (const auto& item : questionnaire["items"]) EXPECT_FALSE(observationHelpForItem(c.type, item).is_null()) << item;
         EXPECT_EQ(questionnaire["help"].size(), c.ids.size());
     }
-    EXPECT_EQ(observationItemCountLabel("t4"), "0 Fragen");
-    EXPECT_EQ(observationItemCountLabel("t1", 7), "7 Beobachtungsfragen");
-    EXPECT_EQ(observationItemCountLabel("t9", 3), "3 Fragen");
+    struct Label {
+        const char* type;
+        std::optional<long long> count;
+        const char* text;
+    } labels[] = {
+        {"t4", std::nullopt, "0 Fragen"},     {"t1", 7, "7 Beobachtungsfragen"}, {"t9", 3, "3 Fragen"},
+        {"t1", 1, "1 Beobachtungsfrage"},     {"t3", 1, "1 Umweltfaktor"},      {"t2", 1, "1 Frage"},
+    };
+    for (const Label& l : labels) EXPECT_EQ(observationItemCountLabel(l.type, l.count), l.text) << l.type << " " << l.text;
     EXPECT_EQ(currentQuestionnaireVersion("t4"), OBSERVATION_VERSION);
 
     Json types = observationTypesToJson();

@@ -49,7 +49,7 @@ TEST(SelfReflectionWorkspace, CardsEntriesBarsAndExport) {
     EXPECT_EQ(competence["segments"][0], Json({{"value", "k0"}, {"label", "trifft nicht zu"}, {"count", 1}, {"width", 33},
                                                 {"position", 0}, {"color", "#8b5d70"}, {"tooltip", "trifft nicht zu: 1"}}));
     EXPECT_EQ(competence["segments"][4]["width"], 67);
-    EXPECT_EQ(first["bars"][1]["totalText"], "1 Antworten");
+    EXPECT_EQ(first["bars"][1]["totalText"], "1 Antwort");
     EXPECT_EQ(first["rows"][0], Json({{"number", 1}, {"text", "Ich kann gut mit schwierigen Situationen im Berufsalltag umgehen."},
                                       {"competence", "trifft zu"}, {"importance", "mittel"}, {"note", "gut"}}));
     EXPECT_EQ(first["rows"][3]["competence"], "-");
@@ -65,7 +65,9 @@ TEST(SelfReflectionWorkspace, CardsEntriesBarsAndExport) {
     EXPECT_EQ(figures["export"]["entryIds"], Json({"c", "b"}));
     Json all = selfReflectionWorkspaceFigures(stateWith(Json::array({answered})), "irgendwas");
     EXPECT_EQ(all["export"]["selection"], "all");
-    EXPECT_EQ(all["export"]["contextLine"], "Private Selbstreflexion · alle Bögen · 1 Einträge");
+    EXPECT_EQ(all["export"]["contextLine"], "Private Selbstreflexion · alle Bögen · 1 Eintrag");
+    EXPECT_EQ(selfReflectionWorkspaceFigures(stateWith(Json::array()))["export"]["contextLine"],
+              "Private Selbstreflexion · alle Bögen · 0 Einträge");
     EXPECT_EQ(all["export"]["printSubtitle"], "Private Selbstreflexion · Alle Reflexionsbögen");
 }
 

@@ -654,6 +654,26 @@ TEST(WarningVacationRows, FromTheVacationStatus) {
     EXPECT_TRUE(vacationStatusWarnings(Json(), state, getMonthDates(2026, 10)).empty());
 }
 
+TEST(WarningVacationRows, EntitlementCountsAgreeWithTheirNumbers) {
+    struct Case {
+        double used;
+        double entitlement;
+        const char* counts;
+    } cases[] = {
+        {1, 0, "1 Urlaubstag bei 0 Tagen Anspruch"},
+        {2, 1, "2 Urlaubstage bei 1 Tag Anspruch"},
+        {31, 30, "31 Urlaubstage bei 30 Tagen Anspruch"},
+    };
+    for (const Case& c : cases) {
+        Json state = baseState();
+        state["profile"]["vacationDays"] = c.entitlement;
+        Json status = {{"usedTotal", c.used}, {"overbookedTotal", 1}, {"overbookedDates", {"2026-10-28"}}};
+        EXPECT_EQ(vacationStatusWarnings(status, state, getMonthDates(2026, 10)),
+                  Messages{"Urlaubsanspruch überschritten: " + std::string(c.counts) + "; zusätzliche Tage: 28.10.2026."})
+            << c.counts;
+    }
+}
+
 TEST(WarningVacationRows, BuildWarningsAsksTheVacationRules) {
     Json state = baseState();
     state["profile"]["vacationDays"] = 30;

@@ -139,5 +139,48 @@ TEST(DashboardFigures, SetupStripAndVacationCheck) {
     EXPECT_FALSE(figures["setup"]["Vertrag"]);
 }
 
+// A small entitlement plans only the first autumn vacation day, 12.10.2026.
+TEST(DashboardFigures, VacationCheckCountsOneDayInTheSingular) {
+    struct Case {
+        const char* name;
+        double entitlement;
+        Texts vacationDates;
+        const char* summary;
+        Texts figures;
+        const char* profileDays;
+    } cases[] = {
+        {"one day missing", 1, {}, "1 Tag fehlt",
+         {"Anspruch 1 Tag", "Ferienurlaub erwartet 1 Tag", "Ferienurlaub eingetragen 0 Tage", "fehlend 1 Tag",
+          "Urlaub verbraucht gesamt 0 Tage", "über Anspruch 0 Tage"},
+         "1 Tag"},
+        {"one day over", 1, {"2026-10-12", "2026-10-13"}, "1 Tag über Anspruch",
+         {"Anspruch 1 Tag", "Ferienurlaub erwartet 1 Tag", "Ferienurlaub eingetragen 2 Tage", "fehlend 0 Tage",
+          "Urlaub verbraucht gesamt 2 Tage", "über Anspruch 1 Tag"},
+         "1 Tag"},
+        {"half a day over", 1.5, {"2026-10-12", "2026-10-13"}, "0,5 Tage über Anspruch",
+         {"Anspruch 1,5 Tage", "Ferienurlaub erwartet 1 Tag", "Ferienurlaub eingetragen 2 Tage", "fehlend 0 Tage",
+          "Urlaub verbraucht gesamt 2 Tage", "über Anspruch 0,5 Tage"},
+         "1,5 Tage"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Json state = makeState();
+        state["profile"]["vacationDays"] = c.entitlement;
+        for (const auto& date : c.vacationDates) state["entries"]["oktober"].push_back(fixtures::timeEntry(date, "Urlaub"));
+        const Json figures = dashboardFigures(state, "oktober", TODAY);
+        const Json& bv = figures["bv"];
+        EXPECT_EQ(bv["summary"], c.summary);
+        ASSERT_EQ(bv["figures"].size(), c.figures.size() + 3);
+        ASSERT_EQ(bv["tiles"].size(), c.figures.size() + 3);
+        for (std::size_t i = 0; i < c.figures.size(); ++i) {
+            EXPECT_EQ(bv["figures"][i], c.figures[i]);
+            // A tile shows its figure's count under the figure's label.
+            const std::string tile = bv["tiles"][i]["label"].get<std::string>() + " " + bv["tiles"][i]["value"].get<std::string>();
+            EXPECT_EQ(tile, c.figures[i]);
+        }
+        EXPECT_EQ(figures["profile"]["vacationDays"], c.profileDays);
+    }
+}
+
 }  // namespace
 }  // namespace arvelo

@@ -81,6 +81,9 @@ std::string formatHours(const Json& value);
 std::string formatDate(std::string_view date);
 // German notation with at most two decimals and no trailing zeros: "27", "19,5", "19,25".
 std::string formatPlainNumber(double value);
+// The formatted number and the counted words, singular only for exactly "1": "1 Tag", "0 Tage", "1,5 Tage".
+// The words may carry what agrees with the count ("Tag fehlt" / "Tage fehlen").
+std::string countText(std::string_view number, std::string_view singular, std::string_view plural);
 // The formatted dates joined by ", ", or "-" when there are none.
 std::string formatDateList(const std::vector<std::string>& dates);
 std::string formatDateList(const std::set<std::string>& dates);

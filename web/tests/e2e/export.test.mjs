@@ -105,7 +105,7 @@ test("the export page and the five time-sheet printouts", async () => {
   const tiles = await page.locator("#printView .print-tile").evaluateAll((all) =>
     all.map((tile) => [tile.querySelector("span").textContent, tile.querySelector("strong").textContent]),
   );
-  assert.deepEqual(tiles.slice(0, 4), [["Anspruch", "30 Tage"], ["Ferienurlaub erwartet", "30 Tage"], ["Ferienurlaub eingetragen", "1 Tage"], ["fehlend", "29 Tage"]]);
+  assert.deepEqual(tiles.slice(0, 4), [["Anspruch", "30 Tage"], ["Ferienurlaub erwartet", "30 Tage"], ["Ferienurlaub eingetragen", "1 Tag"], ["fehlend", "29 Tage"]]);
   assert.match(bv.text, /Ferienblock\s+Status\s+Soll\s+Ist/);
   assert.match(bv.text, /Herbstferien\s+abweichend|Herbstferien\s+fehlt|Herbstferien\s+OK/);
 

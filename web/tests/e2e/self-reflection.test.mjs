@@ -152,7 +152,7 @@ test("reflections: new, refused, saved, edited, deleted, and the private printou
   const card = page.locator('[data-export="selfReflection"]');
   assert.equal(await card.locator(".export-context").textContent(), "Private Selbstreflexion · alle Bögen · 2 Einträge");
   await card.getByLabel("Auswahl").selectOption({ label: "Fachkräfte-Reflexion" });
-  assert.equal(await card.locator(".export-context").textContent(), "Private Selbstreflexion · Fachkräfte-Reflexion · 1 Einträge");
+  assert.equal(await card.locator(".export-context").textContent(), "Private Selbstreflexion · Fachkräfte-Reflexion · 1 Eintrag");
   await card.getByRole("button", { name: "PDF erstellen" }).click();
   await page.waitForFunction(() => globalThis.printRequests > 0);
   const text = await printedText(page, "self-reflection");
