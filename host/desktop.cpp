@@ -281,6 +281,19 @@ gboolean onCloseRequest(GtkWindow*, gpointer data) {
     return TRUE;
 }
 
+// Ctrl+W and Ctrl+Q close the window as its title bar does, so the page writes its last change first. Taken
+// before the web view sees them: no handler of the page can keep them from the window.
+void addCloseShortcuts(GtkWindow* window) {
+    GtkEventController* shortcuts = gtk_shortcut_controller_new();
+    gtk_event_controller_set_propagation_phase(shortcuts, GTK_PHASE_CAPTURE);
+    for (const char* keys : {"<Control>w", "<Control>q"}) {
+        gtk_shortcut_controller_add_shortcut(
+            GTK_SHORTCUT_CONTROLLER(shortcuts),
+            gtk_shortcut_new(gtk_shortcut_trigger_parse_string(keys), gtk_named_action_new("window.close")));
+    }
+    gtk_widget_add_controller(GTK_WIDGET(window), shortcuts);
+}
+
 }  // namespace
 
 namespace {
@@ -351,6 +364,7 @@ std::unique_ptr<DesktopShell> DesktopShell::open(const DesktopOptions& options, 
     impl->bridge.view = view;
     if (options.application) gtk_window_set_application(window, options.application);
     g_signal_connect(window, "close-request", G_CALLBACK(onCloseRequest), impl.get());
+    addCloseShortcuts(window);
     impl->layer.windows.emplace(std::string(MAIN_WINDOW_LABEL), window);
     impl->open = true;
     g_signal_connect(window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
@@ -362,6 +376,8 @@ std::unique_ptr<DesktopShell> DesktopShell::open(const DesktopOptions& options, 
 
     webkit_web_view_load_uri(view, std::string(START_URI).c_str());
     gtk_window_present(window);
+    // The keyboard belongs to the page from the start: its lock overlay waits for the password.
+    gtk_widget_grab_focus(GTK_WIDGET(view));
     return std::unique_ptr<DesktopShell>(new DesktopShell(std::move(impl)));
 }
 

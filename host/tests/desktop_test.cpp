@@ -209,9 +209,13 @@ TEST_F(DesktopWindow, SetsUpAPasswordWithTheWebViewsCryptography) {
     EXPECT_TRUE(spinUntil([&] { return runJs(view(), "return document.querySelectorAll('.slot-row').length").value == "10"; }));
     captureScreen("desktop-schedule.png");
 
-    // The month view: 31 day blocks of August, a quick-add button and its menu.
-    runJs(view(), "document.querySelector('.nav-button[data-view=month]').click(); return null");
+    // The month view: 31 day blocks of August, a quick-add button and its menu. August is chosen: the view
+    // opens on today's month.
+    runJs(view(), "document.querySelector('.nav-button[data-view=month]').click();"
+                  "const month = document.getElementById('monthSelect');"
+                  "month.value = 'august'; month.dispatchEvent(new Event('change')); return null");
     EXPECT_TRUE(spinUntil([&] { return runJs(view(), "return document.querySelectorAll('#monthContent tbody.day-block').length").value == "31"; }));
+    EXPECT_TRUE(spinUntil([&] { return runJs(view(), "return !!document.querySelector('[data-day=\"2026-08-17\"]')").value == "true"; }));
     auto added = runJs(view(), R"(
         const day = document.querySelector('[data-day="2026-08-17"]');
         [...day.querySelectorAll('button')].find(b => b.textContent === '+ Abwesenheit').click();

@@ -126,6 +126,11 @@ TEST_F(TypedInputWindow, EveryTypedValueIsStoredAsTypedOrRefusedWithTheFieldMark
             js("document.querySelector('.nav-button[data-view=" + view + "]').click(); return null");
             current = view;
         }
+        // The month view opens on today's month; the table's fields live in the month it names.
+        if (field.contains("month")) {
+            js("const select = document.getElementById('monthSelect'); const month = " + field["month"].dump() + ";"
+               "if (select.value !== month) { select.value = month; select.dispatchEvent(new Event('change')); } return null");
+        }
         ASSERT_TRUE(waitFor(element)) << label << ": the field is not there";
         json before = settledRecords();
         // Typed and left: the text, its input, the change on leaving and the focus leaving the row.
