@@ -8,6 +8,7 @@ import { performance } from "node:perf_hooks";
 const build = process.argv[2] ?? "build";
 process.env.ARVELO_BIN ??= join(build, "arvelo");
 const { startServe, launchBrowser, newPageWithState } = await import("../web/tests/e2e/harness.mjs");
+const { lockedPageWithProposedYear, runDailyTask } = await import("../web/tests/e2e/daily-task.mjs");
 
 const heavyText = await readFile(join(build, "heavy-fixture.json"), "utf8");
 const icalText = await readFile(join(build, "heavy-vacations.ics"), "utf8");
@@ -154,6 +155,17 @@ try {
     await fresh.close();
   }
 
+  // The daily task from the lock screen to the stored entry, on a school year proposed from the timetable.
+  const daily = await lockedPageWithProposedYear({ browser, server });
+  const dailyTimes = [];
+  let dailyActions = null;
+  for (let i = 0; i < 6; i++) {
+    const run = await runDailyTask(daily, i % 2 ? "14:45" : "14:30");
+    dailyTimes.push(run.milliseconds);
+    dailyActions = run.actions;
+  }
+  await daily.close();
+
   console.log(`page tier (Chromium, heavy record ${(heavyText.length / 1024).toFixed(0)} KB):`);
   line("upload of the whole record", figures.upload, "BM_HeldUpload");
   line("one-entry edit + computeMonth", figures.edit, "BM_HeldEditAndComputeMonth");
@@ -170,6 +182,8 @@ try {
   line("warnings page draw (fresh items)", monthView.warnings);
   line("page start (navigation to engine ready)", starts);
   line("page start with opening the tab", startsWithTab);
+  line("daily task: lock screen to stored entry", dailyTimes);
+  console.log(`daily task actions: ${dailyActions.clicks} clicks, ${dailyActions.keys} keys, ${dailyActions.wheel} wheel notches`);
 } finally {
   await browser.close();
   await server.stop();

@@ -1,6 +1,7 @@
 // The built-in help, info and legal texts as plain data; the help, info, licence and print views draw them.
 
 import { APP_VERSION } from "../version.js";
+import { SHORTCUTS } from "./keys.js";
 
 export interface CaseCard {
   title: string;
@@ -520,6 +521,11 @@ const SECTIONS: HelpSection[] = [
     ],
   },
   {
+    title: "Tastenkürzel",
+    kind: "list",
+    items: SHORTCUTS.map((shortcut) => `${shortcut.keys}: ${shortcut.what}`),
+  },
+  {
     title: "Exporte",
     kind: "list",
     items: [
@@ -616,7 +622,7 @@ export const HELP_TOPICS: readonly HelpTopic[] = [
     key: "month",
     title: "Monat bearbeiten",
     description: "Einträge prüfen, Urlaub eintragen, Monatsblatt kontrollieren und abschließen.",
-    sections: ["Monat bearbeiten", "Monatsblatt und Übersicht prüfen", "Exporte"],
+    sections: ["Monat bearbeiten", "Tastenkürzel", "Monatsblatt und Übersicht prüfen", "Exporte"],
   },
   {
     key: "cases",

@@ -110,6 +110,8 @@ export function initializeSecurity(): void {
   recoveryFields.hidden = true;
   recoveryFields.replaceChildren();
   byId("authStatus").textContent = "";
+  // The overlay asks for the password: typing right after the start goes there.
+  if (!damaged) byId("authPassword").focus();
 }
 
 const NOTICE_RECOVERY =

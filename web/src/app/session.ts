@@ -4,6 +4,7 @@ import { EngineError, type Engine } from "../core/engine.js";
 import { StateStore } from "../core/store.js";
 import { encryptString } from "./crypto.js";
 import { SavePipeline, savedStatusText } from "./save.js";
+import { showMessage } from "./ui/message-line.js";
 import { STORAGE_CONFLICT_TEXT, StorageConflictError, writeStoredState } from "./stored-records.js";
 
 export type StateRecord = Record<string, unknown> & {
@@ -40,10 +41,23 @@ export function currentState(): StateRecord {
   return session.state;
 }
 
-// The status line of the toolbar: every part writes its latest message here.
+// The toolbar's message line: every part writes its latest message here. The save indicator beside it
+// has a place of its own, so a save never hides a message.
 export function setStatus(text: string): void {
-  const line = document.getElementById("saveState");
-  if (line) line.textContent = text;
+  showMessage(text);
+}
+
+function setSaveIndicator(text: string): void {
+  const indicator = document.getElementById("saveState");
+  if (indicator) indicator.textContent = text;
+}
+
+// Every change of the record is followed by a save request; what was offered for an earlier state (an
+// undo) checks this count to know that nothing changed since.
+export const changes = { count: 0 };
+const changeListeners: (() => void)[] = [];
+export function onChange(listener: () => void): void {
+  changeListeners.push(listener);
 }
 
 /** The browser refused a write because the page's storage is full. */
@@ -103,7 +117,7 @@ export const pipeline = new SavePipeline({
   onSaveRequested: () => onSaveRequested(),
   onSaved: (at) => {
     showSaveFailure(false);
-    setStatus(savedStatusText(at));
+    setSaveIndicator(savedStatusText(at));
   },
   onFailed: (error) => {
     if (error instanceof StorageConflictError) reportConflict();
@@ -122,6 +136,8 @@ export function reportConflict(): void {
 }
 
 export function saveState(options: { flush?: boolean } = {}): Promise<void> {
+  changes.count += 1;
+  for (const listener of changeListeners) listener();
   return pipeline.saveState(options);
 }
 

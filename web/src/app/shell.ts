@@ -10,13 +10,18 @@ import { ENDED_NOTE, TAKEN_OVER_NOTE, listenToOtherCopies } from "./lease.js";
 import { bindStoragePanel } from "./storage-panel.js";
 import { renderSettings, type SettingsContext } from "./views/settings.js";
 import { renderSchedule } from "./views/schedule.js";
-import { acknowledgeWarning, applyMissingBvVacation, leaveMonth, renderMonth, resetMonthViewState, scrollToDate, type MonthContext } from "./views/month.js";
+import { acknowledgeWarning, applyMissingBvVacation, leaveMonth, monthKeyForDate, monthViewState, renderMonth, resetMonthViewState, scrollToDate,
+  todayDate, type MonthContext } from "./views/month.js";
 import { renderDashboard, resetDashboardViewState, type DashboardContext } from "./views/dashboard.js";
-import { renderExportPage, type ExportContext } from "./views/export.js";
+import { printMonthSheet, renderExportPage, type ExportContext } from "./views/export.js";
 import { renderObservations, resetObservationViewState } from "./views/observations.js";
 import { renderSelfReflection, resetSelfReflectionViewState } from "./views/self-reflection.js";
 import { renderHelp } from "./views/help.js";
 import { renderInfo, type InfoContext } from "./views/info.js";
+import { bindKeys } from "./keys.js";
+import { undo } from "./undo.js";
+import { bindMessageLine } from "./ui/message-line.js";
+import { trackHeight } from "./ui/sticky.js";
 
 export type ViewKey =
   | "dashboard"
@@ -42,6 +47,7 @@ const viewContext: SettingsContext & MonthContext & DashboardContext & ExportCon
   showView: (key) => {
     if (isViewKey(key)) switchView(key);
   },
+  showToday: () => showToday(),
   monthLabel: (key) => monthDisplayLabel(key),
   dataRevision: () => shellState.dataRevision,
   afterReset: () => {
@@ -187,7 +193,7 @@ export function render(): void {
   }
 }
 
-// "öffnen": a configuration item leads to its view, a month item to its month and day.
+// "öffnen": a configuration item leads to its view, a month item to its month and, in the edit tab, its day.
 function openWarningItem(item: WarningItem): void {
   if (item.targetView) {
     viewContext.showView(item.targetView);
@@ -196,8 +202,39 @@ function openWarningItem(item: WarningItem): void {
   if (!item.monthKey) return;
   shellState.activeMonth = item.monthKey;
   populateSelectors();
+  if (item.date) monthViewState.tab = "edit";
   switchView("month");
   if (item.date && shellState.activeView === "month") scrollToDate(item.date);
+}
+
+// The month of the selected school year that holds today, or null.
+function todayMonth(): string | null {
+  return monthKeyForDate(todayDate());
+}
+
+export const NOT_IN_SCHOOL_YEAR_TEXT = "Heute liegt nicht im gewählten Schuljahr.";
+
+export function showToday(): void {
+  const key = todayMonth();
+  if (!key) {
+    setStatus(NOT_IN_SCHOOL_YEAR_TEXT);
+    return;
+  }
+  shellState.activeMonth = key;
+  populateSelectors();
+  monthViewState.tab = "edit";
+  switchView("month");
+  if (shellState.activeView === "month") scrollToDate(todayDate());
+}
+
+function stepMonth(step: number): void {
+  const list = months();
+  const index = list.findIndex((row) => row.key === shellState.activeMonth);
+  const next = list[index + step];
+  if (!next) return;
+  shellState.activeMonth = next.key;
+  populateSelectors();
+  render();
 }
 
 export function switchView(key: ViewKey): void {
@@ -283,6 +320,19 @@ export function bindApp(): void {
   });
   bindStoragePanel(viewContext);
   byId("lockApp").addEventListener("click", () => whenDraftsAllow(() => void lockApp()));
+  bindMessageLine();
+  trackHeight(document.querySelector(".toolbar")!, "--toolbar-live-height");
+  bindKeys(
+    {
+      previousMonth: () => stepMonth(-1),
+      nextMonth: () => stepMonth(1),
+      today: () => showToday(),
+      lock: () => whenDraftsAllow(() => void lockApp()),
+      printMonth: () => printMonthSheet(viewContext),
+      undo,
+    },
+    () => shellState.unlocked && !document.body.classList.contains("student-view-active"),
+  );
   bindUnloadGuard();
   render();
 }
@@ -299,6 +349,8 @@ export function unlockUi(): void {
     scheduleWarningRefresh();
   });
   if (hasOpenSystemNotices()) shellState.activeView = "warnings";
+  // The day's work starts on today's month, and the overview shows the balance up to it.
+  shellState.activeMonth = todayMonth() ?? "august";
   listenToOtherCopies({
     takeOver: () => void lockApp({ note: TAKEN_OVER_NOTE }),
     // The stored data is no longer this copy's: nothing of it may be written any more.

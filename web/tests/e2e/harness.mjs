@@ -148,11 +148,11 @@ export async function seriousAxeViolations(page, selector) {
     .map((violation) => `${violation.id}: ${violation.nodes.map((node) => node.target).join(" ")}`);
 }
 
-// Every text the status line shows from now on: a message counts as shown even when a save that finishes
-// a moment later replaces it with "Gespeichert …", as the status line does.
+// Every text the message line shows from now on: a message counts as shown even when a later one
+// replaces it.
 export async function recordStatusLine(page) {
   await page.evaluate(() => {
-    const line = document.getElementById("saveState");
+    const line = document.getElementById("statusMessage");
     globalThis.statusLog = [];
     new MutationObserver(() => globalThis.statusLog.push(line.textContent)).observe(line, {
       childList: true,
@@ -162,7 +162,7 @@ export async function recordStatusLine(page) {
   });
 }
 
-// Waits until the status line has shown `expected` (a text, or a pattern), then forgets what it showed.
+// Waits until the message line has shown `expected` (a text, or a pattern), then forgets what it showed.
 export async function expectStatus(page, expected) {
   const wanted = expected instanceof RegExp ? { pattern: expected.source } : { text: expected };
   try {

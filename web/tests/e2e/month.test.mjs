@@ -2,7 +2,7 @@
 // timetable of 08:00-13:00 on every school day, 27 hours a week. The page's clock is set by each test.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { expectStatus, newPageWithState, screenshot, seriousAxeViolations, useServerAndBrowser } from "./harness.mjs";
+import { answerDialog, expectStatus, newPageWithState, screenshot, seriousAxeViolations, useServerAndBrowser } from "./harness.mjs";
 import { storedStateOf } from "./nodecrypto.mjs";
 import { entry, octoberSample, record } from "./fixtures.mjs";
 
@@ -262,8 +262,11 @@ test("filling in the school year, the works agreement's vacation and the warning
   // "Alles ergänzen" fills every open month, counts what it made and jumps to the first of them.
   const before = await page.evaluate(() => Object.values(globalThis.arvelo.store().current.entries).flat().length);
   await page.click("#generateSuggestions");
+  const asked = await page.locator("dialog.confirm-dialog .confirm-question").textContent();
+  await answerDialog(page, asked, "Ergänzen");
   await page.waitForFunction((n) => Object.values(globalThis.arvelo.store().current.entries).flat().length > n, before);
   const after = await page.evaluate(() => Object.values(globalThis.arvelo.store().current.entries).flat().length);
+  assert.equal(asked, `${after - before} Einträge im ganzen Schuljahr ergänzen?`);
   await expectStatus(page, `${after - before} Einträge ergänzt`);
   assert.ok(after - before > 100);
   assert.equal(await page.inputValue("#monthSelect"), "august");
@@ -303,7 +306,7 @@ test("a month sheet's header, day blocks and footer against the engine's month",
   assert.equal(await cell("Schulassistenz mit Planzeit").textContent(), await hours(month.planHours));
   assert.equal(await cell("Fortbildung").textContent(), await hours(month.byAssignment.Fortbildung));
   assert.equal(await cell("Soll-Arbeitstage").textContent(), String(month.accountingDates.length));
-  assert.match(await cell("Krank").first().textContent(), /^1 Tage/);
+  assert.match(await cell("Krank").first().textContent(), /^1 Tag /);
   // Every day is a block of six rows; the first row is the plan.
   const block = sheet.locator('tbody[data-sheet-day="2026-10-06"]');
   assert.equal(await block.locator("tr").count(), 6);
@@ -431,6 +434,10 @@ test("a month before a closed one is read-only and says why", async () => {
   assert.equal(await page.textContent("#monthClosed"), "Monat sperren");
   for (const selector of ["#paidPlusHours", "#applyBvVacationMonth", "#generateSchoolAssistance", "#generateSuggestions"]) {
     assert.equal(await page.isDisabled(selector), true, selector);
+    // Disabled looks disabled: muted, and no pointer.
+    const look = await page.locator(selector).evaluate((element) => [getComputedStyle(element).cursor, Number(getComputedStyle(element).opacity)]);
+    assert.equal(look[0], "not-allowed", selector);
+    assert.ok(look[1] < 0.7, selector);
   }
   assert.equal(await day(page, "2026-08-17").getByRole("button", { name: "+ Assistenz" }).isDisabled(), true);
   assert.equal(await page.isEnabled("#monthCompactMode"), true);

@@ -75,7 +75,12 @@ test("a write refused by a full storage is reported, blocks locking, reaches the
   // Room again: the held change is written without a further edit and the failure goes away.
   await freeStorage(page);
   await page.waitForFunction(() => document.getElementById("saveFailure").hidden, null, { timeout: 10000 });
-  await expectStatus(page, /^Gespeichert \d\d:\d\d$/);
+  assert.match(await page.textContent("#saveState"), /^Gespeichert \d\d:\d\d$/);
+  // The refusal stays readable beside the save that landed after it.
+  assert.equal(
+    await page.textContent("#statusMessage"),
+    "Nicht gesperrt: Die letzten Änderungen konnten nicht gespeichert werden. Bitte Backup exportieren oder Platz schaffen und erneut sperren.",
+  );
 
   await Promise.all([page.waitForEvent("load"), page.click("#lockApp")]);
   await unlock(page);

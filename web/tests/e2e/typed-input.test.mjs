@@ -47,6 +47,8 @@ test("every typed value of the table is stored as typed, or refused with the fie
       await openView(page, field.view);
       view = field.view;
     }
+    // The month view opens on today's month; the table's fields live in the month it names.
+    if (field.month && (await page.inputValue("#monthSelect")) !== field.month) await page.selectOption("#monthSelect", field.month);
     await page.locator(`[id="${field.id}"]`).waitFor();
     const before = await settledRecords(page);
     const input = await typeInto(page, field.id, entry.typed);
@@ -84,6 +86,7 @@ test("marked fields are seen and read: settings, month and timetable with their 
   assert.deepEqual(await seriousAxeViolations(page, "#settingsView"), []);
 
   await openView(page, "month");
+  await page.selectOption("#monthSelect", "august");
   await typeInto(page, "to-00000000-0000-4000-8000-0000000000e1", "8:5");
   await typeInto(page, "paidPlusHours", "1.000");
   await page.locator('[data-day="2026-08-17"]').scrollIntoViewIfNeeded();

@@ -70,7 +70,7 @@ test("first start: password rules, the notice gate and the way to the dashboard"
   await page.click(".nav-button[data-view=settings]", { force: true });
   assert.equal(await page.isVisible("#warningsView"), true);
   assert.equal(await page.isHidden("#settingsView"), true);
-  assert.equal(await page.textContent("#saveState"), "Bitte bestätigen Sie zuerst die noch offenen wichtigen Hinweise.");
+  assert.equal(await page.textContent("#statusMessage"), "Bitte bestätigen Sie zuerst die noch offenen wichtigen Hinweise.");
   assert.equal(await page.getAttribute(".nav-button[data-view=settings]", "aria-disabled"), "true");
 
   await confirmAllNotices(page);

@@ -83,6 +83,7 @@ test("the 31 sections stand in table order under unique titles", () => {
     "Schülerperspektive",
     "Umfeldanalyse",
     "Wissenschaftliche Einordnung",
+    "Tastenkürzel",
     "Exporte",
     "Über Arvelo",
     "Nutzungsbedingungen",
@@ -106,7 +107,7 @@ test("every title a topic table or the print names is a section", () => {
 test("the help tabs, in order, with their sections", () => {
   const cases = [
     ["setup", "Erste Einrichtung", "Passwort, Stammdaten, Kinder, Verträge, Stundenplan und Ferienkalender.", ["Schnellstart", "Stammdaten einrichten", "Stundenplan einrichten und ändern"]],
-    ["month", "Monat bearbeiten", "Einträge prüfen, Urlaub eintragen, Monatsblatt kontrollieren und abschließen.", ["Monat bearbeiten", "Monatsblatt und Übersicht prüfen", "Exporte"]],
+    ["month", "Monat bearbeiten", "Einträge prüfen, Urlaub eintragen, Monatsblatt kontrollieren und abschließen.", ["Monat bearbeiten", "Tastenkürzel", "Monatsblatt und Übersicht prüfen", "Exporte"]],
     ["cases", "Typische Fälle", "Krank, Schüler krank, SbA, Vertretung, Fahrzeit, DB, Fortbildung, Klassenfahrt.", ["Typische Fälle eintragen"]],
     ["warnings", "Warnungen", "Was ist kritisch, was ist nur ein Hinweis und wo wird korrigiert?", ["Warnungen und Fehler verstehen"]],
     ["assessments", "Pädagogische Erhebungen", "Entstehung, Beobachtungsbogen, Schülerperspektive, Umfeldanalyse und fachliche Einordnung.", ["Entstehung der Bögen", "Beobachtungsbogen", "Schülerperspektive", "Umfeldanalyse", "Wissenschaftliche Einordnung"]],
@@ -182,6 +183,7 @@ test("each section has its kind and its number of steps or items", () => {
     ["Schülerperspektive", "list", 5],
     ["Umfeldanalyse", "list", 5],
     ["Wissenschaftliche Einordnung", "list", 8],
+    ["Tastenkürzel", "list", 6],
     ["Exporte", "list", 2],
     ["Über Arvelo", "list", 6],
     ["Nutzungsbedingungen", "terms", 9],

@@ -95,3 +95,8 @@ export function readDateText(text: string): Reading<string> {
   const value = readGermanDate(text);
   return value === null ? { ok: false, message: DATE_MESSAGE } : { ok: true, value };
 }
+
+/** A count with its noun: "1 Warnung", "2 Warnungen", "0 Einträge", "1,5 Tage". */
+export function countText(count: number, singular: string, plural: string): string {
+  return `${formatGermanNumber(count)} ${count === 1 ? singular : plural}`;
+}

@@ -29,6 +29,21 @@ export interface TimeFieldOptions {
   change(input: HTMLInputElement): void;
 }
 
+// A time is replaced more often than edited: focus selects it, so typing overwrites it. The click that
+// gave the focus would put the caret in and undo the selection; its mouseup is let go once.
+const justFocused = new WeakSet<HTMLInputElement>();
+function selectOnFocus(event: FocusEvent): void {
+  const input = event.target as HTMLInputElement;
+  input.select();
+  justFocused.add(input);
+}
+function keepSelection(event: MouseEvent): void {
+  const input = event.target as HTMLInputElement;
+  if (!justFocused.has(input)) return;
+  justFocused.delete(input);
+  event.preventDefault();
+}
+
 export function timeField(options: TimeFieldOptions): TemplateResult {
   const unreadable = isUnreadableTime(options.value);
   const errorId = `${options.id}-error`;
@@ -36,6 +51,7 @@ export function timeField(options: TimeFieldOptions): TemplateResult {
     class=${`time-field ${options.className ?? ""}`.trim()} id=${options.id} aria-label=${options.label}
     aria-invalid=${unreadable ? "true" : nothing} aria-describedby=${unreadable ? errorId : nothing}
     placeholder=${options.placeholder ?? "HH:MM"} ?disabled=${options.disabled === true} .value=${live(options.value)}
+    @focus=${selectOnFocus} @mouseup=${keepSelection}
     @change=${(event: Event) => {
       const input = event.target as HTMLInputElement;
       input.value = normalizeTimeText(input.value);

@@ -8,6 +8,7 @@ import { byId } from "../dom.js";
 import { store } from "../session.js";
 import { applyMissingBvVacation, type MonthContext } from "./month.js";
 import { collectWarningItems, type EngineWarningItems } from "./warnings.js";
+import { countText } from "../ui/german.js";
 
 export interface DashboardContext extends MonthContext {
   showView(key: string): void;
@@ -92,7 +93,7 @@ function bvStatus(figures: DashboardFigures, ctx: DashboardContext): TemplateRes
   return html`<div id="bvStatus">
     <p class="bv-figures">${bv.figures.map((text) => html`<span>${text}</span>`)}</p>
     ${bv.missingTotal > 0
-      ? html`<button type="button" class="primary" @click=${() => applyMissingBvVacation(ctx)}>${bv.missingTotal} fehlende Tage eintragen</button>`
+      ? html`<button type="button" class="primary" @click=${() => applyMissingBvVacation(ctx)}>${countText(bv.missingTotal, "fehlenden Tag", "fehlende Tage")} eintragen</button>`
       : nothing}
     <div class="bv-rules">
       ${bv.rules.map(

@@ -11,6 +11,7 @@ import { printExport, printTiles, registerPrintDocument, renderPrintHeader, type
 import { dashboardFigures, type DashboardContext } from "./dashboard.js";
 import type { ScheduleChildFigures, ScheduleWeekFigures } from "./schedule.js";
 import { collectWarningItems } from "./warnings.js";
+import { countText } from "../ui/german.js";
 
 export interface ExportContext extends DashboardContext {
   monthLabel(key: string): string;
@@ -159,6 +160,12 @@ function scheduleDocument(): TemplateResult {
 }
 
 registerPrintDocument("month", () => monthDocument(true));
+
+/** The selected month's sheet into the print dialog, from any view. */
+export function printMonthSheet(ctx: ExportContext): void {
+  context = ctx;
+  printExport("month");
+}
 registerPrintDocument("monthCompact", () => monthDocument(false));
 registerPrintDocument("year", yearDocument);
 registerPrintDocument("bv", bvDocument);
@@ -184,9 +191,9 @@ export function renderExportPage(ctx: ExportContext): void {
   const monthOpen = items.filter((item) => item.monthKey === key).length;
   const closed = (currentState().monthSettings as Record<string, { closed?: boolean }> | undefined)?.[key]?.closed === true;
   const markers: [boolean, string][] = [
-    [monthOpen === 0, monthOpen === 0 ? "Monat ohne offene Hinweise" : `${monthOpen} offene Punkte im Monat`],
+    [monthOpen === 0, monthOpen === 0 ? "Monat ohne offene Hinweise" : `${countText(monthOpen, "offener Punkt", "offene Punkte")} im Monat`],
     [closed, closed ? "Monat abgeschlossen" : "Monat noch offen"],
-    [items.length === 0, items.length === 0 ? "Schuljahr ohne offene Warnungen" : `${items.length} offene Punkte im Schuljahr`],
+    [items.length === 0, items.length === 0 ? "Schuljahr ohne offene Warnungen" : `${countText(items.length, "offener Punkt", "offene Punkte")} im Schuljahr`],
   ];
   render(
     html`<ul class="readiness-strip" aria-label="Bereitschaft">

@@ -4,10 +4,14 @@
 
 import { html, nothing, render, type TemplateResult } from "../../vendor/lit-html/lit-html.js";
 import { live } from "../../vendor/lit-html/directives/live.js";
+import { systemClock } from "../../core/engine.js";
 import { byId } from "../dom.js";
 import { currentState, engine, saveState, setStatus, store } from "../session.js";
+import { offerUndo, snapshotRecord } from "../undo.js";
 import { alertDialog, confirmDialog } from "../ui/dialog.js";
 import { shownValue } from "../ui/fields.js";
+import { countText } from "../ui/german.js";
+import { trackHeight } from "../ui/sticky.js";
 import { closeMenu, menuButton } from "../ui/menu.js";
 import { timeField } from "../ui/time.js";
 import { numberField } from "../ui/typed-field.js";
@@ -18,6 +22,8 @@ export interface MonthContext {
   populateSelectors(): void;
   activeMonth(): string;
   setActiveMonth(key: string): void;
+  // Today's month in the edit tab, today's day in view and marked.
+  showToday(): void;
 }
 
 interface Entry {
@@ -41,6 +47,7 @@ interface Cells {
   hoursText: string;
   pause: Line[];
   duration: Line[];
+  pauseApplies?: boolean;
   scheduleBadge: boolean;
 }
 interface Day extends MonthDay {
@@ -98,7 +105,7 @@ const COLUMNS = ["Datum", "Tag", "Stundenplan", "Zuordnung", "Von", "Bis", "Paus
 // Fixed column widths: the table's layout need not measure every cell on each redraw.
 const COLUMN_CLASSES = ["col-date", "col-day", "col-plan", "col-assignment", "col-time", "col-time", "col-pause",
   "col-duration", "col-text", "col-text", "col-remove"];
-const HIGHLIGHT_MS = 1200;
+const HIGHLIGHT_MS = 2500;
 
 // View state: memory only, starts afresh with the page.
 export const monthViewState = {
@@ -152,7 +159,8 @@ function optionsSelecting(selected: string): TemplateResult[] {
 }
 
 let monthRows: { key: string; month: number; yearOffset: number }[] | null = null;
-function monthKeyForDate(date: string): string | null {
+// The month of the selected school year that holds `date`, or null.
+export function monthKeyForDate(date: string): string | null {
   monthRows ??= engine().call<{ key: string; month: number; yearOffset: number }[]>("monthSequence");
   const rows = monthRows;
   const [year, month] = date.split("-").map(Number);
@@ -201,12 +209,21 @@ export function addEntry(date: string, assignment: string): void {
 
 function removeEntry(id: string): void {
   if (!context || isActiveMonthReadOnly()) return;
-  const key = context.activeMonth();
+  const ctx = context;
+  const key = ctx.activeMonth();
   const index = monthEntries(key).findIndex((entry) => entry.id === id);
   if (index < 0) return;
+  const removed = monthEntries(key)[index]!;
+  const before = snapshotRecord();
   store.remove(["entries", key, index]);
   timeDrafts.delete(id);
   saveAndRender(true);
+  const what = removed.assignment ? `${removed.assignment} am ${dateText(removed.date)}` : `Eintrag am ${dateText(removed.date)}`;
+  offerUndo(`${what} entfernt`, before, () => ctx.render());
+}
+
+function dateText(date: string): string {
+  return lastFigures?.days.find((day) => day.date === date)?.dateText ?? date;
 }
 
 function entryIndex(id: string): number {
@@ -274,7 +291,7 @@ function changePaidPlusHours(typed: number): number {
 // ---------------------------------------------------------------- fill-in commands
 
 // The earliest created date's month becomes the active month when it lies in the school year.
-export function jumpToFirstCreatedMonth(dates: readonly string[], ctx: MonthContext): void {
+export function jumpToFirstCreatedMonth(dates: readonly string[], ctx: Pick<MonthContext, "setActiveMonth" | "populateSelectors">): void {
   if (dates.length === 0) return;
   const earliest = [...dates].sort()[0]!;
   const key = monthKeyForDate(earliest);
@@ -289,23 +306,46 @@ function adoptGenerated(result: Generated): void {
   store.replace(result.state as never);
 }
 
-function fillIn(ctx: MonthContext, includeVacation: boolean, status: (created: number) => string): void {
+const entriesText = (n: number) => countText(n, "Eintrag", "Einträge");
+const schoolAssistanceText = (n: number) => countText(n, "Schulassistenz-Eintrag", "Schulassistenz-Einträge");
+
+// Both fill the whole school year: the user learns how much before anything is written.
+async function fillIn(ctx: MonthContext, includeVacation: boolean, counted: (created: number) => string): Promise<void> {
   if (isActiveMonthReadOnly()) return;
   const result = store.call<Generated>("generateSuggestedEntries", [{ includeVacation, includeSchoolAssistance: true }]);
+  if (result.created === 0) {
+    setStatus(`${counted(0)} ergänzt`);
+    return;
+  }
+  const question = `${counted(result.created)} im ganzen Schuljahr ergänzen?`;
+  if (!(await confirmDialog(question, { confirm: "Ergänzen" })) || isActiveMonthReadOnly()) return;
+  const before = snapshotRecord();
+  const shown = ctx.activeMonth();
   adoptGenerated(result);
   void saveState();
   jumpToFirstCreatedMonth(result.dates, ctx);
-  setStatus(status(result.created));
+  ctx.render();
+  offerUndo(`${counted(result.created)} ergänzt`, before, () => showMonthAgain(ctx, shown));
+}
+
+// After an undo the month the user was in before the fill-in jumped away.
+function showMonthAgain(ctx: Pick<MonthContext, "render" | "populateSelectors" | "setActiveMonth">, key: string): void {
+  ctx.setActiveMonth(key);
+  ctx.populateSelectors();
   ctx.render();
 }
 
-export function applyMissingBvVacation(ctx: MonthContext): void {
+export function applyMissingBvVacation(ctx: Pick<MonthContext, "render" | "populateSelectors" | "setActiveMonth" | "activeMonth">): void {
+  const before = snapshotRecord();
+  const shown = ctx.activeMonth();
   const result = store.call<Generated>("applyMissingBvVacationEntries");
   store.replace(result.state as never);
   void saveState();
   jumpToFirstCreatedMonth(result.dates, ctx);
-  setStatus(`${result.created} Urlaubstage nach Betriebsvereinbarung eingetragen`);
   ctx.render();
+  const text = `${countText(result.created, "Urlaubstag", "Urlaubstage")} nach Betriebsvereinbarung eingetragen`;
+  if (result.created > 0) offerUndo(text, before, () => showMonthAgain(ctx, shown));
+  else setStatus(text);
 }
 
 // ---------------------------------------------------------------- closing
@@ -351,20 +391,44 @@ export function acknowledgeWarning(key: string, ctx: { render(): void }): void {
 
 const highlightTimers = new WeakMap<Element, ReturnType<typeof setTimeout>>();
 
+function dayElement(date: string): HTMLElement | null {
+  return document.querySelector<HTMLElement>(`#monthContent [data-day="${CSS.escape(date)}"]`);
+}
+
+// The day's block in the middle of what the sticky parts leave free; at once, so the next click lands.
+function bringIntoView(target: HTMLElement): void {
+  target.scrollIntoView({ behavior: "instant", block: "center" });
+}
+
+/** The day in the edit tab, in view and marked for a moment; a filter that hides it is lifted. */
 export function scrollToDate(date: string): void {
-  const target = document.querySelector<HTMLElement>(`#monthContent [data-day="${CSS.escape(date)}"]`);
+  if (context && (monthViewState.tab !== "edit" || (monthViewState.relevantOnly && !dayElement(date)))) {
+    monthViewState.tab = "edit";
+    if (!dayElement(date)) monthViewState.relevantOnly = false;
+    renderMonth(context);
+  }
+  const target = dayElement(date);
   if (!target) return;
-  target.scrollIntoView({ behavior: "smooth", block: "center" });
+  bringIntoView(target);
   target.classList.add("day-highlight");
   const previous = highlightTimers.get(target);
   if (previous !== undefined) clearTimeout(previous);
   highlightTimers.set(target, setTimeout(() => target.classList.remove("day-highlight"), HIGHLIGHT_MS));
 }
 
+export function todayDate(): string {
+  return systemClock().today;
+}
+
 // ---------------------------------------------------------------- drawing
 
 function dayClasses(day: Day, empty: boolean): string {
   return empty ? `${dayMarkClasses(day)} day-empty` : dayMarkClasses(day);
+}
+
+// Today is marked by a word and a frame, not by a colour alone.
+function todayMark(day: Day): TemplateResult | typeof nothing {
+  return day.date === todayDate() ? html`<span class="today-mark">Heute</span>` : nothing;
 }
 
 function lines(list: Line[]): TemplateResult[] {
@@ -384,6 +448,52 @@ function quickAdd(day: Day, hasEntries: boolean, readOnly: boolean, ctx: MonthCo
   </div>`;
 }
 
+// Where no pause applies, the cell says only its figure; the explanation stays as its tooltip.
+function explainedCell(className: string, applies: boolean, lead: TemplateResult | null, list: Line[]): TemplateResult {
+  const shown = applies ? list : lead ? [] : list.slice(0, 1);
+  const hidden = applies ? [] : lead ? list : list.slice(1);
+  const hint = hidden.map((line) => line.text).join(", ");
+  return html`<td class=${className} title=${hint || nothing}>${lead ?? nothing}${lines(shown)}${
+    hint ? html`<span class="visually-hidden">${hint}</span>` : nothing}</td>`;
+}
+
+// A text that grows with what is written, so nothing is cut off; one line while empty.
+function growToContent(area: HTMLTextAreaElement): void {
+  area.style.height = "";
+  if (area.value) area.style.height = `${area.scrollHeight + 2}px`;
+}
+
+function textArea(entry: Entry, field: "activity" | "note", label: string, readOnly: boolean): TemplateResult {
+  const id = `${field}-${entry.id}`;
+  return html`<textarea rows="1" class=${`entry-${field} grow`} id=${id} aria-label=${label} ?disabled=${readOnly}
+    .value=${live(shownValue(id, entry[field]))}
+    @keydown=${(event: KeyboardEvent) => {
+      // One line of text: Enter does not break it.
+      if (event.key === "Enter") event.preventDefault();
+    }}
+    @input=${(event: Event) => {
+      const area = event.target as HTMLTextAreaElement;
+      growToContent(area);
+      changeText(entry.id, field, area.value);
+    }}></textarea>`;
+}
+
+function growAll(root: HTMLElement): void {
+  for (const area of root.querySelectorAll<HTMLTextAreaElement>("textarea.grow")) {
+    if (area.value || area.style.height) growToContent(area);
+  }
+}
+
+// A narrower window wraps the texts into more lines.
+let growTimer: ReturnType<typeof setTimeout> | undefined;
+window.addEventListener("resize", () => {
+  clearTimeout(growTimer);
+  growTimer = setTimeout(() => {
+    const root = document.getElementById("monthContent");
+    if (root && !root.closest("[hidden]")) growAll(root);
+  }, 100);
+});
+
 function entryRow(entry: Entry, day: Day, figures: Figures, first: TemplateResult | typeof nothing): TemplateResult {
   const cells = figures.cells[entry.id];
   const readOnly = figures.readOnly;
@@ -400,15 +510,11 @@ function entryRow(entry: Entry, day: Day, figures: Figures, first: TemplateResul
       value: draft ? draft.from : (entry.from ?? ""), change: (input) => changeTimes(entry.id, input.closest("tr")!) })}</td>
     <td>${timeField({ id: `to-${entry.id}`, className: "entry-to", label: `Bis ${where}`, disabled: readOnly,
       value: draft ? draft.to : (entry.to ?? ""), change: (input) => changeTimes(entry.id, input.closest("tr")!) })}</td>
-    <td class="pause-cell">${cells ? lines(cells.pause) : "-"}</td>
-    <td class="duration-cell"><span class="cell-line strong">${cells?.hoursText ?? "0,00 h"}</span>${cells ? lines(cells.duration) : nothing}</td>
-    <td><input type="text" class="entry-activity" aria-label=${`Tätigkeit ${where}`} ?disabled=${readOnly}
-      .value=${live(shownValue(`activity-${entry.id}`, entry.activity))} id=${`activity-${entry.id}`}
-      @input=${(event: Event) => changeText(entry.id, "activity", (event.target as HTMLInputElement).value)}></td>
-    <td class="note-cell">${cells?.scheduleBadge ? html`<span class="badge">aus Stundenplan</span>` : nothing}
-      <input type="text" class="entry-note" aria-label=${`Notiz ${where}`} ?disabled=${readOnly}
-      .value=${live(shownValue(`note-${entry.id}`, entry.note))} id=${`note-${entry.id}`}
-      @input=${(event: Event) => changeText(entry.id, "note", (event.target as HTMLInputElement).value)}></td>
+    ${explainedCell("pause-cell", cells?.pauseApplies === true, null, cells ? cells.pause : [{ text: "-" }])}
+    ${explainedCell("duration-cell", cells?.pauseApplies === true, html`<span class="cell-line strong">${cells?.hoursText ?? "0,00 h"}</span>${
+      cells?.scheduleBadge ? html`<span class="badge">aus Stundenplan</span>` : nothing}`, cells ? cells.duration : [])}
+    <td>${textArea(entry, "activity", `Tätigkeit ${where}`, readOnly)}</td>
+    <td class="note-cell">${textArea(entry, "note", `Notiz ${where}`, readOnly)}</td>
     <td><button type="button" class="entry-remove" aria-label=${`Eintrag ${where} entfernen`} ?disabled=${readOnly}
       @click=${() => removeEntry(entry.id)}>×</button></td>
   </tr>`;
@@ -417,9 +523,9 @@ function entryRow(entry: Entry, day: Day, figures: Figures, first: TemplateResul
 function dayBlock(day: Day, entries: Entry[], figures: Figures, ctx: MonthContext): TemplateResult {
   const empty = entries.length === 0;
   if (empty) {
-    return html`<tbody class="day-block" data-day=${day.date}>
+    return html`<tbody class=${day.date === todayDate() ? "day-block day-today" : "day-block"} data-day=${day.date}>
       <tr class=${dayClasses(day, true)}>
-        <th scope="row" class="day-date">${day.dateText}</th>
+        <th scope="row" class="day-date" aria-current=${day.date === todayDate() ? "date" : nothing}>${day.dateText}${todayMark(day)}</th>
         <td>${day.weekday}</td>
         <td class="plan-cell">${day.planLabel}</td>
         <td colspan="8">${quickAdd(day, false, figures.readOnly, ctx)}</td>
@@ -427,21 +533,21 @@ function dayBlock(day: Day, entries: Entry[], figures: Figures, ctx: MonthContex
     </tbody>`;
   }
   const span = entries.length + 1;
-  const head = html`<th scope="row" rowspan=${span} class="day-date">
-      <strong>${day.dateText}</strong>
+  const head = html`<th scope="row" rowspan=${span} class="day-date" aria-current=${day.date === todayDate() ? "date" : nothing}>
+      <strong>${day.dateText}</strong>${todayMark(day)}
       <span class="cell-line">Ist ${day.actualText}</span>
       <span class=${`cell-line ${day.deviationSign}`}>Abw. Plan ${day.deviationText}</span>
     </th>
     <td rowspan=${span}>${day.weekday}</td>
     <td rowspan=${span} class="plan-cell">${day.planLabel}</td>`;
-  return html`<tbody class="day-block" data-day=${day.date}>
+  return html`<tbody class=${day.date === todayDate() ? "day-block day-today" : "day-block"} data-day=${day.date}>
     ${entries.map((entry, index) => entryRow(entry, day, figures, index === 0 ? head : nothing))}
     <tr class=${dayClasses(day, false)}><td colspan="8">${quickAdd(day, true, figures.readOnly, ctx)}</td></tr>
   </tbody>`;
 }
 
 function fullTable(days: Day[], byDate: Map<string, Entry[]>, figures: Figures, ctx: MonthContext): TemplateResult {
-  return html`<div class="table-wrap"><table class="day-table">
+  return html`<div class="table-wrap day-table-wrap"><table class="day-table">
     <colgroup>${COLUMN_CLASSES.map((name) => html`<col class=${name} />`)}</colgroup>
     <thead><tr>${COLUMNS.map((label) => html`<th scope="col">${label}</th>`)}<th scope="col"><span class="visually-hidden">Entfernen</span></th></tr></thead>
     ${days.map((day) => dayBlock(day, byDate.get(day.date) ?? [], figures, ctx))}
@@ -454,6 +560,12 @@ function openDetails(date: string, ctx: MonthContext): void {
   scrollToDate(date);
 }
 
+// The compact card's one menu: school assistance first, then the absences and the further activities.
+function compactChoices(): string[] {
+  const { absence, further } = assignmentChoices();
+  return ["Schulassistenz", ...absence, ...further];
+}
+
 function compactList(days: Day[], byDate: Map<string, Entry[]>, figures: Figures, ctx: MonthContext): TemplateResult {
   return html`<table class="day-cards"><tbody>
     ${days.map((day) => {
@@ -461,9 +573,11 @@ function compactList(days: Day[], byDate: Map<string, Entry[]>, figures: Figures
       const tags = [day.weekend && "Wochenende", day.holiday && "Feiertag", day.vacation && "Ferien", day.warned && "Warnung"].filter(
         (tag): tag is string => typeof tag === "string",
       );
-      return html`<tr><td class=${`day-card ${dayClasses(day, entries.length === 0)}`} data-day=${day.date}>
+      const today = day.date === todayDate();
+      return html`<tr><td class=${`day-card ${dayClasses(day, entries.length === 0)}${today ? " day-today" : ""}`} data-day=${day.date}
+        aria-current=${today ? "date" : nothing}><div class="card-line">
         <div class="card-head">
-          <strong>${day.dateText}</strong>
+          <strong>${day.dateText}</strong>${todayMark(day)}
           <span>${day.weekday} · Plan ${day.planLabel}</span>
           <span>Ist ${day.actualText}</span>
           <strong class=${day.deviationSign}>Abw. Plan ${day.deviationText}</strong>
@@ -479,10 +593,11 @@ function compactList(days: Day[], byDate: Map<string, Entry[]>, figures: Figures
               })}
         </div>
         <div class="card-actions">
-          ${quickAdd(day, entries.length > 0, figures.readOnly, ctx)}
+          ${menuButton({ id: `entry-${day.date}`, label: "+ Eintrag", items: compactChoices(), disabled: figures.readOnly,
+            choose: (item) => addEntry(day.date, item), redraw: () => renderMonth(ctx) })}
           <button type="button" ?disabled=${figures.readOnly} @click=${() => openDetails(day.date, ctx)}>Details bearbeiten</button>
         </div>
-      </td></tr>`;
+      </div></td></tr>`;
     })}
   </tbody></table>`;
 }
@@ -558,6 +673,8 @@ export function renderMonth(ctx: MonthContext): void {
 
   render(
     html`<div class="month-head">
+        <button type="button" id="monthToday" title="Heute (Alt+Pos1)" aria-keyshortcuts="Alt+Home"
+          @click=${() => ctx.showToday()}>Heute</button>
         <button type="button" id="monthClosed" class=${figures.closed ? "month-lock locked" : "month-lock"}
           aria-pressed=${figures.closed ? "true" : "false"} @click=${() => void toggleMonthClosed(ctx)}
           >${figures.closed ? "Monat entsperren" : "Monat sperren"}</button>
@@ -565,9 +682,9 @@ export function renderMonth(ctx: MonthContext): void {
           if (!isActiveMonthReadOnly()) applyMissingBvVacation(ctx);
         }}>Urlaub nach Betriebsvereinbarung eintragen</button>
         <button type="button" id="generateSchoolAssistance" ?disabled=${readOnly}
-          @click=${() => fillIn(ctx, false, (n) => `${n} Schulassistenz-Einträge ergänzt`)}>Schulassistenz vorschlagen</button>
+          @click=${() => void fillIn(ctx, false, schoolAssistanceText)}>Schulassistenz vorschlagen</button>
         <button type="button" id="generateSuggestions" ?disabled=${readOnly}
-          @click=${() => fillIn(ctx, true, (n) => `${n} Einträge ergänzt`)}>Alles ergänzen</button>
+          @click=${() => void fillIn(ctx, true, entriesText)}>Alles ergänzen</button>
       </div>
       <div class="month-controls">
         ${numberField({ id: "paidPlusHours", label: "ausbezahlte Plusstunden", stored: figures.paidPlusHours, empty: 0,
@@ -610,9 +727,23 @@ export function renderMonth(ctx: MonthContext): void {
       </div>`,
     byId("monthContent"),
   );
+  const root = byId("monthContent");
+  growAll(root);
+  const summary = root.querySelector(".month-summary");
+  if (summary) trackHeight(summary, "--month-figures-height");
+  // A month that opens shows today's day when it holds it.
+  if (shownMonth !== key) {
+    shownMonth = key;
+    const today = tab === "edit" ? dayElement(todayDate()) : null;
+    if (today) bringIntoView(today);
+  }
 }
 
-// Leaving the view closes an open menu.
+// The month last drawn since the view was entered: a change of it is an opening.
+let shownMonth: string | null = null;
+
+// Leaving the view closes an open menu; coming back is an opening again.
 export function leaveMonth(): void {
   closeMenu();
+  shownMonth = null;
 }

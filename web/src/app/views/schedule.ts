@@ -10,6 +10,7 @@ import { confirmDialog } from "../ui/dialog.js";
 import { shownValue } from "../ui/fields.js";
 import { normalizeTimeText, timeField } from "../ui/time.js";
 import { dateField, numberField } from "../ui/typed-field.js";
+import { offerUndo, snapshotRecord } from "../undo.js";
 
 export interface ScheduleContext {
   render(): void;
@@ -179,9 +180,11 @@ async function removePeriod(period: Period, ctx: ScheduleContext): Promise<void>
   if (!(await confirmDialog(`${period.label || "diesen Stundenplan"} wirklich entfernen?`, { confirm: "Entfernen" }))) return;
   const p = periodIndex(period.id);
   if (p < 0) return;
+  const before = snapshotRecord();
   store.remove(["schedulePeriods", p]);
   void saveState();
   ctx.render();
+  offerUndo(`${period.label || "Stundenplan"} entfernt`, before, () => ctx.render());
 }
 
 function addPeriod(ctx: ScheduleContext): void {

@@ -11,8 +11,9 @@ import { engine, isStorageFull, saveState, setStatus, store, syncTimetableChildr
 import { confirmDialog } from "../ui/dialog.js";
 import { fileButton } from "../ui/file-button.js";
 import { shownValue as shown, tickedWeekdaysKeepingOne } from "../ui/fields.js";
-import { readGermanNumber } from "../ui/german.js";
+import { countText, readGermanNumber } from "../ui/german.js";
 import { dateField, numberField } from "../ui/typed-field.js";
+import { offerUndo, snapshotRecord } from "../undo.js";
 
 // What the view needs from the frame, handed in so that it imports no other part of it.
 export interface SettingsContext extends SecurityContext {
@@ -177,6 +178,7 @@ async function removeStudent(student: Student, ctx: SettingsContext): Promise<vo
   if (!(await confirmDialog(question, { confirm: "Entfernen" }))) return;
   const students = profile().students.filter((candidate) => candidate.id !== student.id);
   if (students.length === 0) return;
+  const before = snapshotRecord();
   store.set(["profile", "students"], students);
   const observations = store.current!.observations as { activeStudentId?: string } | undefined;
   if (observations && observations.activeStudentId === student.id) {
@@ -185,6 +187,7 @@ async function removeStudent(student: Student, ctx: SettingsContext): Promise<vo
   syncChildren();
   void saveState();
   ctx.render();
+  offerUndo(`${name} entfernt`, before, () => ctx.render());
 }
 
 function childrenPanel(ctx: SettingsContext): TemplateResult {
@@ -272,9 +275,11 @@ async function removeContract(period: ContractPeriod, ctx: SettingsContext): Pro
   if (!(await confirmDialog(`${period.label || "Vertragszeitraum"} wirklich entfernen?`, { confirm: "Entfernen" }))) return;
   const index = contractIndex(period.id);
   if (index < 0) return;
+  const before = snapshotRecord();
   store.remove(["contractPeriods", index]);
   void saveState();
   ctx.render();
+  offerUndo(`${period.label || "Vertragszeitraum"} entfernt`, before, () => ctx.render());
 }
 
 function addContract(ctx: SettingsContext): void {
@@ -493,7 +498,7 @@ function yearFacts(years: number[]): Map<number, YearFacts> {
 function yearCell(year: number, facts: YearFacts, ctx: SettingsContext): TemplateResult {
   const enabled = store.current!.enabledSchoolYears.includes(year);
   const stored = usableImport(year);
-  const status = stored ? `iCal: ${stored.dates.length} Tage` : facts.builtIn ? "eingebaut" : "kein Kalender";
+  const status = stored ? `iCal: ${countText(stored.dates.length, "Tag", "Tage")}` : facts.builtIn ? "eingebaut" : "kein Kalender";
   const missing = enabled && !facts.hasCalendar;
   return html`<div class=${`year-cell${missing ? " missing" : ""}${enabled ? " enabled" : ""}`}>
     <label class="check">

@@ -4,6 +4,7 @@ import { html, render, nothing, type TemplateResult } from "../../vendor/lit-htm
 import { byId } from "../dom.js";
 import { openSystemNotices, readSystemNoticeState } from "../notices.js";
 import { saveState, session, store } from "../session.js";
+import { countText } from "../ui/german.js";
 
 export type Severity = "error" | "warning" | "notice";
 export type WarningFilter = "all" | Severity | "config";
@@ -120,15 +121,16 @@ export function renderWarningNavigation(items: WarningItem[]): void {
   const errors = count(items, "error");
   const warnings = count(items, "warning");
   const notices = count(items, "notice");
-  if (errors > 0) parts.push(`${errors} Fehler`);
-  if (warnings > 0) parts.push(`${warnings} Warnungen`);
-  if (notices > 0) parts.push(`${notices} Hinweise`);
+  if (errors > 0) parts.push(countText(errors, "Fehler", "Fehler"));
+  if (warnings > 0) parts.push(countText(warnings, "Warnung", "Warnungen"));
+  if (notices > 0) parts.push(countText(notices, "Hinweis", "Hinweise"));
   button.title = parts.join(", ");
 }
 
 export function warningsPageSummary(items: WarningItem[]): string {
   if (items.length === 0) return "Alles OK";
-  return `${count(items, "error")} Fehler · ${count(items, "warning")} Warnungen · ${count(items, "notice")} Hinweise`;
+  return [countText(count(items, "error"), "Fehler", "Fehler"), countText(count(items, "warning"), "Warnung", "Warnungen"),
+    countText(count(items, "notice"), "Hinweis", "Hinweise")].join(" · ");
 }
 
 export interface PageActions {
@@ -172,9 +174,7 @@ function itemCard(item: WarningItem, actions: PageActions): TemplateResult {
 }
 
 export function noticeIntroText(open: number): string {
-  return `Bitte lesen Sie diese Hinweise einmal durch und markieren Sie sie als gesehen. ${open} ${
-    open === 1 ? "Hinweis offen" : "Hinweise offen"
-  }.`;
+  return `Bitte lesen Sie diese Hinweise einmal durch und markieren Sie sie als gesehen. ${countText(open, "Hinweis", "Hinweise")} offen.`;
 }
 
 const FILTERS: Array<[WarningFilter, string]> = [
@@ -214,8 +214,8 @@ export function renderWarningsPage(items: WarningItem[], actions: PageActions): 
               </section>`
             : nothing}
           <p class="warning-counts">
-            <span>${count(items, "error")} Fehler</span> <span>${count(items, "warning")} Warnungen</span>
-            <span>${count(items, "notice")} Hinweise</span>
+            <span>${countText(count(items, "error"), "Fehler", "Fehler")}</span> <span>${countText(count(items, "warning"), "Warnung", "Warnungen")}</span>
+            <span>${countText(count(items, "notice"), "Hinweis", "Hinweise")}</span>
           </p>
           <div class="filter-bar" role="group" aria-label="Filter">
             ${FILTERS.map(
