@@ -234,6 +234,22 @@ void registerCoreOperations(OperationTable& table) {
         expectArgs(args, 2, 2, "addEntryToMonth");
         return monthEditToJson(addEntryToMonth(args[0], objectArg(args, 1, "addEntryToMonth")));
     };
+    table["absencePlacement"] = [](const json& args, const RequestContext&) {
+        expectArgs(args, 2, 2, "absencePlacement");
+        switch (absencePlacement(args[0], textOf(args[1]))) {
+            case AbsencePlacement::ReplaceUntouched: return json("replace");
+            case AbsencePlacement::Ask: return json("ask");
+            default: return json("add");
+        }
+    };
+    table["isWholeDayAbsence"] = [](const json& args, const RequestContext&) {
+        expectArgs(args, 1, 1, "isWholeDayAbsence");
+        return json(isWholeDayAbsence(textOf(args[0])));
+    };
+    table["replaceDayWithEntry"] = [](const json& args, const RequestContext&) {
+        expectArgs(args, 2, 2, "replaceDayWithEntry");
+        return monthEditToJson(replaceDayWithEntry(args[0], objectArg(args, 1, "replaceDayWithEntry")));
+    };
     table["changeEntryAssignment"] = [](const json& args, const RequestContext&) {
         expectArgs(args, 3, 3, "changeEntryAssignment");
         return monthEditToJson(changeEntryAssignment(args[0], textOf(args[1]), textOf(args[2])));

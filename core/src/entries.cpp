@@ -11,6 +11,8 @@
 
 namespace arvelo {
 namespace {
+// The note a row gets when the timetable makes it.
+constexpr std::string_view SCHEDULE_NOTE = "Automatisch aus Stundenplan";
 
 std::string idOf(const Json& entry) { return trimmedText(member(entry, "id")); }
 
@@ -123,7 +125,7 @@ Json createEntry(std::string_view date, std::string_view assignment, const std::
         entry["from"] = slot->from;
         entry["to"] = slot->to;
         entry["pauseMinutes"] = jsNumber(slot->pauseMinutes);
-        entry["note"] = "Automatisch aus Stundenplan";
+        entry["note"] = std::string(SCHEDULE_NOTE);
         entry["scheduleDerived"] = true;
         if (slot->hours && std::isfinite(*slot->hours)) entry["scheduleHours"] = jsNumber(*slot->hours);
     }
@@ -221,6 +223,41 @@ MonthEdit addEntryToMonth(const Json& monthEntries, const Json& entry) {
         }
     }
     if (isExclusiveTwelveHourAssignment(assignment)) list = removeSchoolAssistanceOnDate(list, date);
+    list.push_back(entry);
+    return {true, "", "", list};
+}
+
+bool isWholeDayAbsence(std::string_view assignment) {
+    const AssignmentInfo* info = findAssignment(assignment);
+    return info && (info->absence || info->workerSick || info->studentAbsence);
+}
+
+bool isUntouchedScheduleEntry(const Json& entry) {
+    if (!isAutomaticScheduleEntry(entry)) return false;
+    const std::string note = trimmedText(member(entry, "note"));
+    return trimmedText(member(entry, "activity")).empty() && (note.empty() || note == SCHEDULE_NOTE);
+}
+
+AbsencePlacement absencePlacement(const Json& monthEntries, std::string_view date) {
+    bool any = false;
+    if (monthEntries.is_array()) {
+        for (const auto& entry : monthEntries) {
+            if (entryDate(entry) != date) continue;
+            any = true;
+            if (!isUntouchedScheduleEntry(entry)) return AbsencePlacement::Ask;
+        }
+    }
+    return any ? AbsencePlacement::ReplaceUntouched : AbsencePlacement::Add;
+}
+
+MonthEdit replaceDayWithEntry(const Json& monthEntries, const Json& entry) {
+    const std::string date(entryDate(entry));
+    Json list = Json::array();
+    if (monthEntries.is_array()) {
+        for (const auto& kept : monthEntries) {
+            if (entryDate(kept) != date) list.push_back(kept);
+        }
+    }
     list.push_back(entry);
     return {true, "", "", list};
 }

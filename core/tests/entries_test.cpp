@@ -305,3 +305,42 @@ TEST(EntryEditing, ExclusivityInsideAMonth) {
     EXPECT_EQ(overnight.entries[1]["assignment"], "Übernachtung");
     EXPECT_FALSE(changeEntryAssignment(month, "nope", "DB").accepted);
 }
+
+TEST(EntryEditing, AWholeDayAbsenceReplacesOnlyRowsNobodyChanged) {
+    auto planned = [](const std::string& id, const std::string& date) {
+        Json row = entry(id, date, "Schulassistenz", "08:00", "13:00");
+        row["scheduleDerived"] = true;
+        row["note"] = "Automatisch aus Stundenplan";
+        return row;
+    };
+    Json typed = planned("typed", "2026-10-07");
+    typed["activity"] = "Mathe";
+    Json noted = planned("noted", "2026-10-08");
+    noted["note"] = "Elterngespräch";
+    Json released = planned("released", "2026-10-09");
+    released.erase("scheduleDerived");
+    const Json month = {planned("p1", "2026-10-05"), planned("p2", "2026-10-06"), entry("db", "2026-10-06", "DB", "14:00", "15:00"),
+                        typed, noted, released};
+    const std::vector<std::pair<std::string, AbsencePlacement>> cases = {
+        {"2026-10-02", AbsencePlacement::Add},               // nothing on the day
+        {"2026-10-05", AbsencePlacement::ReplaceUntouched},  // only the timetable's row
+        {"2026-10-06", AbsencePlacement::Ask},               // a further activity beside it
+        {"2026-10-07", AbsencePlacement::Ask},               // an activity typed
+        {"2026-10-08", AbsencePlacement::Ask},               // a note of the user's
+        {"2026-10-09", AbsencePlacement::Ask},               // times changed: no longer bound to the plan
+    };
+    for (const auto& [date, placement] : cases) EXPECT_EQ(absencePlacement(month, date), placement) << date;
+
+    for (const char* name : {"Urlaub", "Urlaub flexibel", "Regenerationstag", "Sonderurlaub", "Krank", "eigenes Kind krank",
+                             "Kind krank", "Schüler krank", "SbA"}) {
+        EXPECT_TRUE(isWholeDayAbsence(name)) << name;
+    }
+    for (const char* name : {"Schulassistenz", "DB", "Fortbildung", "Klassenfahrt", "Übernachtung", ""}) {
+        EXPECT_FALSE(isWholeDayAbsence(name)) << name;
+    }
+
+    // Replacing takes every row of the day and keeps the rest of the month in its order.
+    auto replaced = replaceDayWithEntry(month, entry("sick", "2026-10-06", "Krank"));
+    EXPECT_TRUE(replaced.accepted);
+    EXPECT_EQ(ids(replaced.entries), (std::vector<std::string>{"p1", "typed", "noted", "released", "sick"}));
+}

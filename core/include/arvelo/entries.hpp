@@ -78,6 +78,16 @@ struct MonthEdit {
     Json entries;         // the month list after the edit (unchanged when refused)
 };
 MonthEdit addEntryToMonth(const Json& monthEntries, const Json& entry);
+
+// How a whole-day absence joins its day: alone (the day is empty), in place of the day's timetable rows that
+// nobody changed, or only after the user chose between keeping and replacing the rows they changed or typed.
+enum class AbsencePlacement { Add, ReplaceUntouched, Ask };
+bool isWholeDayAbsence(std::string_view assignment);
+// A "Schulassistenz" row as the timetable made it: bound to the plan, no activity, no note of the user's.
+bool isUntouchedScheduleEntry(const Json& entry);
+AbsencePlacement absencePlacement(const Json& monthEntries, std::string_view date);
+// Every entry of the entry's date goes, the entry comes in their place.
+MonthEdit replaceDayWithEntry(const Json& monthEntries, const Json& entry);
 MonthEdit changeEntryAssignment(const Json& monthEntries, std::string_view entryId, std::string_view newAssignment);
 
 }  // namespace arvelo

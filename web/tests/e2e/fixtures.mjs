@@ -44,3 +44,8 @@ export function octoberSample() {
     entry("2026-10-12", "Urlaub"),
   ];
 }
+
+// A "Schulassistenz" row as the timetable proposes it: bound to the plan, with the timetable's note.
+export function planned(date, from = "08:00", to = "13:00") {
+  return { ...entry(date, "Schulassistenz", from, to), pauseMinutes: 0, scheduleDerived: true, scheduleHours: 5, note: "Automatisch aus Stundenplan" };
+}

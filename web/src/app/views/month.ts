@@ -196,8 +196,14 @@ function saveAndRender(full: boolean): void {
 
 export function addEntry(date: string, assignment: string): void {
   if (!context || isActiveMonthReadOnly()) return;
-  const key = context.activeMonth();
-  const entry = store.call<Entry>("createEntry", [date, assignment]);
+  if (engine().call<boolean>("isWholeDayAbsence", [assignment])) {
+    void addAbsence(context, date, assignment);
+    return;
+  }
+  addToMonth(context.activeMonth(), store.call<Entry>("createEntry", [date, assignment]));
+}
+
+function addToMonth(key: string, entry: Entry): void {
   const edit = engine().call<MonthEdit>("addEntryToMonth", [monthEntries(key), entry]);
   if (!edit.accepted) {
     setStatus(edit.message);
@@ -205,6 +211,32 @@ export function addEntry(date: string, assignment: string): void {
   }
   store.set(["entries", key], edit.entries);
   saveAndRender(true);
+}
+
+export const REPLACE_DAY_QUESTION = "Die Einträge des Tages ersetzen?";
+
+// A whole-day absence takes the place of the day's timetable rows that nobody changed; rows the user
+// changed or typed go only when the user says so.
+async function addAbsence(ctx: MonthContext, date: string, assignment: string): Promise<void> {
+  const key = ctx.activeMonth();
+  const placement = engine().call<"add" | "replace" | "ask">("absencePlacement", [monthEntries(key), date]);
+  let replace = placement === "replace";
+  if (placement === "ask") {
+    replace = await confirmDialog(REPLACE_DAY_QUESTION, { confirm: "Ersetzen", cancel: "Behalten" });
+    if (isActiveMonthReadOnly() || ctx.activeMonth() !== key) return;
+  }
+  const entry = store.call<Entry>("createEntry", [date, assignment]);
+  if (!replace) {
+    addToMonth(key, entry);
+    return;
+  }
+  const replaced = monthEntries(key).filter((candidate) => candidate.date === date).length;
+  const before = snapshotRecord();
+  const edit = engine().call<MonthEdit>("replaceDayWithEntry", [monthEntries(key), entry]);
+  store.set(["entries", key], edit.entries);
+  saveAndRender(true);
+  offerUndo(`${assignment} am ${dateText(date)} eingetragen; ${countText(replaced, "Eintrag", "Einträge")} des Tages ersetzt`, before,
+    () => ctx.render());
 }
 
 function removeEntry(id: string): void {
