@@ -242,9 +242,9 @@ void registerCoreOperations(OperationTable& table) {
             default: return json("add");
         }
     };
-    table["isWholeDayAbsence"] = [](const json& args, const RequestContext&) {
-        expectArgs(args, 1, 1, "isWholeDayAbsence");
-        return json(isWholeDayAbsence(textOf(args[0])));
+    table["replacesPlannedDay"] = [](const json& args, const RequestContext&) {
+        expectArgs(args, 1, 1, "replacesPlannedDay");
+        return json(replacesPlannedDay(textOf(args[0])));
     };
     table["replaceDayWithEntry"] = [](const json& args, const RequestContext&) {
         expectArgs(args, 2, 2, "replaceDayWithEntry");

@@ -232,6 +232,11 @@ bool isWholeDayAbsence(std::string_view assignment) {
     return info && (info->absence || info->workerSick || info->studentAbsence);
 }
 
+bool replacesPlannedDay(std::string_view assignment) {
+    const AssignmentInfo* info = findAssignment(assignment);
+    return isWholeDayAbsence(assignment) || (info && info->id == Assignment::ClassTripDeparture);
+}
+
 bool isUntouchedScheduleEntry(const Json& entry) {
     if (!isAutomaticScheduleEntry(entry)) return false;
     const std::string note = trimmedText(member(entry, "note"));

@@ -654,6 +654,12 @@ std::vector<WarningOverlap> implicitPlanDirectOverlaps(const RecordFacts& facts,
         return entry.assignment == Assignment::SchoolAssistance && entry.range;
     });
     if (explicitSchool) return {};
+    // "Fortbildung" without further work replaces the plan (the day credit's rule): nothing of it lies
+    // beside the plan, so it overlaps nothing.
+    bool furtherWork = std::any_of(entries.begin(), entries.end(), [](const EntryRecord& entry) {
+        return entry.has(&AssignmentInfo::direct) && !entry.excluded && entry.range;
+    });
+    if (!furtherWork) return {};
     std::vector<WarningOverlap> overlaps;
     std::optional<std::vector<Interval>> plan;
     for (const EntryRecord& entry : entries) {

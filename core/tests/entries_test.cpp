@@ -335,9 +335,13 @@ TEST(EntryEditing, AWholeDayAbsenceReplacesOnlyRowsNobodyChanged) {
                              "Kind krank", "Schüler krank", "SbA"}) {
         EXPECT_TRUE(isWholeDayAbsence(name)) << name;
     }
-    for (const char* name : {"Schulassistenz", "DB", "Fortbildung", "Klassenfahrt", "Übernachtung", ""}) {
+    for (const char* name : {"Schulassistenz", "DB", "Fortbildung", "Klassenfahrt", "Übernachtung", "Klassenfahrt Abreise", ""}) {
         EXPECT_FALSE(isWholeDayAbsence(name)) << name;
     }
+    // The departure day's actual time counts instead of the plan: it too takes the planned rows' place.
+    EXPECT_TRUE(replacesPlannedDay("Klassenfahrt Abreise"));
+    EXPECT_TRUE(replacesPlannedDay("Krank"));
+    for (const char* name : {"Klassenfahrt", "Übernachtung", "Fortbildung", "DB"}) EXPECT_FALSE(replacesPlannedDay(name)) << name;
 
     // Replacing takes every row of the day and keeps the rest of the month in its order.
     auto replaced = replaceDayWithEntry(month, entry("sick", "2026-10-06", "Krank"));

@@ -479,6 +479,8 @@ TEST(WarningDayRows, EachTriggerGivesItsMessage) {
           "5.10.2026: zusätzliche Tätigkeit überschneidet sich mit der Planzeit 08:00-08:30 (Schulassistenz / "
           "Fortbildung)."},
          {"Einträge überschneiden"}},
+        {"training alone replaces the plan and overlaps nothing",
+         {computed("2026-10-05", "Fortbildung", "08:30", "12:00")}, {}, {"zusätzliche Tätigkeit"}},
         {"explicit school entry removes the implicit plan",
          {computed("2026-10-05", "Schulassistenz", "08:00", "13:40"), computed("2026-10-05", "DB", "13:00", "14:00")},
          {"5.10.2026: Einträge überschneiden sich 13:00-13:40 (Schulassistenz / DB)."}, {"zusätzliche Tätigkeit"}},

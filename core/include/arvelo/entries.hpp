@@ -83,6 +83,9 @@ MonthEdit addEntryToMonth(const Json& monthEntries, const Json& entry);
 // nobody changed, or only after the user chose between keeping and replacing the rows they changed or typed.
 enum class AbsencePlacement { Add, ReplaceUntouched, Ask };
 bool isWholeDayAbsence(std::string_view assignment);
+// Entries that stand for the whole planned day: the whole-day absences, and "Klassenfahrt Abreise", whose
+// actual time counts instead of the plan. Added to a day of the timetable, they take its rows' place.
+bool replacesPlannedDay(std::string_view assignment);
 // A "Schulassistenz" row as the timetable made it: bound to the plan, no activity, no note of the user's.
 bool isUntouchedScheduleEntry(const Json& entry);
 AbsencePlacement absencePlacement(const Json& monthEntries, std::string_view date);

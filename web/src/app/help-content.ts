@@ -143,7 +143,7 @@ const CASE_CARDS: CaseCard[] = [
   {
     title: "Schüler krank oder SbA ganzer Tag",
     when: "Das betreute Kind fehlt den ganzen Tag (Schüler krank) oder die Schulassistenz fällt aus schulischen Gründen aus (SbA).",
-    entry: "Über „+ Abwesenheit“ „Schüler krank“ oder „SbA“ ohne Uhrzeit eintragen. Steht an dem Tag schon der automatische Schulassistenz-Eintrag, änderst du seine Zuordnung entsprechend (die Zeiten werden dabei geleert) oder löschst ihn.",
+    entry: "Über „+ Abwesenheit“ „Schüler krank“ oder „SbA“ ohne Uhrzeit eintragen. Der unveränderte automatische Schulassistenz-Eintrag des Tages wird dabei ersetzt; stehen dort Einträge, die du geändert hast, fragt Arvelo, ob sie ersetzt werden sollen.",
     calculation: "Gutgeschrieben wird die Planzeit des Tages aus dem Stundenplan (Ausfallzeitprinzip). Sie erscheint zusätzlich als Ausfall SK/SbA.",
     note: "Nur an Tagen mit Planzeit sinnvoll; ohne geplante Schulassistenz erscheint ein Hinweis. Springst du stattdessen bei einem anderen Kind ein, trage zusätzlich „Vertretung“ mit Von und Bis ein: Dann zählt die längere Zeit, Planzeit oder Vertretung, nicht beide zusammen.",
   },
@@ -164,14 +164,14 @@ const CASE_CARDS: CaseCard[] = [
   {
     title: "Krank während Schulzeit",
     when: "Du bist an einem Schultag oder an einem regelmäßigen Arbeitstag außerhalb der Ferien krank.",
-    entry: "Über „+ Abwesenheit“ „Krank“ ohne Uhrzeit eintragen. Den automatischen Schulassistenz-Eintrag des Tages änderst du auf „Krank“ (die Zeiten werden geleert) oder löschst ihn.",
+    entry: "Über „+ Abwesenheit“ „Krank“ ohne Uhrzeit eintragen. Der unveränderte automatische Schulassistenz-Eintrag des Tages wird dabei ersetzt; stehen dort Einträge, die du geändert hast, fragt Arvelo, ob sie ersetzt werden sollen.",
     calculation: "Gutgeschrieben wird die Planzeit des Tages; an einem regelmäßigen Arbeitstag ohne Planzeit die tägliche Vertragszeit (Wochenstunden geteilt durch Arbeitstage pro Woche).",
     note: "Krank und tatsächliche Arbeitszeit am selben Tag ergeben einen Fehler; bis zur Korrektur wird nur die Abwesenheit gutgeschrieben.",
   },
   {
     title: "Eigenes Kind krank",
     when: "Dein eigenes Kind ist krank und du bleibst deshalb zu Hause.",
-    entry: "Über „+ Abwesenheit“ „eigenes Kind krank“ ohne Uhrzeit eintragen und den automatischen Schulassistenz-Eintrag des Tages ändern oder löschen.",
+    entry: "Über „+ Abwesenheit“ „eigenes Kind krank“ ohne Uhrzeit eintragen. Der unveränderte automatische Schulassistenz-Eintrag des Tages wird dabei ersetzt; stehen dort Einträge, die du geändert hast, fragt Arvelo, ob sie ersetzt werden sollen.",
     calculation: "Wie bei eigener Krankheit: die Planzeit des Tages, an einem regelmäßigen Arbeitstag ohne Planzeit die tägliche Vertragszeit, an einem Ferientag nichts.",
     note: "„eigenes Kind krank“ und „Kind krank“ bedeuten dasselbe. Gemeint ist dein eigenes Kind; fehlt das betreute Kind, ist „Schüler krank“ richtig.",
   },
@@ -199,14 +199,14 @@ const CASE_CARDS: CaseCard[] = [
   {
     title: "Klassenfahrt",
     when: "Du begleitest eine Klassenfahrt.",
-    entry: "Über „+ Weitere Tätigkeit“ „Klassenfahrt“ eintragen, ohne Uhrzeit oder mit vollständiger Von/Bis-Zeit; für Nächte „Übernachtung“, für den Reisetag mit tatsächlicher Zeit „Klassenfahrt Abreise“. Schulassistenz-Einträge des Tages werden bei „Klassenfahrt“ und „Übernachtung“ entfernt.",
+    entry: "Über „+ Weitere Tätigkeit“ „Klassenfahrt“ eintragen, ohne Uhrzeit oder mit vollständiger Von/Bis-Zeit; für Nächte „Übernachtung“, für den Reisetag mit tatsächlicher Zeit „Klassenfahrt Abreise“. Schulassistenz-Einträge des Tages werden bei „Klassenfahrt“ und „Übernachtung“ entfernt; „Klassenfahrt Abreise“ ersetzt den unveränderten automatischen Schulassistenz-Eintrag des Tages.",
     calculation: "„Klassenfahrt“ ohne Uhrzeit zählt 12 Stunden, mit Von/Bis die tatsächliche Zeit, höchstens 12 Stunden. „Übernachtung“ zählt immer 12 Stunden. „Klassenfahrt Abreise“ zählt die tatsächliche Zeit anstelle der Planzeit. Keiner dieser Einträge bekommt einen automatischen Pausenabzug.",
     note: "Weitere Arbeitszeit an einem Tag mit „Klassenfahrt“ oder „Übernachtung“ wird nicht zusätzlich gezählt und ergibt einen Fehler. Liegt die Fahrt über der Planzeit, erscheint der BV-Hinweis, Plusstunden ggf. im Folgemonat auszuzahlen; ausgezahlte Stunden trägst du unter „ausbezahlte Plusstunden“ ein.",
   },
   {
     title: "Schulveranstaltung während Schulzeit",
     when: "Eine Schulveranstaltung wie Ausflug, Projekttag oder Sportfest liegt in deiner geplanten Schulzeit und du begleitest das Kind.",
-    entry: "Der automatische Schulassistenz-Eintrag bleibt stehen. Beginnt oder endet der Tag aus schulischen Gründen anders als geplant, trage die tatsächliche Zeit zusätzlich als „Abw. Schul-Schülerbedingt“ ein.",
+    entry: "Der automatische Schulassistenz-Eintrag bleibt stehen. Beginnt oder endet der Tag aus schulischen Gründen anders als geplant, trage die Zeit außerhalb der Planzeit zusätzlich als „Abw. Schul-Schülerbedingt“ ein, zum Beispiel 13:00-15:00, wenn der Tag statt um 13:00 erst um 15:00 endet.",
     calculation: "Es zählt mindestens die Planzeit. Verlängert die Veranstaltung den Schultag, zählt die ganze Spanne vom frühesten Beginn bis zum spätesten Ende abzüglich der gesetzlichen Pause; Lücken innerhalb der Spanne zählen als Arbeitszeit.",
     note: "„Schulveranstaltung“ ist für Zeit außerhalb der Planzeit gedacht. Zeit, die in der Planzeit liegt, wird ohnehin nur einmal gezählt.",
   },
@@ -220,7 +220,7 @@ const CASE_CARDS: CaseCard[] = [
   {
     title: "Fortbildung",
     when: "Du nimmst an einer Fortbildung teil.",
-    entry: "Über „+ Weitere Tätigkeit“ „Fortbildung“ mit Von und Bis eintragen. Fällt die Schulassistenz deshalb aus, änderst du den automatischen Schulassistenz-Eintrag auf „Fortbildung“ (die Zeiten werden geleert) oder löschst ihn.",
+    entry: "Über „+ Weitere Tätigkeit“ „Fortbildung“ mit Von und Bis eintragen. Fällt die Schulassistenz deshalb aus, löschst du den automatischen Schulassistenz-Eintrag des Tages oder änderst ihn auf „Fortbildung“ und trägst dort Von und Bis ein, statt eine zweite Fortbildung anzulegen.",
     calculation: "Steht an dem Tag nur die Fortbildung, ersetzt ihre tatsächliche Zeit die Planzeit, auch wenn sie kürzer ist. Neben Schulassistenz zählt sie als zusätzliche Arbeitszeit; Zeit innerhalb der Planzeit wird nur einmal gezählt.",
     note: "Findet die Fortbildung zusätzlich zur Schulassistenz statt, bleibt der Schulassistenz-Eintrag stehen. Ohne Von/Bis werden 0 Stunden angerechnet (Fehler).",
   },

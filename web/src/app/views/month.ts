@@ -196,7 +196,7 @@ function saveAndRender(full: boolean): void {
 
 export function addEntry(date: string, assignment: string): void {
   if (!context || isActiveMonthReadOnly()) return;
-  if (engine().call<boolean>("isWholeDayAbsence", [assignment])) {
+  if (engine().call<boolean>("replacesPlannedDay", [assignment])) {
     void addAbsence(context, date, assignment);
     return;
   }
@@ -215,8 +215,8 @@ function addToMonth(key: string, entry: Entry): void {
 
 export const REPLACE_DAY_QUESTION = "Die Einträge des Tages ersetzen?";
 
-// A whole-day absence takes the place of the day's timetable rows that nobody changed; rows the user
-// changed or typed go only when the user says so.
+// A whole-day absence (or a departure day) takes the place of the day's timetable rows that nobody changed;
+// rows the user changed or typed go only when the user says so.
 async function addAbsence(ctx: MonthContext, date: string, assignment: string): Promise<void> {
   const key = ctx.activeMonth();
   const placement = engine().call<"add" | "replace" | "ask">("absencePlacement", [monthEntries(key), date]);
