@@ -80,6 +80,11 @@ test("unlocking in December opens on December: the balance up to it, today marke
   await screenshot(page, "month-today-1080.png");
   await page.check("#monthCompactMode");
   await page.click("#monthToday");
+  // Compact is one line a day in the smaller window too.
+  const card = '#monthContent td.day-card[data-day="2026-12-16"]';
+  const [cardHeight, headHeight] = await page.evaluate((sel) =>
+    [sel, `${sel} .card-head`].map((one) => document.querySelector(one).getBoundingClientRect().height), card);
+  assert.ok(cardHeight <= headHeight + 14, `one line at 1080 px (${cardHeight} px)`);
   await screenshot(page, "month-today-compact-1080.png");
   await page.setViewportSize({ width: 1280, height: 860 });
   await screenshot(page, "month-today-compact.png");
