@@ -510,10 +510,15 @@ function textArea(entry: Entry, field: "activity" | "note", label: string, readO
     }}></textarea>`;
 }
 
+// Every redraw passes here: all heights are reset first and measured together, so the page lays out once
+// for the measuring instead of once per text.
 function growAll(root: HTMLElement): void {
-  for (const area of root.querySelectorAll<HTMLTextAreaElement>("textarea.grow")) {
-    if (area.value || area.style.height) growToContent(area);
-  }
+  const areas = [...root.querySelectorAll<HTMLTextAreaElement>("textarea.grow")].filter((area) => area.value || area.style.height);
+  for (const area of areas) area.style.height = "";
+  const heights = areas.map((area) => (area.value ? area.scrollHeight + 2 : 0));
+  areas.forEach((area, index) => {
+    if (heights[index]) area.style.height = `${heights[index]}px`;
+  });
 }
 
 // A narrower window wraps the texts into more lines.
