@@ -315,10 +315,12 @@ TEST_F(DesktopWindow, TheStudentViewTakesTheWindowToFullScreenAndBack) {
     runJs(view(), "document.querySelectorAll('.type-card .type-card-new')[1].click(); return null");
     ASSERT_TRUE(spinUntil([&] { return runJs(view(), "return !!document.getElementById('studentViewStart')").value == "true"; }));
     const auto overlayOpen = [&] { return runJs(view(), "return !!document.querySelector('.student-view')").value == "true"; };
+    // Ending the view takes the password the set-up test chose.
     const auto confirmEnd = [&] {
         runJs(view(), "document.querySelector('.student-end').click(); return null");
-        EXPECT_TRUE(spinUntil([&] { return runJs(view(), "return !!document.querySelector('dialog .confirm-ok')").value == "true"; }));
-        runJs(view(), "document.querySelector('dialog .confirm-ok').click(); return null");
+        EXPECT_TRUE(spinUntil([&] { return runJs(view(), "return !!document.getElementById('studentEndPassword')").value == "true"; }));
+        runJs(view(), "document.getElementById('studentEndPassword').value = 'Fensterpasswort';"
+                      "document.querySelector('.student-end-confirm').click(); return null");
     };
 
     EXPECT_FALSE(gtk_window_is_fullscreen(window()));

@@ -8,6 +8,7 @@ import { bindLockOverlay, engineArrived, initializeSecurity, showEngineFailure }
 import { bindLockedImport } from "./app/locked-import.js";
 import { bindFlushOnLeave, flushBeforeClose, session, store } from "./app/session.js";
 import { keyDerivations } from "./app/crypto.js";
+import { lockForAbsence } from "./app/idle-lock.js";
 import { unlockUi } from "./app/shell.js";
 
 async function init(): Promise<void> {
@@ -36,6 +37,8 @@ Object.assign(globalThis, {
     store: () => store,
     keyDerivations: () => keyDerivations.count,
     flushBeforeClose,
+    // The window: the system goes to sleep or locks its screen.
+    lockForAbsence,
   },
 });
 

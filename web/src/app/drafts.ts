@@ -13,12 +13,21 @@ export interface TemporaryDraft {
   confirmDiscard(): Promise<boolean>;
   // Empties the draft without asking (a backup import replaced the data).
   clear(): void;
+  // The view the draft is edited in.
+  readonly viewKey: string;
+  // What a lock keeps of the draft (stored encrypted until the next unlock), and the way back into it.
+  snapshot(): unknown;
+  resume(kept: unknown): boolean;
 }
 
 const drafts: TemporaryDraft[] = [];
 
 export function registerTemporaryDraft(draft: TemporaryDraft): void {
   if (!drafts.includes(draft)) drafts.push(draft);
+}
+
+export function registeredDrafts(): readonly TemporaryDraft[] {
+  return drafts;
 }
 
 export function changedDrafts(): TemporaryDraft[] {
@@ -37,11 +46,30 @@ export class WorkspaceDraft<D> implements TemporaryDraft {
   error = "";
   entryId = "";
 
+  // After a resume: the view shows the form of the draft again.
+  afterResume: () => void = () => {};
+
   constructor(
     readonly area: string,
     private readonly question: string,
+    readonly viewKey: string,
   ) {
     registerTemporaryDraft(this);
+  }
+
+  snapshot(): unknown {
+    return { draft: this.draft, entryId: this.entryId };
+  }
+
+  resume(kept: unknown): boolean {
+    const { draft, entryId } = (kept ?? {}) as { draft?: unknown; entryId?: unknown };
+    if (!draft || typeof draft !== "object") return false;
+    this.draft = draft as D;
+    this.entryId = typeof entryId === "string" ? entryId : "";
+    this.dirty = true;
+    this.error = "";
+    this.afterResume();
+    return true;
   }
 
   hasChanges(): boolean {

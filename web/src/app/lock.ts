@@ -28,6 +28,8 @@ import {
 import { keepUnreadableState, releaseStoredRecords, takeStoredRecords, writeAuthRecord } from "./stored-records.js";
 import { conflict, engine, isStorageFull, pipeline, saveState, session, setStatus, store, userMessage } from "./session.js";
 import { confirmDialog } from "./ui/dialog.js";
+import { changedDrafts, clearTemporaryDrafts } from "./drafts.js";
+import { keepChangedDrafts } from "./kept-drafts.js";
 import { BUSY_TEXT, DECLINED_TEXT, TAKE_OVER_QUESTION, acquireLease, leaveNoteForLockScreen, releaseLease, takeLockScreenNote } from "./lease.js";
 
 
@@ -356,7 +358,11 @@ const LOCK_REFUSED_TEXT =
 const CONFLICT_LOCK_QUESTION =
   "Die Daten wurden in einem anderen Fenster geändert. Änderungen dieses Fensters, die danach gemacht wurden, können nicht gespeichert werden. Trotzdem sperren?";
 
-export async function lockApp(options: { persist?: boolean; note?: string } = {}): Promise<void> {
+// `keepDrafts`: unsaved workspace drafts are stored for the next unlock instead of being asked about (a lock
+// nobody is there to answer). `beforeReload` runs once the lock is certain.
+export async function lockApp(
+  options: { persist?: boolean; note?: string; keepDrafts?: boolean; beforeReload?: () => Promise<void> } = {},
+): Promise<void> {
   if (!conflict.found && options.persist !== false && session.cryptoKey && session.state && pipeline.hasUnwrittenChanges()) {
     // Locking reloads the page: whatever is not stored by then would be gone.
     const stored = await saveState({ flush: true }).then(
@@ -372,6 +378,17 @@ export async function lockApp(options: { persist?: boolean; note?: string } = {}
   }
   // Nothing of this copy may be written over another one's data; its unsaved work goes only when asked.
   if (conflict.found && pipeline.writeFailed && !(await confirmDialog(CONFLICT_LOCK_QUESTION, { confirm: "Sperren" }))) return;
+  if (options.keepDrafts && session.cryptoKey && changedDrafts().length > 0) {
+    try {
+      await keepChangedDrafts(session.cryptoKey);
+    } catch {
+      setStatus(LOCK_REFUSED_TEXT);
+      return;
+    }
+    // Kept: the page may go without its leave-page question.
+    clearTemporaryDrafts();
+  }
+  await options.beforeReload?.();
   releaseStoredRecords();
   if (options.note) leaveNoteForLockScreen(options.note);
   session.cryptoKey = null;

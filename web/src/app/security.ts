@@ -18,6 +18,7 @@ import {
 import { reportConflict, saveState, session, setStatus, store, userMessage } from "./session.js";
 import { StorageConflictError, assertOwner, writeAuthRecord } from "./stored-records.js";
 import { announceSessionEnded } from "./lease.js";
+import { IDLE_LOCK_CHOICES, idleLockMinutesOf, rescheduleIdleLock } from "./idle-lock.js";
 import { confirmDialog, promptDialog } from "./ui/dialog.js";
 
 export interface SecurityContext {
@@ -207,8 +208,22 @@ function editorArea(container: HTMLElement, redraw: () => void): TemplateResult 
   }
 }
 
+function idleLockLabel(minutes: number): string {
+  return minutes === 0 ? "nie" : `nach ${minutes} Minuten`;
+}
+
+function chooseIdleLock(minutes: number): void {
+  store.set(["idleLockMinutes"], minutes);
+  void saveState();
+  rescheduleIdleLock();
+  setStatus(minutes === 0
+    ? "Arvelo sperrt sich nicht mehr von selbst. Beim Verlassen des Platzes bitte „Sperren“ wählen."
+    : `Arvelo sperrt sich nach ${minutes} Minuten ohne Eingabe.`);
+}
+
 export function renderSecuritySettings(container: HTMLElement, ctx: SecurityContext): void {
   const meta = readAuthMeta(localStorage);
+  const idleMinutes = idleLockMinutesOf(session.state?.idleLockMinutes);
   const hasKey = Boolean(meta?.recoveryKey);
   const hasQuestions = Boolean(meta?.recoveryQuestions);
   const redraw = () => renderSecuritySettings(container, ctx);
@@ -233,6 +248,11 @@ export function renderSecuritySettings(container: HTMLElement, ctx: SecurityCont
               ? html`<button type="button" id="disableRecoveryQuestions" @click=${guarded(() => disableRecoveryQuestions(redraw))}>deaktivieren</button>`
               : nothing}
           </div></div>
+        <div class="security-card"><h4>Automatisch sperren</h4>
+          <label class="field"><span>Sperren nach Zeit ohne Eingabe</span>
+            <select id="idleLockMinutes" @change=${(event: Event) => chooseIdleLock(Number((event.target as HTMLSelectElement).value))}>
+              ${IDLE_LOCK_CHOICES.map((minutes) => html`<option value=${minutes} ?selected=${minutes === idleMinutes}>${idleLockLabel(minutes)}</option>`)}
+            </select></label></div>
         <div class="security-card danger"><h4>Nutzerdaten</h4>
           <p>Stammdaten, Kinder, Verträge, Stundenplan, Monatsdaten, Einträge, gespeicherte pädagogische Erhebungen und private Selbstreflexionen löschen</p>
           <button type="button" id="resetUserData" class="danger" @click=${guarded(() => resetUserData(ctx))}>Alle Nutzerdaten löschen</button></div>

@@ -6,6 +6,9 @@ import { hasOpenSystemNotices, recordNoticeSeen } from "./notices.js";
 import { currentState, engine, reportConflict, saveState, session, setSaveRequestedHandler, setStatus, store } from "./session.js";
 import { collectWarningItems, renderWarningNavigation, renderWarningsPage, resetWarningsViewState, type WarningItem } from "./views/warnings.js";
 import { lockApp } from "./lock.js";
+import { idleLockMinutesOf, startIdleLock } from "./idle-lock.js";
+import { resumeKeptDrafts } from "./kept-drafts.js";
+import { leaveStudentFullscreen } from "./views/student-view.js";
 import { ENDED_NOTE, TAKEN_OVER_NOTE, listenToOtherCopies } from "./lease.js";
 import { bindStoragePanel } from "./storage-panel.js";
 import { renderSettings, type SettingsContext } from "./views/settings.js";
@@ -352,7 +355,7 @@ export function unlockUi(): void {
   // The day's work starts on today's month, and the overview shows the balance up to it.
   shellState.activeMonth = todayMonth() ?? "august";
   listenToOtherCopies({
-    takeOver: () => void lockApp({ note: TAKEN_OVER_NOTE }),
+    takeOver: () => void lockApp({ note: TAKEN_OVER_NOTE, keepDrafts: true, beforeReload: leaveStudentFullscreen }),
     // The stored data is no longer this copy's: nothing of it may be written any more.
     ended: () => {
       reportConflict();
@@ -360,4 +363,31 @@ export function unlockUi(): void {
     },
   });
   bindApp();
+  startIdleLock(() => idleLockMinutesOf(currentState().idleLockMinutes), lockUnattended);
+  void resumeDrafts();
+}
+
+const RESUMED_TEXT = "Der nicht gespeicherte Entwurf von vor der Sperre ist wieder da. Bitte speichern oder verwerfen.";
+
+// Drafts kept by a lock nobody asked for come back where they were edited.
+async function resumeDrafts(): Promise<void> {
+  const key = session.cryptoKey;
+  const view = key ? await resumeKeptDrafts(key) : null;
+  if (!view) return;
+  if (!hasOpenSystemNotices() && isViewKey(view)) shellState.activeView = view;
+  render();
+  setStatus(RESUMED_TEXT);
+}
+
+// The lock that comes by itself (time without input, the system asleep): no one is there to answer a
+// question about drafts, so they are kept for the next unlock.
+let lockingUnattended = false;
+async function lockUnattended(): Promise<void> {
+  if (!shellState.unlocked || lockingUnattended) return;
+  lockingUnattended = true;
+  try {
+    await lockApp({ keepDrafts: true, beforeReload: leaveStudentFullscreen });
+  } finally {
+    lockingUnattended = false;
+  }
 }

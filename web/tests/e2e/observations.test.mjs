@@ -274,20 +274,24 @@ test("the student view: every question with the keyboard alone, in the document'
   assert.equal(await page.textContent(".student-closing h3"), "Schülerperspektive abschließen");
   assert.equal(await page.isEnabled(".student-back"), true);
 
-  // Tab from the last element goes to the first; Escape asks, and refusing keeps the view.
+  // Tab from the last element goes to the first; Escape asks for the password, and going back keeps the view.
   await tabTo(page, ".student-save");
   await page.keyboard.press("Tab");
   assert.equal(await page.evaluate(() => document.activeElement.textContent), "Schüleransicht beenden");
   await page.keyboard.press("Escape");
-  await page.waitForSelector("dialog.confirm-dialog");
-  assert.match(await page.textContent("dialog .confirm-question"), /^Es gibt ungespeicherte Antworten\. Schüleransicht trotzdem beenden\?/);
+  await page.waitForSelector("#studentEndPassword");
+  assert.match(await page.textContent("#studentEndTitle"), /^Es gibt ungespeicherte Antworten\. Schüleransicht trotzdem beenden\?/);
   await page.keyboard.press("Escape");
-  await page.waitForSelector("dialog.confirm-dialog", { state: "detached" });
+  await page.waitForSelector("#studentEndPassword", { state: "detached" });
   assert.equal(await page.locator(".student-view").count(), 1);
   await page.waitForFunction(() => document.activeElement?.closest(".student-view"), null, { polling: 100 });
 
+  // Saving keeps the answers; the workspace comes back once the password is given.
   await tabTo(page, ".student-save");
   assert.equal(await page.textContent(".student-save"), "Speichern und beenden");
+  await page.keyboard.press("Enter");
+  await page.waitForSelector("#studentEndPassword");
+  await page.keyboard.type(PASSWORD);
   await page.keyboard.press("Enter");
   await expectStatus(page, /^Beobachtung gespeichert \d\d:\d\d$/);
   await page.waitForSelector(".student-view", { state: "detached" });

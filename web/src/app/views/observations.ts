@@ -138,11 +138,16 @@ const NO_SCOPE = "Für dieses Schuljahr liegen noch keine Beobachtungen vor.";
 const CLEARED_FIELDS: Record<string, string[]> = { t1: ["score"], t2: ["importance", "ability"], t3: ["effect"] };
 
 // View state: memory only, never stored.
-export const observationViewState = Object.assign(new WorkspaceDraft<Draft>("pädagogischen Erhebung", DISCARD_QUESTION), {
+export const observationViewState = Object.assign(new WorkspaceDraft<Draft>("pädagogischen Erhebung", DISCARD_QUESTION, "observations"), {
   view: "overview" as "overview" | "results" | "form",
   type: "t1",
   exportStudentId: "",
 });
+observationViewState.afterResume = () => {
+  observationViewState.view = "form";
+  observationViewState.type = observationViewState.draft?.type ?? "t1";
+  observationViewState.draft!.answers ??= {};
+};
 
 let context: ObservationsContext | null = null;
 let figures: WorkspaceFigures | null = null;
@@ -324,15 +329,15 @@ async function saveForm(): Promise<void> {
   }
   store.set(["observations"], result.observations);
   void saveState();
-  if (studentViewState.open && !(await exitStudentView(studentHost, false))) {
-    // Still open: the next save from the view updates the entry just stored.
+  if (studentViewState.open) {
+    // Saved; the view stays until the password ends it, and a later save from it updates the entry just stored.
     const saved = storedEntries().find((entry) => entry.id === result.entryId);
     state.entryId = result.entryId ?? "";
     draft.id = state.entryId;
     if (saved && typeof saved.createdAt === "string") draft.createdAt = saved.createdAt;
     state.dirty = false;
     setStatus(savedAt("Beobachtung gespeichert, Schüleransicht noch geöffnet"));
-    return;
+    if (!(await exitStudentView(studentHost, true, savedAt("Antworten gespeichert")))) return;
   }
   clearDraft();
   resetStudentView();

@@ -95,11 +95,16 @@ type SubView = "overview" | "results" | "detail" | "form";
 const DISCARD_QUESTION = "Es gibt ungespeicherte Selbstreflexionseinträge. Änderungen verwerfen?";
 
 // View state: memory only.
-export const selfReflectionViewState = Object.assign(new WorkspaceDraft<Draft>("Selbstreflexion", DISCARD_QUESTION), {
+export const selfReflectionViewState = Object.assign(new WorkspaceDraft<Draft>("Selbstreflexion", DISCARD_QUESTION, "selfReflection"), {
   view: "overview" as SubView,
   type: "fachkraefte",
   exportType: "all",
 });
+selfReflectionViewState.afterResume = () => {
+  selfReflectionViewState.view = "form";
+  selfReflectionViewState.type = selfReflectionViewState.draft?.type ?? "fachkraefte";
+  selfReflectionViewState.draft!.answers ??= {};
+};
 
 let context: SelfReflectionContext | null = null;
 let figures: WorkspaceFigures | null = null;

@@ -1,12 +1,14 @@
 // The student view: the child-facing, full-screen mode of the "Schülerperspektive". One question at a time,
 // the two answer groups, the progress and the period; it works on the open form's draft, and saving here is
 // the form's save. Full screen is its condition: without it the view neither opens nor closes. The frame
-// behind it is inert and the focus stays inside.
+// behind it is inert and the focus stays inside. The child holds the laptop: only the assistant's password
+// ends the view, whichever way the end is asked for (its button, Escape, the browser leaving full screen, a
+// save).
 
 import { html, nothing, render } from "../../vendor/lit-html/lit-html.js";
 import { hostInvoke, isHostRuntime } from "../../host/bridge.js";
 import { byId } from "../dom.js";
-import { confirmDialog } from "../ui/dialog.js";
+import { openPasswordKey, readAuthMeta } from "../crypto.js";
 import { answerButtons, type ScaleOption } from "../ui/answers.js";
 
 export const STUDENT_VIEW_FULLSCREEN_START_ERROR =
@@ -46,6 +48,31 @@ export const studentViewState = {
   returnFocus: null as HTMLElement | null,
 };
 
+const WRONG_PASSWORD = "Passwort ist falsch";
+
+// The password question that ends the view: shown instead of the questions until it is answered.
+const ending = {
+  asking: false,
+  checking: false,
+  error: "",
+  // A line above the question, such as the save that came just before it.
+  note: "",
+  answer: null as ((ended: boolean) => void) | null,
+};
+
+// Our own end of full screen is no request to leave.
+let leavingFullscreen = false;
+
+function settleEnding(ended: boolean): void {
+  const answer = ending.answer;
+  ending.asking = false;
+  ending.checking = false;
+  ending.error = "";
+  ending.note = "";
+  ending.answer = null;
+  answer?.(ended);
+}
+
 function overlayHost(): HTMLElement {
   return byId("studentViewHost");
 }
@@ -66,6 +93,7 @@ function removeOverlay(): void {
 
 // Closed, first question, no message, not finished; the frame usable again.
 export function resetStudentView(): void {
+  settleEnding(false);
   studentViewState.open = false;
   studentViewState.index = 0;
   studentViewState.finished = false;
@@ -161,24 +189,73 @@ export async function openStudentView(host: StudentViewHost): Promise<void> {
   focusOverlay();
 }
 
-// Closes the view, asking first when `ask`; answers whether it is closed afterwards.
-export async function exitStudentView(host: StudentViewHost | null, ask: boolean): Promise<boolean> {
+// Answers whether the password of this data was given; one key derivation per try, as unlocking takes.
+async function passwordOpens(password: string): Promise<boolean> {
+  const meta = readAuthMeta(localStorage);
+  return !!meta && (await openPasswordKey(meta, password)) !== null;
+}
+
+// Shows the password question; answers true once the right password is given, false when the user goes back
+// to the questions (or the view is closed otherwise).
+function askForPassword(host: StudentViewHost | null, note: string): Promise<boolean> {
+  if (ending.answer) return Promise.resolve(false);
+  return new Promise<boolean>((resolve) => {
+    ending.asking = true;
+    ending.error = "";
+    ending.note = note;
+    ending.answer = resolve;
+    if (host) renderStudentOverlay(host);
+    focusPasswordField();
+  });
+}
+
+function focusPasswordField(): void {
+  requestAnimationFrame(() => document.getElementById("studentEndPassword")?.focus());
+}
+
+async function submitPassword(host: StudentViewHost, field: HTMLInputElement): Promise<void> {
+  if (ending.checking) return;
+  ending.checking = true;
+  ending.error = "";
+  renderStudentOverlay(host);
+  const opens = await passwordOpens(field.value);
+  if (!ending.answer) return;
+  if (opens) {
+    settleEnding(true);
+    return;
+  }
+  ending.checking = false;
+  ending.error = WRONG_PASSWORD;
+  field.value = "";
+  renderStudentOverlay(host);
+  field.focus();
+}
+
+// Back to the questions. A browser that has left full screen is asked for it again: the click is the user's.
+function keepAnswering(host: StudentViewHost): void {
+  settleEnding(false);
+  renderStudentOverlay(host);
+  focusOverlay();
+  if (!isHostRuntime() && !document.fullscreenElement) void startFullscreen();
+}
+
+// Closes the view; `ask` asks for the password first (`note` leads the question). Answers whether the view
+// is closed afterwards. Without asking it is only closed from outside the view: the form left, the lock.
+export async function exitStudentView(host: StudentViewHost | null, ask: boolean, note = ""): Promise<boolean> {
   if (!studentViewState.open) {
     setFrameEnabled(true);
     removeOverlay();
     return true;
   }
   if (ask) {
-    const question = host?.dirty()
-      ? "Es gibt ungespeicherte Antworten. Schüleransicht trotzdem beenden? Die Antworten bleiben im Formularentwurf sichtbar, bis du speicherst oder verwirfst."
-      : "Schüleransicht beenden?";
-    if (!(await confirmDialog(question))) {
-      // The browser may have taken the focus with its own handling of Escape: it goes back inside.
-      focusOverlay(true);
-      return false;
-    }
+    if (!(await askForPassword(host, note))) return false;
+    if (host) renderStudentOverlay(host);
+  } else {
+    settleEnding(false);
   }
-  if (!(await endFullscreen())) {
+  leavingFullscreen = true;
+  const ended = await endFullscreen().finally(() => (leavingFullscreen = false));
+  if (!ended) {
     studentViewState.message = STUDENT_VIEW_FULLSCREEN_END_ERROR;
     if (host) renderStudentOverlay(host);
     focusOverlay();
@@ -195,6 +272,12 @@ export async function exitStudentView(host: StudentViewHost | null, ask: boolean
     else document.getElementById("studentViewStart")?.focus();
   });
   return true;
+}
+
+// The page is about to be locked: the window leaves full screen, whatever the view's state, as the lock
+// screen is no child's view.
+export async function leaveStudentFullscreen(): Promise<void> {
+  if (studentViewState.open) await endFullscreen();
 }
 
 function go(host: StudentViewHost, change: () => void): void {
@@ -234,6 +317,30 @@ function next(host: StudentViewHost): void {
 
 function progressPercent(complete: number, total: number): number {
   return total === 0 ? 0 : Math.floor((complete * 100) / total + 0.5);
+}
+
+// The password question in place of the questions: the answers stay as they are until it is answered.
+function endQuestion(host: StudentViewHost) {
+  const question = host.dirty()
+    ? "Es gibt ungespeicherte Antworten. Schüleransicht trotzdem beenden? Die Antworten bleiben im Formularentwurf sichtbar, bis du speicherst oder verwirfst."
+    : "Schüleransicht beenden?";
+  const submit = (event: Event) => {
+    event.preventDefault();
+    const field = (event.currentTarget as HTMLFormElement).querySelector<HTMLInputElement>("#studentEndPassword");
+    if (field) void submitPassword(host, field);
+  };
+  return html`<form class="student-question student-end-form" aria-labelledby="studentEndTitle" @submit=${submit}>
+    ${ending.note ? html`<p class="student-end-note" role="status">${ending.note}</p>` : nothing}
+    <h3 id="studentEndTitle">${question}</h3>
+    <p>Zum Beenden gibt die Schulbegleitung ihr Passwort ein.</p>
+    <label class="field"><span>Passwort</span>
+      <input type="password" id="studentEndPassword" autocomplete="current-password" aria-describedby="studentEndError"></label>
+    <p id="studentEndError" class="warning-text" role="alert">${ending.error}</p>
+    <div class="student-footer">
+      <button type="button" class="student-nav student-end-cancel" @click=${() => keepAnswering(host)}>Weiter beantworten</button>
+      <button type="submit" class="primary student-end-confirm" ?disabled=${ending.checking} aria-busy=${ending.checking ? "true" : "false"}>Beenden</button>
+    </div>
+  </form>`;
 }
 
 // Draws the overlay from the draft while the view is open; empties it otherwise.
@@ -294,10 +401,10 @@ export function renderStudentOverlay(host: StudentViewHost): void {
           <h2>Schülerperspektive</h2>
           <p class="student-period">${host.periodText()} · ${host.schoolYearText()}</p>
         </div>
-        <button type="button" class="student-end" @click=${() => void exitStudentView(host, true)}>Schüleransicht beenden</button>
+        ${ending.asking ? nothing : html`<button type="button" class="student-end" @click=${() => void exitStudentView(host, true)}>Schüleransicht beenden</button>`}
       </header>
       ${studentViewState.message ? html`<p class="student-message" role="alert">${studentViewState.message}</p>` : nothing}
-      <section class="student-progress">
+      ${ending.asking ? endQuestion(host) : html`<section class="student-progress">
         <p><strong>${complete} von ${total} Fragen vollständig</strong> · ${allDone ? "Alle Grundfragen sind beantwortet." : "Wähle bei jeder Frage beide Bereiche aus."}</p>
         <progress class="student-bar" aria-hidden="true" max="100" .value=${progressPercent(complete, total)}></progress>
       </section>
@@ -316,7 +423,7 @@ export function renderStudentOverlay(host: StudentViewHost): void {
         ${finished
           ? save
           : html`<button type="button" class="student-nav student-next" @click=${() => next(host)}>${index >= total - 1 ? "Fertig" : "Nächste Frage"}</button>${save}`}
-      </footer>
+      </footer>`}
     </div>`,
     overlayHost(),
   );
@@ -338,7 +445,9 @@ export function bindStudentViewKeys(currentHost: () => StudentViewHost | null): 
         if (document.querySelector("dialog[open]")) return;
         event.preventDefault();
         event.stopPropagation();
-        void exitStudentView(currentHost(), true);
+        const host = currentHost();
+        if (ending.asking && host) keepAnswering(host);
+        else void exitStudentView(host, true);
         return;
       }
       if (event.key !== "Tab") return;
@@ -358,4 +467,10 @@ export function bindStudentViewKeys(currentHost: () => StudentViewHost | null): 
     },
     true,
   );
+  // The browser's own way out of full screen (its Escape, its menu) leads to the password, not to the page:
+  // the view keeps covering the frame.
+  document.addEventListener("fullscreenchange", () => {
+    if (!studentViewState.open || document.fullscreenElement || ending.asking || leavingFullscreen || isHostRuntime()) return;
+    void exitStudentView(currentHost(), true);
+  });
 }
