@@ -13,6 +13,7 @@
 #include "bridge.hpp"
 #include "identity.hpp"
 #include "instance.hpp"
+#include "session_signals.hpp"
 
 extern "C" GResource* arvelo_resources_get_resource(void);
 
@@ -158,8 +159,11 @@ struct DesktopShell::Impl {
     bool closeAllowed = false;
     GCancellable* closeQuestion = nullptr;
     guint closeTimer = 0;
+    // Sleep and the screen lock lock the page; only while the window is there to show it.
+    std::unique_ptr<AbsenceSignals> absence;
 
     ~Impl() {
+        absence.reset();
         endCloseQuestion();
         if (window && open) gtk_window_destroy(window);
         if (session) g_object_unref(session);
@@ -244,6 +248,14 @@ gboolean decideNavigation(WebKitWebView* view, WebKitPolicyDecision* decision, W
 // How long a closing window waits for the page to write its last change: long enough for an encrypted
 // write of a large record, short enough that a page that hangs cannot keep the window open.
 constexpr guint CLOSE_FLUSH_LIMIT_MS = 2500;
+
+// The page saves, keeps any unsaved draft and shows its lock screen. Nothing for a page that is not ours.
+void lockForAbsence(WebKitWebView* view) {
+    const char* page = webkit_web_view_get_uri(view);
+    if (!page || !isApplicationPage(page)) return;
+    webkit_web_view_evaluate_javascript(view, "globalThis.arvelo?.lockForAbsence?.()", -1, nullptr, nullptr, nullptr,
+                                        nullptr, nullptr);
+}
 
 void finishClose(DesktopShell::Impl* impl, bool close) {
     impl->endCloseQuestion();
@@ -370,9 +382,11 @@ std::unique_ptr<DesktopShell> DesktopShell::open(const DesktopOptions& options, 
     g_signal_connect(window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
                          auto* self = static_cast<Impl*>(data);
                          self->open = false;
+                         self->absence.reset();
                          self->layer.windows.erase(std::string(MAIN_WINDOW_LABEL));
                      }),
                      impl.get());
+    impl->absence = std::make_unique<AbsenceSignals>([view] { lockForAbsence(view); });
 
     webkit_web_view_load_uri(view, std::string(START_URI).c_str());
     gtk_window_present(window);

@@ -332,6 +332,11 @@ TEST_F(DesktopWindow, TheStudentViewTakesTheWindowToFullScreenAndBack) {
 
     // A window that cannot leave full screen keeps the view open and says so.
     shell->refuseLeavingFullscreen(true);
+    runJs(view(), "document.querySelector('.student-end').click(); return null");
+    EXPECT_TRUE(spinUntil([&] { return runJs(view(), "return !!document.getElementById('studentEndPassword')").value == "true"; }));
+    spinFor(300ms);
+    captureScreen("desktop-student-view-password.png");
+    runJs(view(), "document.querySelector('.student-end-cancel').click(); return null");
     confirmEnd();
     EXPECT_TRUE(spinUntil([&] {
         return runJs(view(), "return document.querySelector('.student-message')?.textContent ?? ''").value ==
