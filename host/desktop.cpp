@@ -47,6 +47,9 @@ class GtkWindowLayer : public WindowLayer {
 public:
     std::map<std::string, GtkWindow*, std::less<>> windows;
     bool refuseLeavingFullscreen = false;
+    // Full screen that the child's view holds: only the page ends it (after the password), not the window
+    // manager's own key or menu.
+    bool heldFullscreen = false;
 
     bool hasWindow(std::string_view label) const override { return windows.find(label) != windows.end(); }
 
@@ -55,9 +58,11 @@ public:
         if (found == windows.end()) return std::string("Hauptfenster nicht gefunden.");
         // Full screen goes to the monitor that holds the window; leaving it restores the earlier geometry.
         if (enabled) {
+            heldFullscreen = true;
             gtk_window_fullscreen(found->second);
         } else {
             if (refuseLeavingFullscreen) return std::string("Vollbild kann nicht beendet werden.");
+            heldFullscreen = false;
             gtk_window_unfullscreen(found->second);
         }
         return std::nullopt;
@@ -378,6 +383,11 @@ std::unique_ptr<DesktopShell> DesktopShell::open(const DesktopOptions& options, 
     g_signal_connect(window, "close-request", G_CALLBACK(onCloseRequest), impl.get());
     addCloseShortcuts(window);
     impl->layer.windows.emplace(std::string(MAIN_WINDOW_LABEL), window);
+    g_signal_connect(window, "notify::fullscreened", G_CALLBACK(+[](GtkWindow* self, GParamSpec*, gpointer data) {
+                         if (static_cast<GtkWindowLayer*>(data)->heldFullscreen && !gtk_window_is_fullscreen(self))
+                             gtk_window_fullscreen(self);
+                     }),
+                     &impl->layer);
     impl->open = true;
     g_signal_connect(window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
                          auto* self = static_cast<Impl*>(data);

@@ -330,6 +330,17 @@ TEST_F(DesktopWindow, TheStudentViewTakesTheWindowToFullScreenAndBack) {
     spinFor(500ms);
     captureScreen("desktop-student-view.png");
 
+    // Taken out of full screen from outside the page (the window manager's key), the window goes back.
+    int left = 0;
+    const gulong watch = g_signal_connect(window(), "notify::fullscreened", G_CALLBACK(+[](GtkWindow* self, GParamSpec*, gpointer count) {
+                                              if (!gtk_window_is_fullscreen(self)) ++*static_cast<int*>(count);
+                                          }),
+                                          &left);
+    gtk_window_unfullscreen(window());
+    EXPECT_TRUE(spinUntil([&] { return left > 0 && gtk_window_is_fullscreen(window()); }));
+    g_signal_handler_disconnect(window(), watch);
+    EXPECT_TRUE(overlayOpen());
+
     // A window that cannot leave full screen keeps the view open and says so.
     shell->refuseLeavingFullscreen(true);
     runJs(view(), "document.querySelector('.student-end').click(); return null");
