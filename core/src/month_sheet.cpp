@@ -29,11 +29,28 @@ std::string dateList(const std::set<std::string>& dates) { return formatDateList
 
 std::string pauseText(double minutes) { return minutes == 0 ? "0" : plainNumber(minutes) + " min"; }
 
-std::string joinNames(const Json& header) {
+// First and last name joined by a blank; empty when neither is set.
+std::string personName(const Json& header) {
     std::string first = trimmedText(member(header, "firstName"));
     std::string last = trimmedText(member(header, "lastName"));
-    std::string joined = first.empty() ? last : last.empty() ? first : first + " " + last;
+    return first.empty() ? last : last.empty() ? first : first + " " + last;
+}
+
+std::string joinNames(const Json& header) {
+    std::string joined = personName(header);
     return joined.empty() ? "-" : joined;
+}
+
+// A heading followed by the person's name, or the heading alone.
+std::string named(std::string heading, const std::string& name) {
+    return name.empty() ? heading : heading + " " + name;
+}
+
+const Json& headerOf(const RecordFacts& facts, const Json& month, Json& built) {
+    const Json& stored = member(month, "headerSnapshot");
+    if (stored.is_object()) return stored;
+    built = buildHeaderSnapshot(member(facts.state(), "profile"));
+    return built;
 }
 
 std::string contractHoursLabel(const RecordFacts& facts, const Json& month, const std::string& firstDate) {
@@ -73,10 +90,7 @@ std::string workDaysLabel(const RecordFacts& facts, const Json& month) {
     return number ? plainNumber(*number) : trimmedText(declared);
 }
 
-Json headerFigures(const RecordFacts& facts, const Json& month, const std::string& firstDate) {
-    const Json& state = facts.state();
-    const Json& stored = member(month, "headerSnapshot");
-    const Json header = stored.is_object() ? stored : buildHeaderSnapshot(member(state, "profile"));
+Json headerFigures(const RecordFacts& facts, const Json& month, const Json& header, const std::string& firstDate) {
     const std::string students = trimmedText(member(header, "studentNames"));
     const std::string label = textOrEmpty(member(month, "label"));
     return makeRecord({
@@ -340,10 +354,14 @@ Json monthSheetFigures(const RecordFacts& facts, std::string_view monthKey, std:
     const Json& listed = closed ? listOf(member(month, "entries"))
                                 : listOf(member(member(state, "entries"), textOrEmpty(member(month, "key"))));
 
+    Json built;
+    const Json& header = headerOf(facts, month, built);
+    const std::string name = personName(header);
     Json figures = Json::object();
-    reserveFields(figures, 7);
-    appendField(figures, "title", MONTH_SHEET_TITLE);
-    appendField(figures, "header", headerFigures(facts, month, firstDate));
+    reserveFields(figures, 8);
+    appendField(figures, "title", named("Stundennachweis", name));
+    appendField(figures, "coverTitle", named("Deckblatt", name));
+    appendField(figures, "header", headerFigures(facts, month, header, firstDate));
     appendField(figures, "days", dayFigures(facts, month, listed, closed));
     appendField(figures, "cover", coverFigures(month));
     appendField(figures, "account", accountFigures(facts, month, today));

@@ -257,6 +257,25 @@ Json yearRow(const Json& row, bool future) {
                                              {"Saldo gesamt", runningSaldo < 0 ? "negative" : "positive"}})}});
 }
 
+// The year printout's balance tiles. Printed before the school year's last month has ended, the end
+// balance is a forecast and says so; the balance up to today's month stands beside it, so a sheet handed in
+// mid-year states no forecast as a balance.
+Json yearPrintTiles(const Json& state, const Json& rows, std::string_view today) {
+    const Json none = Json::object();
+    const Json& last = rows.empty() ? none : rows.back();
+    const auto balance = [](std::string label, const Json& row) {
+        return makeRecord({{"label", std::move(label)}, {"value", formatHours(member(row, "cumulativeSaldo"))}});
+    };
+    const std::string end = monthEndDate(state, MONTH_SEQUENCE.back().key);
+    if (std::string(today) > end) return Json::array({balance("Saldo gesamt", last)});
+    Json tiles = Json::array({balance("Saldo gesamt · Prognose zum Schuljahresende", last)});
+    const auto index = monthIndexForDate(today, schoolYearStartOf(state));
+    if (index && *index < rows.size()) {
+        tiles.push_back(balance("Saldo bis " + textOrEmpty(member(rows[*index], "label")), rows[*index]));
+    }
+    return tiles;
+}
+
 }  // namespace
 
 Json schoolYearWarningItems(const RecordFacts& facts, std::string_view today) {
@@ -315,6 +334,7 @@ Json dashboardFigures(const RecordFacts& facts, std::string_view monthKey, std::
                                            formatHours(member(row, "cumulativeSaldo")) + " · Prognose Schuljahr " +
                                            formatHours(member(last, "cumulativeSaldo"))},
                        {"rows", std::move(yearRows)},
+                       {"yearPrintTiles", yearPrintTiles(state, rows, today)},
                        {"bv", vacationCheck(facts)},
                        {"setup", std::move(setup)},
                        {"profile", std::move(profileFigures)},

@@ -116,9 +116,14 @@ TEST(MonthSheetHeader, NamesFromTheProfile) {
     for (const Case& c : cases) {
         Json state = makeState();
         c.change(state);
-        const Json header = monthSheetFigures(state, "oktober", TODAY)["header"];
+        const Json figures = monthSheetFigures(state, "oktober", TODAY);
+        const Json& header = figures["header"];
         EXPECT_EQ(header["name"], c.name) << c.label;
         EXPECT_EQ(header["studentNames"], c.students) << c.label;
+        // The title and the cover table carry the same name, or none.
+        const std::string name = c.name == std::string("-") ? "" : std::string(" ") + c.name;
+        EXPECT_EQ(figures["title"], "Stundennachweis" + name) << c.label;
+        EXPECT_EQ(figures["coverTitle"], "Deckblatt" + name) << c.label;
     }
 }
 
@@ -129,7 +134,8 @@ TEST(MonthSheetHeader, ClosedMonthKeepsItsNames) {
     state["profile"]["students"] = {{{"id", "s9"}, {"name", "Tom"}}};
 
     const Json closed = monthSheetFigures(state, "september", TODAY);
-    EXPECT_EQ(closed["title"], "Stundennachweis Reriza Varirizerovidizo");
+    EXPECT_EQ(closed["title"], "Stundennachweis Anna Berg");
+    EXPECT_EQ(closed["coverTitle"], "Deckblatt Anna Berg");
     EXPECT_EQ(closed["header"]["name"], "Anna Berg");
     EXPECT_EQ(closed["header"]["studentNames"], "Mia, Ben");
     EXPECT_EQ(closed["header"]["monthName"], "September");
@@ -137,6 +143,7 @@ TEST(MonthSheetHeader, ClosedMonthKeepsItsNames) {
 
     const Json open = monthSheetFigures(state, "maerz", TODAY);
     EXPECT_EQ(open["header"]["name"], "Clara Berg");
+    EXPECT_EQ(open["title"], "Stundennachweis Clara Berg");
     EXPECT_EQ(open["header"]["studentNames"], "Tom");
     EXPECT_EQ(open["header"]["monthName"], "März");
     EXPECT_EQ(open["header"]["year"], "2027");

@@ -117,6 +117,30 @@ TEST(DashboardFigures, TilesRowsAndSummaryFollowTheOverview) {
     EXPECT_EQ(dashboardFigures(state, "nirgends", TODAY)["tiles"][2]["text"], formatHours(overview[12]["actualHours"]));
 }
 
+TEST(DashboardFigures, TheYearPrintoutMarksTheForecastWhileTheYearRuns) {
+    const Json state = makeState();
+    struct Case {
+        const char* today;
+        Texts labels;
+        int untilIndex;  // the overview row of the second tile, -1 without one
+    } cases[] = {
+        {"2026-07-15", {"Saldo gesamt · Prognose zum Schuljahresende"}, -1},
+        {"2026-10-08", {"Saldo gesamt · Prognose zum Schuljahresende", "Saldo bis Oktober 2026"}, 2},
+        {"2027-08-31", {"Saldo gesamt · Prognose zum Schuljahresende", "Saldo bis August 2027"}, 12},
+        {"2027-09-01", {"Saldo gesamt"}, -1},
+    };
+    for (const Case& c : cases) {
+        const Json overview = computeOverview(state, c.today);
+        const Json tiles = dashboardFigures(state, "oktober", c.today)["yearPrintTiles"];
+        ASSERT_EQ(tiles.size(), c.labels.size()) << c.today;
+        for (std::size_t i = 0; i < tiles.size(); ++i) EXPECT_EQ(tiles[i]["label"], c.labels[i]) << c.today;
+        EXPECT_EQ(tiles[0]["value"], formatHours(overview[12]["cumulativeSaldo"])) << c.today;
+        if (c.untilIndex >= 0) {
+            EXPECT_EQ(tiles[1]["value"], formatHours(overview[c.untilIndex]["cumulativeSaldo"])) << c.today;
+        }
+    }
+}
+
 TEST(DashboardFigures, SetupStripAndVacationCheck) {
     Json state = makeState();
     Json figures = dashboardFigures(state, "oktober", TODAY);

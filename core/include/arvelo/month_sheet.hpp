@@ -3,7 +3,8 @@
 // The month sheet ("Monatsblatt"): every text of the printed time sheet of one month, ready to lay out.
 //
 // Shape of the result:
-//   title      the framed title line
+//   title      the framed title line: "Stundennachweis" and the person's name (the snapshot's for a closed month)
+//   coverTitle the heading of the "Deckblatt" table, with the same name
 //   header     {name, studentNames, monthName, year, contractHoursLabel, workDaysLabel}
 //   days       per date of the month, ascending:
 //              {date, dateText, weekday, weekend, holiday, vacation, actualText, deviationText, deviationSign,
@@ -21,8 +22,6 @@
 #include "arvelo/values.hpp"
 
 namespace arvelo {
-
-inline constexpr std::string_view MONTH_SHEET_TITLE = "Stundennachweis Reriza Varirizerovidizo";
 
 // Computes the month itself (a closed month with a complete snapshot reads the snapshot).
 Json monthSheetFigures(const RecordFacts& facts, std::string_view monthKey, std::string_view today);

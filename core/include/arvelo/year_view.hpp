@@ -11,11 +11,12 @@
 //   acknowledgements: the stored map pruned to the notices that still occur; acknowledgementsChanged tells
 //   whether pruning removed anything.
 //
-// dashboardFigures: {tiles, yearSummary, rows, bv, setup, profile, warnings}
+// dashboardFigures: {tiles, yearSummary, rows, yearPrintTiles, bv, setup, profile, warnings}
 //   tiles: [{id, label, text, sign}] for the month; rows: one per month, {key, label, closed, future, cells,
 //   signs}, cells by column heading; bv: the vacation check as texts; setup: the five data items of the
-//   setup strip as booleans; profile: the profile's figures the year printout shows; warnings: as
-//   schoolYearWarningItems.
+//   setup strip as booleans; profile: the profile's figures the year printout shows; yearPrintTiles:
+//   [{label, value}] the printout's balances (the end balance, marked as a forecast while the school year
+//   runs, and then the balance up to today's month); warnings: as schoolYearWarningItems.
 
 #include <string_view>
 

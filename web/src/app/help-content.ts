@@ -531,7 +531,7 @@ const SECTIONS: HelpSection[] = [
     title: "Exporte",
     kind: "list",
     items: [
-      "Unter „Export“ gibt es: Monatsnachweis, Monatsnachweis kompakt, Jahresauswertung, Urlaub Betriebsvereinbarung, Stundenplan, Verlaufsdokumentation, Mitarbeiter-Reflexion und Berechnungsgrundlage; „PDF erstellen“ öffnet den Druckdialog, dort druckst du oder speicherst als PDF.",
+      "Unter „Export“ gibt es: Monatsnachweis, Monatsnachweis kompakt, Jahresauswertung, Urlaub Betriebsvereinbarung, Stundenplan, Verlaufsdokumentation, Mitarbeiter-Reflexion und Berechnungsgrundlage. „PDF speichern“ legt im Fenster die Datei gleich unter einem passenden Namen ab (zum Beispiel „Monatsnachweis_2026-09_Berg.pdf“), im Browser über dessen Dialog „Als PDF speichern“; „Drucken“ öffnet den Druckdialog, schon auf A4 quer eingestellt. Den Monatsnachweis gibt es auch im Monatsplan unter „Monatsblatt“.",
       "Die Ausgaben zeigen immer den aktuellen Stand der Daten; gesperrte Monate erscheinen mit ihren eingefrorenen Werten.",
     ],
   },

@@ -51,6 +51,7 @@ const viewContext: SettingsContext & MonthContext & DashboardContext & ExportCon
     if (isViewKey(key)) switchView(key);
   },
   showToday: () => showToday(),
+  printMonthSheet: (mode) => printMonthSheet(viewContext, mode),
   monthLabel: (key) => monthDisplayLabel(key),
   dataRevision: () => shellState.dataRevision,
   afterReset: () => {

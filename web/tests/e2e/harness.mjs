@@ -68,6 +68,24 @@ export async function screenshot(page, name) {
   await page.screenshot({ path: join(OUTPUT_DIR, name), fullPage: false });
 }
 
+// Headless Chromium has no print dialog to answer: the page's call of it is counted instead, with the
+// document's title at that moment (the name a browser proposes for "Save as PDF").
+export async function countPrintRequests(page) {
+  await page.evaluate(() => {
+    globalThis.printRequests = 0;
+    globalThis.printTitles = [];
+    window.print = () => {
+      globalThis.printRequests += 1;
+      globalThis.printTitles.push(document.title);
+    };
+  });
+}
+
+// The title the page had while it last printed, and the one it has now.
+export function printTitles(page) {
+  return page.evaluate(() => ({ during: globalThis.printTitles.at(-1), after: document.title }));
+}
+
 // The page printed to PDF by Chromium (kept as `print-${name}.pdf`) and read back as text, white space folded.
 export async function printedText(page, name) {
   await mkdir(OUTPUT_DIR, { recursive: true });

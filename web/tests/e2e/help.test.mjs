@@ -2,7 +2,7 @@
 // "Berechnungsgrundlage", the terms of use, and the real licence report of this build.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { newPageWithState, printedText, screenshot, seriousAxeViolations, useServerAndBrowser } from "./harness.mjs";
+import { countPrintRequests, newPageWithState, printTitles, printedText, screenshot, seriousAxeViolations, useServerAndBrowser } from "./harness.mjs";
 import { record } from "./fixtures.mjs";
 
 const PASSWORD = "Hilfetext2026";
@@ -15,10 +15,7 @@ async function search(page, text) {
 
 test("help: topics, case cards, the search and the printed Berechnungsgrundlage", async () => {
   const page = await newPageWithState(shared, PASSWORD, record());
-  await page.evaluate(() => {
-    globalThis.printRequests = 0;
-    window.print = () => (globalThis.printRequests += 1);
-  });
+  await countPrintRequests(page);
   await page.click(".nav-button[data-view=help]");
   await page.waitForSelector("#helpSearch");
   assert.equal(await page.getAttribute("#helpSearch", "placeholder"), "z. B. Krank, SbA, Urlaub, Passwort, iCal");
@@ -58,8 +55,9 @@ test("help: topics, case cards, the search and the printed Berechnungsgrundlage"
   assert.equal(await page.textContent(".chapter-heading h3"), "Berechnung");
 
   await page.click(".nav-button[data-view=export]");
-  await page.locator('[data-export="help"]').getByRole("button", { name: "PDF erstellen" }).click();
+  await page.locator('[data-export="help"]').getByRole("button", { name: "Drucken" }).click();
   await page.waitForFunction(() => globalThis.printRequests > 0);
+  assert.deepEqual(await printTitles(page), { during: "Berechnungsgrundlage_2026-2027", after: "Arvelo" });
   const text = await printedText(page, "help");
   for (const expected of ["Anleitung und Berechnungsgrundlage", "Schuljahr 2026/2027", "Berechnungsgrundlage",
     "Fachliche Quellen, Rechenlogik und dokumentierte Unterschiede zur Excel.", "Zweck der App", "Pausenberechnung",

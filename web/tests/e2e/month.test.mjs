@@ -2,7 +2,8 @@
 // timetable of 08:00-13:00 on every school day, 27 hours a week. The page's clock is set by each test.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { answerDialog, expectStatus, newPageWithState, screenshot, seriousAxeViolations, useServerAndBrowser } from "./harness.mjs";
+import { answerDialog, countPrintRequests, expectStatus, newPageWithState, printTitles, screenshot, seriousAxeViolations,
+  useServerAndBrowser } from "./harness.mjs";
 import { storedStateOf } from "./nodecrypto.mjs";
 import { entry, octoberSample, record } from "./fixtures.mjs";
 
@@ -297,7 +298,14 @@ test("a month sheet's header, day blocks and footer against the engine's month",
   const hours = (value) => page.evaluate((v) => globalThis.arvelo.engine().call("formatHours", [v]), value);
   const cell = (label) => sheet.locator("tr", { has: page.locator("th", { hasText: new RegExp(`^${label}$`) }) }).locator("td").first();
 
-  assert.match(await sheet.textContent(), /Stundennachweis Reriza Varirizerovidizo/);
+  assert.equal(await sheet.locator(".month-sheet-title").textContent(), "Stundennachweis Anna Berg");
+  assert.equal(await sheet.locator(".month-sheet-cover caption").textContent(), "Deckblatt Anna Berg");
+  // The sheet is saved or printed from where it is read.
+  await countPrintRequests(page);
+  await page.locator("#monthPaneSheet").getByRole("button", { name: "Drucken" }).click();
+  await page.waitForFunction(() => globalThis.printRequests === 1);
+  assert.deepEqual(await printTitles(page), { during: "Monatsnachweis_2026-10_Berg", after: "Arvelo" });
+  assert.match(await page.textContent("#printView"), /Stundennachweis Anna Berg/);
   assert.match(await sheet.locator(".month-sheet-header").textContent(), /Anna Berg[\s\S]*wechselnd[\s\S]*AB[\s\S]*Oktober[\s\S]*2026/);
   assert.equal(await cell("Ist-Stunden").textContent(), await hours(month.actualHours));
   assert.equal(await cell("Soll-Stunden").textContent(), await hours(month.contractTargetHours));

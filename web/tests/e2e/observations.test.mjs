@@ -3,6 +3,8 @@
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import {
+  countPrintRequests,
+  printTitles,
   printedText,
   answerDialog,
   expectStatus,
@@ -125,10 +127,7 @@ test("a T1 observation: refused, saved, reopened, changed and removed", async ()
 test("T2 and T3: periods, the unsaved-draft question, a child who left, and the printed history", async () => {
   const page = await newPageWithState(shared, PASSWORD, withObservations(), { at: new Date("2027-01-15T09:30:00") });
   await recordStatusLine(page);
-  await page.evaluate(() => {
-    globalThis.printRequests = 0;
-    window.print = () => (globalThis.printRequests += 1);
-  });
+  await countPrintRequests(page);
   await page.click(".nav-button[data-view=observations]");
   // The card opens its form with the keyboard.
   await page.locator(".type-card").nth(1).focus();
@@ -177,8 +176,9 @@ test("T2 and T3: periods, the unsaved-draft question, a child who left, and the 
   const card = page.locator('[data-export="observations"]');
   await card.getByLabel("Person").selectOption({ label: "Lena - nicht mehr in Stammdaten" });
   assert.match(await card.locator(".export-context").textContent(), /^Pädagogische Erhebungen · Schuljahr: 2026\/2027 · Person: Lena - nicht mehr in Stammdaten$/);
-  await card.getByRole("button", { name: "PDF erstellen" }).click();
+  await card.getByRole("button", { name: "Drucken" }).click();
   await page.waitForFunction(() => globalThis.printRequests > 0);
+  assert.deepEqual(await printTitles(page), { during: "Verlaufsdokumentation_2026-2027_Lena-nicht-mehr-in-Stammdaten", after: "Arvelo" });
   const text = await printedText(page, "observations");
   for (const expected of [
     "Verlaufsdokumentation pädagogischer Erhebungen",

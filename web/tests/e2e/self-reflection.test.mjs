@@ -3,6 +3,8 @@
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import {
+  countPrintRequests,
+  printTitles,
   printedText,
   answerDialog,
   expectStatus,
@@ -39,10 +41,7 @@ const entries = (page) => page.evaluate(() => globalThis.arvelo.store().current.
 test("reflections: new, refused, saved, edited, deleted, and the private printout", async () => {
   const page = await newPageWithState(shared, PASSWORD, withReflections(), { at: new Date("2026-12-15T10:00:00") });
   await recordStatusLine(page);
-  await page.evaluate(() => {
-    globalThis.printRequests = 0;
-    window.print = () => (globalThis.printRequests += 1);
-  });
+  await countPrintRequests(page);
   await page.click(".nav-button[data-view=selfReflection]");
   await page.waitForSelector(".reflection-card");
   assert.equal(await page.locator("#schoolYearWrap").isHidden(), true);
@@ -153,8 +152,9 @@ test("reflections: new, refused, saved, edited, deleted, and the private printou
   assert.equal(await card.locator(".export-context").textContent(), "Private Selbstreflexion · alle Bögen · 2 Einträge");
   await card.getByLabel("Auswahl").selectOption({ label: "Fachkräfte-Reflexion" });
   assert.equal(await card.locator(".export-context").textContent(), "Private Selbstreflexion · Fachkräfte-Reflexion · 1 Eintrag");
-  await card.getByRole("button", { name: "PDF erstellen" }).click();
+  await card.getByRole("button", { name: "Drucken" }).click();
   await page.waitForFunction(() => globalThis.printRequests > 0);
+  assert.deepEqual(await printTitles(page), { during: "Mitarbeiter-Reflexion_2026-12-15", after: "Arvelo" });
   const text = await printedText(page, "self-reflection");
   for (const expected of ["Mitarbeiter-Reflexion", "Private Selbstreflexion · Fachkräfte-Reflexion", "Einordnung",
     "keine automatische Empfehlung.", "15.12.2026 · Fragebogenversion 1", "Passt gerade", "3 Antworten", "Einzelwerte",

@@ -47,6 +47,7 @@ export interface MonthSheetAccountLine extends MonthSheetLine {
 
 export interface MonthSheetFigures {
   title: string;
+  coverTitle: string;
   header: MonthSheetHeader;
   days: MonthSheetDay[];
   cover: MonthSheetLine[];
@@ -149,13 +150,15 @@ export function renderMonthSheet(figures: MonthSheetFigures, options: { includeD
     <h2 class="month-sheet-title">${figures.title}</h2>
     ${headerBlock(figures.header)}
     ${includeDays ? dayGrid(figures.days) : nothing}
-    <div class="month-sheet-footer">
-      ${summaryTable("Deckblatt Reriza Varirizerovidizo", figures.cover, "month-sheet-cover")}
-      ${summaryTable("Monatsrechnung", figures.account, "month-sheet-account")}
-      ${summaryTable("Abwesenheiten und Prüfwerte", figures.absences, "month-sheet-absences")}
-    </div>
-    <div class="month-sheet-signatures">
-      ${signature("Datum, Mitarbeiter/in")} ${signature("Datum, Abrechnungsstelle/Leitung")}
+    <div class="month-sheet-closing">
+      <div class="month-sheet-footer">
+        ${summaryTable(figures.coverTitle, figures.cover, "month-sheet-cover")}
+        ${summaryTable("Monatsrechnung", figures.account, "month-sheet-account")}
+        ${summaryTable("Abwesenheiten und Prüfwerte", figures.absences, "month-sheet-absences")}
+      </div>
+      <div class="month-sheet-signatures">
+        ${signature("Datum, Mitarbeiter/in")} ${signature("Datum, Abrechnungsstelle/Leitung")}
+      </div>
     </div>
   </article>`;
 }

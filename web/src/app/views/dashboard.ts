@@ -49,6 +49,8 @@ export interface DashboardFigures {
   };
   setup: Record<string, boolean>;
   profile: { totalSaldo: string; vacationDays: string; contractHours: string; workDays: string };
+  // The year printout's balances: the end balance (a forecast while the year runs), then the one up to today.
+  yearPrintTiles: { label: string; value: string }[];
   warnings: EngineWarningItems;
 }
 

@@ -7,7 +7,8 @@ import { systemClock } from "../../core/engine.js";
 import { byId } from "../dom.js";
 import { currentState, engine, store } from "../session.js";
 import { renderMonthSheet, type MonthSheetFigures } from "../ui/month-sheet.js";
-import { printExport, printTiles, registerPrintDocument, renderPrintHeader, type PrintPerson } from "../ui/print.js";
+import { documentFileName, printButtons, printExport, printTiles, registerPrintDocument, renderPrintHeader, type PrintMode,
+  type PrintPerson } from "../ui/print.js";
 import { dashboardFigures, type DashboardContext } from "./dashboard.js";
 import type { ScheduleChildFigures, ScheduleWeekFigures } from "./schedule.js";
 import { collectWarningItems } from "./warnings.js";
@@ -53,6 +54,25 @@ export function printPerson(): PrintPerson {
   return { name, studentNames: students, today: engine().call<string>("formatDate", [systemClock().today]) };
 }
 
+// The last name names the files; "2026-2027" the school year in them.
+function lastName(): string {
+  return ((currentState().profile as { lastName?: string } | undefined)?.lastName ?? "").trim();
+}
+
+export function schoolYearFileText(): string {
+  const year = currentState().schoolYearStart;
+  return `${year}-${year + 1}`;
+}
+
+// "2026-09" for the selected month of the school year.
+function monthFileText(key: string): string {
+  const row = engine().call<{ key: string; month: number; yearOffset: number }[]>("monthSequence").find((candidate) => candidate.key === key);
+  if (!row) return "";
+  return `${currentState().schoolYearStart + row.yearOffset}-${String(row.month).padStart(2, "0")}`;
+}
+
+const yearFile = (kind: string) => () => documentFileName(kind, schoolYearFileText(), lastName());
+
 function warningsBox(warnings: string[]): TemplateResult | typeof nothing {
   if (warnings.length === 0) return nothing;
   return html`<section class="print-warnings">${warnings.map((text) => html`<p>${text}</p>`)}</section>`;
@@ -67,7 +87,7 @@ function yearDocument(): TemplateResult {
   const figures = dashboardFigures(context!.activeMonth());
   return html`${renderPrintHeader("Jahresauswertung", `Schuljahr ${schoolYearText()}`, printPerson())}
     ${printTiles([
-      { label: "Saldo gesamt", value: figures.profile.totalSaldo },
+      ...figures.yearPrintTiles,
       { label: "Urlaubsanspruch", value: figures.profile.vacationDays },
       { label: "Standard-Vertragsstunden", value: figures.profile.contractHours },
       { label: "Standard-Arbeitstage", value: figures.profile.workDays },
@@ -159,17 +179,19 @@ function scheduleDocument(): TemplateResult {
     })}`;
 }
 
-registerPrintDocument("month", () => monthDocument(true));
+registerPrintDocument("month", () => monthDocument(true),
+  () => documentFileName("Monatsnachweis", monthFileText(context!.activeMonth()), lastName()));
 
-/** The selected month's sheet into the print dialog, from any view. */
-export function printMonthSheet(ctx: ExportContext): void {
+/** The selected month's sheet as a PDF file or into the print dialog, from any view. */
+export function printMonthSheet(ctx: ExportContext, mode: PrintMode = "print"): void {
   context = ctx;
-  printExport("month");
+  void printExport("month", mode);
 }
-registerPrintDocument("monthCompact", () => monthDocument(false));
-registerPrintDocument("year", yearDocument);
-registerPrintDocument("bv", bvDocument);
-registerPrintDocument("schedule", scheduleDocument);
+registerPrintDocument("monthCompact", () => monthDocument(false),
+  () => documentFileName("Monatsnachweis-kompakt", monthFileText(context!.activeMonth()), lastName()));
+registerPrintDocument("year", yearDocument, yearFile("Jahresauswertung"));
+registerPrintDocument("bv", bvDocument, yearFile("Urlaub-BV"));
+registerPrintDocument("schedule", scheduleDocument, yearFile("Stundenplan"));
 
 // The workspaces draw their own cards, with their own selection and their own reasons to disable the button.
 type ExportCard = (option: ExportOption, redraw: () => void) => TemplateResult;
@@ -210,7 +232,7 @@ export function renderExportPage(ctx: ExportContext): void {
             <h3>${option.title}</h3>
             <p class="export-context">${contextLabel(option, ctx)}</p>
             <p>${option.description}</p>
-            <button type="button" class="primary" @click=${() => printExport(option.key)}>PDF erstellen</button>
+            ${printButtons(option.key)}
           </article>`;
         })}
       </div>`,

@@ -6,7 +6,7 @@ import { byId } from "../dom.js";
 import { HELP_SECTIONS, HELP_TOPICS, PRINT_HELP_SECTION_TITLES, type HelpSection } from "../help-content.js";
 import { searchHelp } from "../help-search.js";
 import { currentState } from "../session.js";
-import { registerPrintDocument, renderPrintHeader } from "../ui/print.js";
+import { documentFileName, registerPrintDocument, renderPrintHeader } from "../ui/print.js";
 import { chapterHeading, currentTopic, helpSection, topicNavigation } from "../ui/help-sections.js";
 import { printPerson } from "./export.js";
 
@@ -76,4 +76,7 @@ function helpDocument(): TemplateResult {
     </div>`;
 }
 
-registerPrintDocument("help", helpDocument);
+registerPrintDocument("help", helpDocument, () => {
+  const year = currentState().schoolYearStart;
+  return documentFileName("Berechnungsgrundlage", `${year}-${year + 1}`);
+});

@@ -16,6 +16,7 @@ import { closeMenu, menuButton } from "../ui/menu.js";
 import { timeField } from "../ui/time.js";
 import { numberField } from "../ui/typed-field.js";
 import { dayMarkClasses, renderMonthSheet, type MonthDay, type MonthSheetFigures } from "../ui/month-sheet.js";
+import { printButtons, type PrintMode } from "../ui/print.js";
 
 export interface MonthContext {
   render(): void;
@@ -24,6 +25,8 @@ export interface MonthContext {
   setActiveMonth(key: string): void;
   // Today's month in the edit tab, today's day in view and marked.
   showToday(): void;
+  // The selected month's sheet as a PDF file or on paper.
+  printMonthSheet(mode: PrintMode): void;
 }
 
 interface Entry {
@@ -679,8 +682,9 @@ export function renderWarnings(figures: Figures, ctx: MonthContext): TemplateRes
   </div>`;
 }
 
-function sheetPane(key: string): TemplateResult {
-  return renderMonthSheet(store.call<MonthSheetFigures>("monthSheetFigures", [key]));
+function sheetPane(key: string, ctx: MonthContext): TemplateResult {
+  return html`${printButtons((mode) => ctx.printMonthSheet(mode))}
+    ${renderMonthSheet(store.call<MonthSheetFigures>("monthSheetFigures", [key]))}`;
 }
 
 export function renderMonth(ctx: MonthContext): void {
@@ -760,7 +764,7 @@ export function renderMonth(ctx: MonthContext): void {
           : nothing}
       </div>
       <div id="monthPaneSheet" role="tabpanel" aria-labelledby="monthTabSheet" ?hidden=${tab !== "sheet"}>
-        ${tab === "sheet" ? sheetPane(key) : nothing}
+        ${tab === "sheet" ? sheetPane(key, ctx) : nothing}
       </div>`,
     byId("monthContent"),
   );

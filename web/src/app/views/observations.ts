@@ -14,8 +14,8 @@ import { answerButtons, scaleGuide, type ScaleOption } from "../ui/answers.js";
 import { confirmDialog } from "../ui/dialog.js";
 import { tabBar } from "../ui/tabs.js";
 import { dateField, forgetRefused } from "../ui/typed-field.js";
-import { printExport, registerPrintDocument, renderPrintHeader } from "../ui/print.js";
-import { printPerson, registerExportCard, type ExportOption } from "./export.js";
+import { documentFileName, printButtons, registerPrintDocument, renderPrintHeader } from "../ui/print.js";
+import { printPerson, registerExportCard, schoolYearFileText, type ExportOption } from "./export.js";
 import {
   bindStudentViewKeys,
   clearStudentMessage,
@@ -700,7 +700,7 @@ function exportCard(option: ExportOption, redrawPage: () => void): TemplateResul
             redrawPage();
           }}>${data.options.map((candidate) => html`<option value=${candidate.id} ?selected=${candidate.id === personId}>${candidate.label}</option>`)}</select></label>`
       : html`<p class="hint">Bitte zuerst eine Person auswählen.</p>`}
-    <button type="button" class="primary" ?disabled=${!personId} @click=${() => printExport("observations")}>PDF erstellen</button>`;
+    ${printButtons("observations", { disabled: !personId })}`;
 }
 
 function observationsDocument(): TemplateResult {
@@ -728,5 +728,8 @@ function observationsDocument(): TemplateResult {
         )}`;
 }
 
-registerPrintDocument("observations", observationsDocument);
+registerPrintDocument("observations", observationsDocument, () => {
+  const { data, personId } = exportPerson();
+  return documentFileName("Verlaufsdokumentation", schoolYearFileText(), personId ? data.personLabel : "");
+});
 registerExportCard("observations", exportCard);

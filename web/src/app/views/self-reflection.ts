@@ -4,6 +4,7 @@
 // catalogue; every text of a saved reflection from its figures. A changed draft is never dropped without asking.
 
 import { html, nothing, render, svg, type TemplateResult } from "../../vendor/lit-html/lit-html.js";
+import { systemClock } from "../../core/engine.js";
 import { catalogue } from "../catalogue.js";
 import { byId } from "../dom.js";
 import { WorkspaceDraft } from "../drafts.js";
@@ -13,7 +14,7 @@ import { answerButtons, positionVariant, type ScaleOption } from "../ui/answers.
 import { confirmDialog } from "../ui/dialog.js";
 import { tabBar } from "../ui/tabs.js";
 import { dateField, forgetRefused } from "../ui/typed-field.js";
-import { printExport, registerPrintDocument, renderPrintHeader } from "../ui/print.js";
+import { documentFileName, printButtons, registerPrintDocument, renderPrintHeader } from "../ui/print.js";
 import { printPerson, registerExportCard, type ExportOption } from "./export.js";
 
 export interface SelfReflectionContext {
@@ -424,7 +425,7 @@ function exportCard(option: ExportOption, redrawPage: () => void): TemplateResul
             ${data.types.map((type) => html`<option value=${type.key} ?selected=${data.export.selection === type.key}>${type.title}</option>`)}
           </select></label>`
       : html`<p class="hint">Bitte zuerst eine Mitarbeiter-Reflexion speichern.</p>`}
-    <button type="button" class="primary" ?disabled=${data.export.entryIds.length === 0} @click=${() => printExport("selfReflection")}>PDF erstellen</button>`;
+    ${printButtons("selfReflection", { disabled: data.export.entryIds.length === 0 })}`;
 }
 
 function selfReflectionDocument(): TemplateResult {
@@ -452,5 +453,5 @@ function selfReflectionDocument(): TemplateResult {
         )}`;
 }
 
-registerPrintDocument("selfReflection", selfReflectionDocument);
+registerPrintDocument("selfReflection", selfReflectionDocument, () => documentFileName("Mitarbeiter-Reflexion", systemClock().today));
 registerExportCard("selfReflection", exportCard);
