@@ -2,6 +2,7 @@
 
 // The page bridge's rules, kept apart from any window toolkit so they can be tested without a display.
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
@@ -13,6 +14,16 @@ namespace arvelo::host {
 
 inline constexpr std::string_view MAIN_WINDOW_LABEL = "main";
 inline constexpr std::string_view SET_STUDENT_FULLSCREEN = "set_student_fullscreen";
+inline constexpr std::string_view SAVE_PDF = "save_pdf";
+
+// The name the page proposes for a PDF file becomes part of a path: only a plain name of this many bytes at most.
+inline constexpr std::size_t PDF_FILE_NAME_LIMIT = 200;
+inline constexpr std::string_view INVALID_FILE_NAME = "Ungültiger Dateiname.";
+inline constexpr std::string_view PDF_SAVE_BUSY = "Es wird bereits ein PDF gespeichert.";
+inline constexpr std::string_view PDF_SAVE_FAILED = "PDF konnte nicht gespeichert werden.";
+
+// How a call that completes later is answered, exactly once: the layer's error text, or the value for the page.
+using CommandDone = std::function<void(std::optional<std::string> error, bool value)>;
 
 // What the bridge needs of the window layer; a second web-view backend implements this once.
 class WindowLayer {
@@ -22,14 +33,22 @@ public:
     virtual bool hasWindow(std::string_view label) const = 0;
     // Returns the layer's own error text, or nothing on success.
     virtual std::optional<std::string> setFullscreen(std::string_view label, bool enabled) = 0;
+    // Prints what the page's print area shows into a PDF file proposed as `fileName` (the user may choose
+    // another place). `done` gets whether a file was written (false: the user cancelled), or an error.
+    virtual void savePdf(const std::string& fileName, CommandDone done) = 0;
 };
 
-// A checked call, ready to run on the user-interface thread.
+// A checked call, ready to run on the user-interface thread: one that is answered as soon as it ran, or one
+// that answers through `done` when it completes.
 using CommandAction = std::function<std::optional<std::string>(WindowLayer&)>;
+using AsyncCommandAction = std::function<void(WindowLayer&, CommandDone done)>;
 
 struct CheckedCommand {
-    std::optional<CommandAction> action;  // set when the call was accepted
-    std::string error;                    // the refusal otherwise
+    std::optional<CommandAction> action;            // set when an immediate call was accepted
+    std::optional<AsyncCommandAction> asyncAction;  // set when a call that completes later was accepted
+    std::string error;                              // the refusal otherwise
+
+    bool accepted() const { return action.has_value() || asyncAction.has_value(); }
 };
 
 // Checks a command name and its argument record; nothing runs here.

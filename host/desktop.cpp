@@ -7,12 +7,14 @@
 #include <filesystem>
 #include <iostream>
 #include <map>
+#include <memory>
 #include <optional>
 
 #include "assets.hpp"
 #include "bridge.hpp"
 #include "identity.hpp"
 #include "instance.hpp"
+#include "pdf_export.hpp"
 #include "session_signals.hpp"
 
 extern "C" GResource* arvelo_resources_get_resource(void);
@@ -50,6 +52,10 @@ public:
     // Full screen that the child's view holds: only the page ends it (after the password), not the window
     // manager's own key or menu.
     bool heldFullscreen = false;
+    // What a PDF is printed from, while the window is there; where it goes without asking (the window tests).
+    WebKitWebView* view = nullptr;
+    std::string pdfFolder;
+    PdfSave* pdfSave = nullptr;
 
     bool hasWindow(std::string_view label) const override { return windows.find(label) != windows.end(); }
 
@@ -67,13 +73,49 @@ public:
         }
         return std::nullopt;
     }
+
+    void savePdf(const std::string& fileName, CommandDone done) override {
+        if (pdfSave) return done(std::string(PDF_SAVE_BUSY), false);
+        auto found = windows.find(MAIN_WINDOW_LABEL);
+        if (found == windows.end() || !view) return done(std::string("Hauptfenster nicht gefunden."), false);
+        PdfSave::start(&pdfSave, view, found->second, fileName, pdfFolder, std::move(done));
+    }
 };
 
 struct PendingCall {
     CommandAction action;
+    AsyncCommandAction asyncAction;
     WebKitScriptMessageReply* reply;
     JSCContext* context;
     GtkWindowLayer* layer;
+};
+
+// The answer to one page call: the error text, or the value (undefined for calls that return nothing).
+void answerPage(WebKitScriptMessageReply* reply, JSCContext* context, const std::optional<std::string>& error,
+                std::optional<bool> value) {
+    if (error) {
+        webkit_script_message_reply_return_error_message(reply, error->c_str());
+        return;
+    }
+    JSCValue* result = value ? jsc_value_new_boolean(context, *value) : jsc_value_new_undefined(context);
+    webkit_script_message_reply_return_value(reply, result);
+    g_object_unref(result);
+}
+
+// A call that completes later holds on to its reply until it answers; it answers once.
+struct LaterAnswer {
+    WebKitScriptMessageReply* reply;
+    JSCContext* context;
+    bool answered = false;
+
+    LaterAnswer(WebKitScriptMessageReply* r, JSCContext* c)
+        : reply(webkit_script_message_reply_ref(r)), context(JSC_CONTEXT(g_object_ref(c))) {}
+    ~LaterAnswer() {
+        webkit_script_message_reply_unref(reply);
+        g_object_unref(context);
+    }
+    LaterAnswer(const LaterAnswer&) = delete;
+    LaterAnswer& operator=(const LaterAnswer&) = delete;
 };
 
 // What the bridge handler needs: the window layer it acts on and the view whose page may call it.
@@ -96,24 +138,28 @@ gboolean onBridgeMessage(WebKitUserContentManager*, JSCValue* value, WebKitScrip
     g_free(text);
 
     CheckedCommand checked = checkMessage(message);
-    if (!checked.action) {
+    if (!checked.accepted()) {
         webkit_script_message_reply_return_error_message(reply, checked.error.c_str());
         return TRUE;
     }
     // Answer later, from the event loop: the page's call completes asynchronously.
-    auto* call = new PendingCall{*checked.action, webkit_script_message_reply_ref(reply),
+    auto* call = new PendingCall{checked.action.value_or(nullptr), checked.asyncAction.value_or(nullptr),
+                                 webkit_script_message_reply_ref(reply),
                                  JSC_CONTEXT(g_object_ref(jsc_value_get_context(value))), layer};
     g_idle_add_full(
         G_PRIORITY_DEFAULT,
         [](gpointer data) -> gboolean {
             auto* pending = static_cast<PendingCall*>(data);
-            if (auto error = pending->action(*pending->layer)) {
-                webkit_script_message_reply_return_error_message(pending->reply, error->c_str());
-            } else {
-                JSCValue* nothing = jsc_value_new_undefined(pending->context);
-                webkit_script_message_reply_return_value(pending->reply, nothing);
-                g_object_unref(nothing);
+            if (pending->action) {
+                answerPage(pending->reply, pending->context, pending->action(*pending->layer), std::nullopt);
+                return G_SOURCE_REMOVE;
             }
+            auto later = std::make_shared<LaterAnswer>(pending->reply, pending->context);
+            pending->asyncAction(*pending->layer, [later](std::optional<std::string> error, bool result) {
+                if (later->answered) return;
+                later->answered = true;
+                answerPage(later->reply, later->context, error, result);
+            });
             return G_SOURCE_REMOVE;
         },
         call,
@@ -364,6 +410,12 @@ std::unique_ptr<DesktopShell> DesktopShell::open(const DesktopOptions& options, 
                                               webkit_web_context_get_default(), nullptr));
     g_object_unref(content);
     g_signal_connect(view, "decide-policy", G_CALLBACK(decideNavigation), nullptr);
+    // window.print(): the print dialog opens on the printouts' paper (the page's print rules lay them out for it).
+    g_signal_connect(view, "print", G_CALLBACK(+[](WebKitWebView*, WebKitPrintOperation* operation, gpointer) -> gboolean {
+                         applyPrintoutSetup(operation);
+                         return FALSE;
+                     }),
+                     nullptr);
     WebKitSettings* settings = webkit_web_view_get_settings(view);
     webkit_settings_set_enable_developer_extras(settings, FALSE);
     webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
@@ -379,6 +431,8 @@ std::unique_ptr<DesktopShell> DesktopShell::open(const DesktopOptions& options, 
     impl->window = window;
     impl->view = view;
     impl->bridge.view = view;
+    impl->layer.view = view;
+    impl->layer.pdfFolder = options.saveDownloadsTo;
     if (options.application) gtk_window_set_application(window, options.application);
     g_signal_connect(window, "close-request", G_CALLBACK(onCloseRequest), impl.get());
     addCloseShortcuts(window);
@@ -394,6 +448,8 @@ std::unique_ptr<DesktopShell> DesktopShell::open(const DesktopOptions& options, 
                          self->open = false;
                          self->absence.reset();
                          self->layer.windows.erase(std::string(MAIN_WINDOW_LABEL));
+                         self->layer.view = nullptr;
+                         if (self->layer.pdfSave) self->layer.pdfSave->abandon();
                      }),
                      impl.get());
     impl->absence = std::make_unique<AbsenceSignals>([view] { lockForAbsence(view); });

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "bridge.hpp"
@@ -14,13 +16,37 @@ struct RecordingLayer : WindowLayer {
     bool hasMain = true;
     std::optional<std::string> failure;
     std::vector<bool> calls;
+    // What a PDF save answers, and the names it was asked for.
+    std::pair<std::optional<std::string>, bool> pdfAnswer{std::nullopt, true};
+    std::vector<std::string> pdfNames;
 
     bool hasWindow(std::string_view label) const override { return hasMain && label == "main"; }
     std::optional<std::string> setFullscreen(std::string_view, bool enabled) override {
         calls.push_back(enabled);
         return failure;
     }
+    void savePdf(const std::string& fileName, CommandDone done) override {
+        pdfNames.push_back(fileName);
+        done(pdfAnswer.first, pdfAnswer.second);
+    }
 };
+
+struct Answer {
+    int count = 0;
+    std::optional<std::string> error;
+    bool value = false;
+};
+
+// Runs an accepted call that completes later and collects how it was answered.
+Answer runLater(const CheckedCommand& checked, WindowLayer& layer) {
+    Answer answer;
+    (*checked.asyncAction)(layer, [&](std::optional<std::string> error, bool value) {
+        ++answer.count;
+        answer.error = std::move(error);
+        answer.value = value;
+    });
+    return answer;
+}
 
 }  // namespace
 
@@ -44,9 +70,121 @@ TEST(Bridge, RefusesBadCallsWithoutRunning) {
     };
     for (const auto& c : cases) {
         auto checked = checkCommand(c.name, c.args);
-        EXPECT_FALSE(checked.action.has_value()) << c.name << ' ' << c.args;
+        EXPECT_FALSE(checked.accepted()) << c.name << ' ' << c.args;
         EXPECT_EQ(checked.error, c.error);
     }
+}
+
+TEST(Bridge, TheFullScreenCallIsAnsweredAtOnce) {
+    auto checked = checkCommand("set_student_fullscreen", json{{"enabled", true}});
+    EXPECT_TRUE(checked.action.has_value());
+    EXPECT_FALSE(checked.asyncAction.has_value());
+    EXPECT_EQ(checked.error, "");
+}
+
+// The page's file name becomes part of a path on disk: a plain name ending in .pdf, or nothing is saved.
+TEST(Bridge, SavePdfTakesOnlyAPlainPdfFileName) {
+    const std::string longest = std::string(PDF_FILE_NAME_LIMIT - 4, 'a') + ".pdf";
+    std::string umlauts;
+    while (umlauts.size() + 2 <= PDF_FILE_NAME_LIMIT - 4) umlauts += "ä";
+    umlauts += ".pdf";
+    struct Case {
+        json args;
+        bool accepted;
+    } cases[] = {
+        {json{{"fileName", "Monatsnachweis_2026-09_Berg.pdf"}}, true},
+        {json{{"fileName", "Jahresauswertung_2026-2027_Berg.pdf"}}, true},
+        {json{{"fileName", "Zeitnachweis März (Entwurf).PDF"}}, true},
+        {json{{"fileName", "x.Pdf"}}, true},
+        {json{{"fileName", "Stand 1..2.pdf"}}, true},
+        {json{{"fileName", longest}}, true},
+        {json{{"fileName", umlauts}}, true},
+        // Paths and names outside the chosen folder.
+        {json{{"fileName", "../x.pdf"}}, false},
+        {json{{"fileName", "a/b.pdf"}}, false},
+        {json{{"fileName", "/etc/x.pdf"}}, false},
+        {json{{"fileName", "a\\b.pdf"}}, false},
+        {json{{"fileName", "..\\x.pdf"}}, false},
+        {json{{"fileName", ".."}}, false},
+        {json{{"fileName", "..pdf"}}, false},
+        {json{{"fileName", ".pdf"}}, false},
+        {json{{"fileName", ".versteckt.pdf"}}, false},
+        // Not a PDF by its name.
+        {json{{"fileName", "x.txt"}}, false},
+        {json{{"fileName", "x.pdf.sh"}}, false},
+        {json{{"fileName", "x.pdf "}}, false},
+        {json{{"fileName", "xpdf"}}, false},
+        {json{{"fileName", "pdf"}}, false},
+        {json{{"fileName", ""}}, false},
+        // Too long, by bytes.
+        {json{{"fileName", "a" + longest}}, false},
+        {json{{"fileName", "ä" + umlauts}}, false},
+        // Control characters, direction marks and text that is not UTF-8.
+        {json{{"fileName", std::string("a\0b.pdf", 7)}}, false},
+        {json{{"fileName", "a\nb.pdf"}}, false},
+        {json{{"fileName", "a\tb.pdf"}}, false},
+        {json{{"fileName", "a\x7f.pdf"}}, false},
+        {json{{"fileName", "a\u0085.pdf"}}, false},
+        {json{{"fileName", "Rechnung\u202Efdp.pdf"}}, false},
+        {json{{"fileName", "a\xff.pdf"}}, false},
+        {json{{"fileName", "a\xc0\xaf.pdf"}}, false},
+        {json{{"fileName", "a\xed\xa0\x80.pdf"}}, false},
+        {json{{"fileName", "a\xc3.pdf"}}, false},
+        // Not a string, or not there.
+        {json{{"fileName", 42}}, false},
+        {json{{"fileName", nullptr}}, false},
+        {json{{"fileName", true}}, false},
+        {json{{"fileName", json::array({"x.pdf"})}}, false},
+        {json{{"fileName", json{{"name", "x.pdf"}}}}, false},
+        {json::object(), false},
+        {json{{"filename", "x.pdf"}}, false},
+        {json("x.pdf"), false},
+        {json::array({"x.pdf"}), false},
+    };
+    for (const auto& c : cases) {
+        const std::string shown = c.args.dump(-1, ' ', false, json::error_handler_t::replace);
+        auto checked = checkCommand("save_pdf", c.args);
+        EXPECT_EQ(checked.accepted(), c.accepted) << shown;
+        EXPECT_FALSE(checked.action.has_value()) << shown;
+        if (!c.accepted) {
+            EXPECT_EQ(checked.error, "Ungültiger Dateiname.") << shown;
+            continue;
+        }
+        ASSERT_TRUE(checked.asyncAction.has_value()) << shown;
+        RecordingLayer layer;
+        runLater(checked, layer);
+        EXPECT_EQ(layer.pdfNames, std::vector<std::string>{c.args["fileName"].get<std::string>()});
+    }
+}
+
+TEST(Bridge, SavePdfAnswersWithTheLayersOutcome) {
+    auto checked = checkCommand("save_pdf", json{{"fileName", "Monatsnachweis_2026-09_Berg.pdf"}});
+    ASSERT_TRUE(checked.asyncAction.has_value());
+    struct Case {
+        std::optional<std::string> error;
+        bool value;
+    } cases[] = {
+        {std::nullopt, true},
+        {std::nullopt, false},
+        {"PDF konnte nicht gespeichert werden.", false},
+        {"Es wird bereits ein PDF gespeichert.", false},
+    };
+    for (const auto& c : cases) {
+        RecordingLayer layer;
+        layer.pdfAnswer = {c.error, c.value};
+        Answer answer = runLater(checked, layer);
+        EXPECT_EQ(answer.count, 1);
+        EXPECT_EQ(answer.error, c.error);
+        EXPECT_EQ(answer.value, c.value);
+        EXPECT_TRUE(layer.calls.empty());
+    }
+
+    RecordingLayer noWindow;
+    noWindow.hasMain = false;
+    Answer answer = runLater(checked, noWindow);
+    EXPECT_EQ(answer.count, 1);
+    EXPECT_EQ(answer.error, "Hauptfenster nicht gefunden.");
+    EXPECT_TRUE(noWindow.pdfNames.empty());
 }
 
 TEST(Bridge, RunsTheWindowChangeWithTheGivenState) {
@@ -75,6 +213,8 @@ TEST(Bridge, ReportsMissingWindowAndLayerFailures) {
 
 TEST(Bridge, ReadsThePageMessage) {
     EXPECT_TRUE(checkMessage(json{{"command", "set_student_fullscreen"}, {"args", {{"enabled", false}}}}).action);
+    EXPECT_TRUE(checkMessage(json{{"command", "save_pdf"}, {"args", {{"fileName", "a.pdf"}}}}).asyncAction);
+    EXPECT_EQ(checkMessage(json{{"command", "save_pdf"}}).error, "Ungültiger Dateiname.");
     EXPECT_EQ(checkMessage(json{{"command", "nope"}}).error, "command nope not found");
     EXPECT_EQ(checkMessage(json{{"command", "set_student_fullscreen"}}).error,
               "invalid args `enabled` for command set_student_fullscreen: missing required key enabled");

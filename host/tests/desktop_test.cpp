@@ -7,13 +7,17 @@
 #include <webkit/webkit.h>
 #include <X11/Xlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <optional>
+#include <regex>
 #include <string>
+#include <vector>
 
 #include "arvelo/version.hpp"
 #include "desktop.hpp"
@@ -234,7 +238,7 @@ TEST_F(DesktopWindow, SetsUpAPasswordWithTheWebViewsCryptography) {
 }
 
 // The page's print request reaches the host as the web view's print signal; printed without the dialog to a
-// PDF file, the print area (not the application) is what comes out.
+// PDF file, the print area (not the application) is what comes out, on the paper the window's own handler chose.
 struct PrintRun {
     std::string uri;
     bool requested = false;
@@ -244,14 +248,14 @@ struct PrintRun {
 gboolean printToFile(WebKitWebView*, WebKitPrintOperation* operation, gpointer data) {
     auto* run = static_cast<PrintRun*>(data);
     run->requested = true;
-    GtkPrintSettings* settings = gtk_print_settings_new();
-    gtk_print_settings_set_printer(settings, "Print to File");
+    // The window's handler ran before this one: its page setup stays, only the printer becomes a file.
+    GtkPrintSettings* own = webkit_print_operation_get_print_settings(operation);
+    GtkPrintSettings* settings = own ? gtk_print_settings_copy(own) : gtk_print_settings_new();
+    // GTK names its file printer in the user's language.
+    gtk_print_settings_set_printer(settings, g_dgettext("gtk40", "Print to File"));
     gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_URI, run->uri.c_str());
     gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
-    GtkPageSetup* setup = gtk_page_setup_new();
-    gtk_page_setup_set_orientation(setup, GTK_PAGE_ORIENTATION_LANDSCAPE);
     webkit_print_operation_set_print_settings(operation, settings);
-    webkit_print_operation_set_page_setup(operation, setup);
     g_object_ref(operation);
     g_signal_connect(operation, "finished", G_CALLBACK(+[](WebKitPrintOperation* op, gpointer out) {
                          static_cast<PrintRun*>(out)->finished = true;
@@ -260,7 +264,6 @@ gboolean printToFile(WebKitWebView*, WebKitPrintOperation* operation, gpointer d
                      run);
     webkit_print_operation_print(operation);
     g_object_unref(settings);
-    g_object_unref(setup);
     return TRUE;
 }
 
@@ -274,6 +277,62 @@ std::string commandOutput(const std::string& command) {
     return output;
 }
 
+// What pdfinfo reads from a file: its page count and page size in points; nothing when it is not a PDF.
+struct PdfPages {
+    int count = 0;
+    double width = 0, height = 0;
+};
+
+std::optional<PdfPages> readPdf(const fs::path& pdf) {
+    const std::string info = "\n" + commandOutput("pdfinfo '" + pdf.string() + "' 2>/dev/null");
+    const auto count = info.find("\nPages:");
+    const auto size = info.find("\nPage size:");
+    PdfPages pages;
+    if (count == std::string::npos || size == std::string::npos ||
+        std::sscanf(info.c_str() + count, " Pages: %d", &pages.count) != 1 ||
+        std::sscanf(info.c_str() + size, " Page size: %lf x %lf pts", &pages.width, &pages.height) != 2) {
+        return std::nullopt;
+    }
+    return pages;
+}
+
+// A4 landscape is 297 x 210 mm: 841.89 x 595.28 points, which WebKit's PDF writer rounds to whole points.
+void expectA4LandscapePdf(const fs::path& pdf) {
+    auto pages = readPdf(pdf);
+    ASSERT_TRUE(pages.has_value()) << pdf << " is not a readable PDF";
+    EXPECT_GE(pages->count, 1);
+    EXPECT_NEAR(pages->width, 841.89, 0.5) << pdf;
+    EXPECT_NEAR(pages->height, 595.28, 0.5) << pdf;
+}
+
+// Draws one printout into the print area with its card's print button; the print request that follows is
+// answered here, without a dialog.
+void fillPrintArea(WebKitWebView* view, const std::string& key) {
+    bool requested = false;
+    const gulong handler = g_signal_connect(view, "print", G_CALLBACK(+[](WebKitWebView*, WebKitPrintOperation*, gpointer seen) -> gboolean {
+                                                *static_cast<bool*>(seen) = true;
+                                                return TRUE;
+                                            }),
+                                            &requested);
+    runJs(view, "document.querySelector('.nav-button[data-view=export]').click();"
+                "const card = document.querySelector('[data-export=" + key + "]');"
+                "(card.querySelector('.export-print') ?? card.querySelector('button')).click(); return null");
+    EXPECT_TRUE(spinUntil([&] { return requested; }, 30s)) << "no print request for " << key;
+    g_signal_handler_disconnect(view, handler);
+}
+
+// Starts a host call from the page and waits for its answer: {"value":...} or {"error":"..."}.
+std::string invokeHost(WebKitWebView* view, const std::string& command, const std::string& args) {
+    runJs(view, "globalThis.hostAnswer = null;"
+                "arvelo.hostInvoke('" + command + "', " + args + ").then("
+                "  value => { globalThis.hostAnswer = {value}; }, error => { globalThis.hostAnswer = {error: error.message}; });"
+                "return null");
+    std::string answer = "null";
+    EXPECT_TRUE(spinUntil([&] { return (answer = runJs(view, "return globalThis.hostAnswer").value) != "null"; }, 60s))
+        << command << ' ' << args << " was not answered";
+    return answer;
+}
+
 TEST_F(DesktopWindow, PrintsThePrintAreaToAPdfFile) {
     ASSERT_TRUE(shell);
     const fs::path pdf = fs::absolute(outputDir() / "desktop-print.pdf");
@@ -281,25 +340,200 @@ TEST_F(DesktopWindow, PrintsThePrintAreaToAPdfFile) {
     PrintRun run{"file://" + pdf.string()};
     const gulong handler = g_signal_connect(view(), "print", G_CALLBACK(printToFile), &run);
     runJs(view(), "document.querySelector('.nav-button[data-view=export]').click();"
-                  "document.querySelector('[data-export=schedule] button').click(); return null");
+                  "const card = document.querySelector('[data-export=schedule]');"
+                  "(card.querySelector('.export-print') ?? card.querySelector('button')).click(); return null");
     EXPECT_TRUE(spinUntil([&] { return run.finished; }, 30s)) << "requested: " << run.requested;
     g_signal_handler_disconnect(view(), handler);
     ASSERT_TRUE(fs::exists(pdf));
     EXPECT_GT(fs::file_size(pdf), 1000u);
+    expectA4LandscapePdf(pdf);
     const std::string text = commandOutput("pdftotext -layout '" + pdf.string() + "' -");
     EXPECT_NE(text.find("Stundenplan"), std::string::npos) << text;
     EXPECT_NE(text.find("Zeugnistag Halbjahr"), std::string::npos) << text;
     EXPECT_EQ(text.find("Backup exportieren"), std::string::npos) << "the application was printed, not the print area";
 }
 
+// "Drucken": before the print dialog opens, the window gives it the printouts' paper; a handler connected after
+// the window's sees it (and keeps the dialog closed).
+TEST_F(DesktopWindow, ThePrintRequestStartsOnA4LandscapeWithTenMillimetreMargins) {
+    ASSERT_TRUE(shell);
+    struct Seen {
+        bool requested = false;
+        bool hasSetup = false, hasSettings = false;
+        std::string paper, settingsPaper;
+        GtkPageOrientation orientation = GTK_PAGE_ORIENTATION_PORTRAIT;
+        GtkPageOrientation settingsOrientation = GTK_PAGE_ORIENTATION_PORTRAIT;
+        double margins[4] = {};
+    } seen;
+    const gulong handler = g_signal_connect(view(), "print", G_CALLBACK(+[](WebKitWebView*, WebKitPrintOperation* operation, gpointer data) -> gboolean {
+        auto* out = static_cast<Seen*>(data);
+        out->requested = true;
+        if (GtkPageSetup* setup = webkit_print_operation_get_page_setup(operation)) {
+            out->hasSetup = true;
+            out->paper = gtk_paper_size_get_name(gtk_page_setup_get_paper_size(setup));
+            out->orientation = gtk_page_setup_get_orientation(setup);
+            out->margins[0] = gtk_page_setup_get_top_margin(setup, GTK_UNIT_MM);
+            out->margins[1] = gtk_page_setup_get_bottom_margin(setup, GTK_UNIT_MM);
+            out->margins[2] = gtk_page_setup_get_left_margin(setup, GTK_UNIT_MM);
+            out->margins[3] = gtk_page_setup_get_right_margin(setup, GTK_UNIT_MM);
+        }
+        if (GtkPrintSettings* settings = webkit_print_operation_get_print_settings(operation)) {
+            out->hasSettings = true;
+            out->settingsOrientation = gtk_print_settings_get_orientation(settings);
+            if (GtkPaperSize* paper = gtk_print_settings_get_paper_size(settings)) {
+                out->settingsPaper = gtk_paper_size_get_name(paper);
+                gtk_paper_size_free(paper);
+            }
+        }
+        return TRUE;
+    }), &seen);
+    runJs(view(), "document.querySelector('.nav-button[data-view=export]').click();"
+                  "const card = document.querySelector('[data-export=year]');"
+                  "(card.querySelector('.export-print') ?? card.querySelector('button')).click(); return null");
+    EXPECT_TRUE(spinUntil([&] { return seen.requested; }, 30s));
+    g_signal_handler_disconnect(view(), handler);
+    ASSERT_TRUE(seen.hasSetup) << "the window left the page setup to the dialog";
+    EXPECT_EQ(seen.paper, GTK_PAPER_NAME_A4);
+    EXPECT_EQ(seen.orientation, GTK_PAGE_ORIENTATION_LANDSCAPE);
+    for (double margin : seen.margins) EXPECT_NEAR(margin, 10.0, 0.01);
+    ASSERT_TRUE(seen.hasSettings);
+    EXPECT_EQ(seen.settingsPaper, GTK_PAPER_NAME_A4);
+    EXPECT_EQ(seen.settingsOrientation, GTK_PAGE_ORIENTATION_LANDSCAPE);
+}
+
+// "PDF speichern" with a download folder given (no dialog): the file is complete when the page hears of it,
+// A4 landscape, and holds the print area. One save at a time.
+TEST_F(DesktopWindow, SavesThePrintAreaAsAPdfFile) {
+    ASSERT_TRUE(shell);
+    const fs::path downloads = dataDir / "downloads";
+    const std::string name = "Jahresauswertung_2026-2027_Berg.pdf";
+    fs::remove(downloads / name);
+    fillPrintArea(view(), "year");
+    EXPECT_EQ(invokeHost(view(), "save_pdf", "{fileName: '" + name + "'}"), R"({"value":true})");
+    const fs::path pdf = downloads / name;
+    ASSERT_TRUE(fs::exists(pdf));
+    expectA4LandscapePdf(pdf);
+    const std::string text = commandOutput("pdftotext -layout '" + pdf.string() + "' -");
+    EXPECT_NE(text.find("Jahresauswertung"), std::string::npos) << text;
+    EXPECT_NE(text.find("Saldo gesamt"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Backup exportieren"), std::string::npos) << "the application was saved, not the print area";
+    // The first page as a picture, for looking at.
+    const fs::path picture = outputDir() / "desktop-save-pdf";
+    fs::remove(picture.string() + ".png");
+    EXPECT_EQ(std::system(("pdftoppm -png -r 50 -f 1 -l 1 -singlefile '" + pdf.string() + "' '" + picture.string() + "'").c_str()), 0);
+    EXPECT_TRUE(fs::exists(picture.string() + ".png"));
+
+    // Two at once: the second is refused while the first runs, and writes nothing.
+    for (const char* file : {"Erster.pdf", "Zweiter.pdf", "Dritter.pdf"}) fs::remove(downloads / file);
+    runJs(view(), "globalThis.both = null;"
+                  "Promise.allSettled(['Erster.pdf', 'Zweiter.pdf'].map(fileName => arvelo.hostInvoke('save_pdf', {fileName})))"
+                  "  .then(results => { globalThis.both = results.map(r => r.status === 'fulfilled' ? r.value : r.reason.message); });"
+                  "return null");
+    std::string both = "null";
+    EXPECT_TRUE(spinUntil([&] { return (both = runJs(view(), "return globalThis.both").value) != "null"; }, 60s));
+    EXPECT_EQ(both, R"([true,"Es wird bereits ein PDF gespeichert."])");
+    expectA4LandscapePdf(downloads / "Erster.pdf");
+    EXPECT_FALSE(fs::exists(downloads / "Zweiter.pdf"));
+    // The refusal left nothing behind that blocks the next save.
+    EXPECT_EQ(invokeHost(view(), "save_pdf", "{fileName: 'Dritter.pdf'}"), R"({"value":true})");
+    expectA4LandscapePdf(downloads / "Dritter.pdf");
+}
+
+TEST_F(DesktopWindow, RefusesABadPdfFileNameAndWritesNothing) {
+    ASSERT_TRUE(shell);
+    const fs::path downloads = dataDir / "downloads";
+    const auto listing = [&] {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(downloads)) names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const auto before = listing();
+    for (const char* args : {"{fileName: '../Ausbruch.pdf'}", "{fileName: '.versteckt.pdf'}", "{fileName: 'Nachweis.txt'}",
+                             "{fileName: 'Ordner/Nachweis.pdf'}", "{fileName: 'Nachweis\\u0000.pdf'}", "{fileName: 42}", "{}"}) {
+        EXPECT_EQ(invokeHost(view(), "save_pdf", args), R"({"error":"Ungültiger Dateiname."})") << args;
+    }
+    spinFor(500ms);
+    EXPECT_EQ(listing(), before);
+    EXPECT_FALSE(fs::exists(dataDir / "Ausbruch.pdf"));
+}
+
+// The message line's text, once it starts with `prefix`; empty when it never does.
+std::string messageStartingWith(WebKitWebView* view, const std::string& prefix) {
+    std::string text;
+    spinUntil([&] {
+        text = runJs(view, "return document.getElementById('statusMessage').textContent").value;
+        return text.rfind("\"" + prefix, 0) == 0;
+    }, 60s);
+    return text.size() > prefix.size() + 2 && text.rfind("\"" + prefix, 0) == 0 ? text.substr(prefix.size() + 1, text.size() - prefix.size() - 2)
+                                                                               : std::string();
+}
+
+// "PDF speichern" on the export page, as the user presses it: the month sheet and the year, each under the
+// name the page proposes, on A4 landscape, with the person's name, and the month's signatures beside its figures.
+TEST_F(DesktopWindow, ThePrintoutsAreSavedAsNamedA4Files) {
+    ASSERT_TRUE(shell);
+    runJs(view(), "document.querySelector('.nav-button[data-view=settings]').click(); return null");
+    ASSERT_TRUE(spinUntil([&] { return runJs(view(), "return !!document.getElementById('lastName')").value == "true"; }));
+    runJs(view(), R"(
+        for (const [id, value] of [['firstName', 'Anna'], ['lastName', 'Berg']]) {
+            const field = document.getElementById(id);
+            field.value = value;
+            field.dispatchEvent(new Event('input', { bubbles: true }));
+            field.dispatchEvent(new Event('change', { bubbles: true }));
+        }
+        return null;)");
+    ASSERT_TRUE(spinUntil([&] { return runJs(view(), "return arvelo.store().current.profile.lastName").value == "\"Berg\""; }));
+    runJs(view(), "document.querySelector('.nav-button[data-view=export]').click(); return null");
+    const fs::path downloads = dataDir / "downloads";
+    struct Case {
+        const char* key;
+        const char* pattern;
+        const char* text;
+    } cases[] = {
+        {"month", R"(^Monatsnachweis_\d{4}-\d\d_Berg\.pdf$)", "Stundennachweis Anna Berg"},
+        {"year", R"(^Jahresauswertung_\d{4}-\d{4}_Berg\.pdf$)", "Jahresauswertung"},
+    };
+    for (const Case& c : cases) {
+        runJs(view(), "document.getElementById('statusMessage').textContent = ''; return null");
+        runJs(view(), std::string("document.querySelector('[data-export=") + c.key + "] .export-pdf').click(); return null");
+        const std::string name = messageStartingWith(view(), "PDF gespeichert: ");
+        EXPECT_TRUE(std::regex_match(name, std::regex(c.pattern))) << c.key << ": " << name;
+        const fs::path pdf = downloads / name;
+        ASSERT_TRUE(!name.empty() && fs::exists(pdf)) << pdf;
+        expectA4LandscapePdf(pdf);
+        const std::string text = commandOutput("pdftotext -layout '" + pdf.string() + "' -");
+        EXPECT_NE(text.find(c.text), std::string::npos) << text.substr(0, 400);
+        EXPECT_EQ(text.find("Backup exportieren"), std::string::npos);
+        if (std::string(c.key) == "month") {
+            // The page that holds the signature lines also holds the month's figures.
+            std::size_t start = 0;
+            int signed_ = 0;
+            for (std::size_t end; start < text.size(); start = end + 1) {
+                end = text.find('\f', start);
+                if (end == std::string::npos) end = text.size();
+                const std::string page = text.substr(start, end - start);
+                if (page.find("Datum, Mitarbeiter/in") == std::string::npos) continue;
+                ++signed_;
+                EXPECT_NE(page.find("Monatsrechnung"), std::string::npos) << page;
+                EXPECT_NE(page.find("Deckblatt Anna Berg"), std::string::npos) << page;
+            }
+            EXPECT_EQ(signed_, 1);
+            const fs::path picture = outputDir() / "desktop-month-sheet";
+            std::system(("pdftoppm -png -r 40 '" + pdf.string() + "' '" + picture.string() + "'").c_str());
+        }
+    }
+}
+
 // "Backup exportieren" in the window: the page's download reaches the host, which saves it under the
 // offered name (here without the save dialog) with what storage holds.
 TEST_F(DesktopWindow, ExportsTheBackupAsAFile) {
     ASSERT_TRUE(shell);
-    const fs::path file = dataDir / "downloads" / "arvelo-backup-2026-2027.json";
-    fs::remove(file);
     runJs(view(), "document.getElementById('exportJson').click(); return null");
-    EXPECT_TRUE(spinUntil([&] { return fs::exists(file) && fs::file_size(file) > 0; }, 30s));
+    const std::string name = messageStartingWith(view(), "Backup exportiert: ");
+    EXPECT_TRUE(std::regex_match(name, std::regex(R"(^arvelo-backup_\d{4}-\d\d-\d\d_\d{4}\.json$)"))) << name;
+    const fs::path file = dataDir / "downloads" / name;
+    EXPECT_TRUE(spinUntil([&] { return !name.empty() && fs::exists(file) && fs::file_size(file) > 0; }, 30s));
     const std::string text = commandOutput("cat '" + file.string() + "'");
     EXPECT_NE(text.find("\"type\": \"stundenwacht-encrypted-backup-v1\""), std::string::npos) << text.substr(0, 200);
     // The stored record's salt (a JSON text here, quotes included) stands in the file as stored.
@@ -463,6 +697,209 @@ TEST_F(DesktopWindow, TheBridgeAnswersOnlyTheApplicationsPage) {
               "\"invalid args `enabled` for command set_student_fullscreen: missing required key enabled\"");
 }
 
+
+// A window without a download folder asks where a PDF goes: the save dialog, as the user sees it, answered here.
+class PdfSaveDialog : public ::testing::Test {
+protected:
+    static inline fs::path base;
+    static inline std::unique_ptr<DesktopShell> shell;
+
+    static void SetUpTestSuite() {
+        base = fs::temp_directory_path() / ("arvelo-pdf-dialog-" + std::to_string(getpid()));
+        fs::remove_all(base);
+        fs::create_directories(base / "gewählt");
+        shell = openAskingShell();
+    }
+
+    static void TearDownTestSuite() {
+        shell.reset();
+        spinFor(200ms);
+        fs::remove_all(base);
+    }
+
+    // The page stays locked (no password here); its print area gets a line of its own.
+    static std::unique_ptr<DesktopShell> openAskingShell() {
+        std::string error;
+        DesktopOptions options;
+        options.dataDir = (base / "daten").string();
+        auto opened = DesktopShell::open(options, error);
+        if (!opened) {
+            ADD_FAILURE() << "window did not open: " << error;
+            return nullptr;
+        }
+        EXPECT_TRUE(spinUntil([&] {
+            return !webkit_web_view_is_loading(opened->view()) &&
+                   runJs(opened->view(), "return document.documentElement.dataset.engine || ''").value == "\"ready\"";
+        }, 30s));
+        runJs(opened->view(), "document.getElementById('printView').textContent = 'Dialogprobe'; return null");
+        return opened;
+    }
+
+    // The save dialog while it is shown.
+    static GtkWindow* shownChooser() {
+        GListModel* toplevels = gtk_window_get_toplevels();
+        for (guint i = 0; i < g_list_model_get_n_items(toplevels); ++i) {
+            auto* window = GTK_WINDOW(g_list_model_get_item(toplevels, i));
+            g_object_unref(window);
+            if (GTK_IS_FILE_CHOOSER(window) && gtk_widget_get_visible(GTK_WIDGET(window))) return window;
+        }
+        return nullptr;
+    }
+
+    // The page asks to save; returns the dialog that opens.
+    GtkWindow* startSave(const std::string& fileName) {
+        runJs(shell->view(), "globalThis.hostAnswer = null;"
+                             "arvelo.hostInvoke('save_pdf', {fileName: '" + fileName + "'}).then("
+                             "  value => { globalThis.hostAnswer = {value}; }, error => { globalThis.hostAnswer = {error: error.message}; });"
+                             "return null");
+        GtkWindow* chooser = nullptr;
+        EXPECT_TRUE(spinUntil([&] { return (chooser = shownChooser()) != nullptr; }, 30s)) << "no save dialog";
+        return chooser;
+    }
+
+    // Points the dialog at a folder and waits until it shows it.
+    static void chooseFolder(GtkWindow* chooser, const fs::path& path) {
+        GFile* folder = g_file_new_for_path(path.c_str());
+        EXPECT_TRUE(gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(chooser), folder, nullptr));
+        g_object_unref(folder);
+        EXPECT_TRUE(spinUntil([&] {
+            GFile* shown = gtk_file_chooser_get_current_folder(GTK_FILE_CHOOSER(chooser));
+            char* shownPath = shown ? g_file_get_path(shown) : nullptr;
+            const bool there = shownPath && path == shownPath;
+            g_free(shownPath);
+            if (shown) g_object_unref(shown);
+            return there;
+        })) << "the dialog did not open " << path;
+    }
+
+    std::string answer() {
+        std::string value = "null";
+        EXPECT_TRUE(spinUntil([&] { return (value = runJs(shell->view(), "return globalThis.hostAnswer").value) != "null"; }, 60s));
+        return value;
+    }
+};
+
+TEST_F(PdfSaveDialog, ProposesThePagesNameAndACancelSavesNothing) {
+    ASSERT_TRUE(shell);
+    GtkWindow* chooser = startSave("Monatsnachweis_2026-09_Berg.pdf");
+    ASSERT_TRUE(chooser);
+    EXPECT_STREQ(gtk_window_get_title(chooser), "PDF speichern");
+    EXPECT_EQ(gtk_file_chooser_get_action(GTK_FILE_CHOOSER(chooser)), GTK_FILE_CHOOSER_ACTION_SAVE);
+    char* name = gtk_file_chooser_get_current_name(GTK_FILE_CHOOSER(chooser));
+    EXPECT_STREQ(name, "Monatsnachweis_2026-09_Berg.pdf");
+    g_free(name);
+    const char* documents = g_get_user_special_dir(G_USER_DIRECTORY_DOCUMENTS);
+    const std::string expected = documents && g_file_test(documents, G_FILE_TEST_IS_DIR) ? documents : g_get_home_dir();
+    // The dialog takes its folder after a look at it of its own.
+    std::string shown;
+    EXPECT_TRUE(spinUntil([&] {
+        GFile* folder = gtk_file_chooser_get_current_folder(GTK_FILE_CHOOSER(chooser));
+        char* path = folder ? g_file_get_path(folder) : nullptr;
+        shown = path ? path : "";
+        g_free(path);
+        if (folder) g_object_unref(folder);
+        return shown == expected;
+    })) << shown << " instead of " << expected;
+    captureScreen("desktop-save-pdf-dialog.png");
+
+    gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_CANCEL);
+    EXPECT_EQ(answer(), R"({"value":false})");
+    EXPECT_TRUE(spinUntil([] { return shownChooser() == nullptr; }));
+    EXPECT_TRUE(fs::is_empty(base / "gewählt"));
+}
+
+TEST_F(PdfSaveDialog, WritesTheChosenFile) {
+    ASSERT_TRUE(shell);
+    GtkWindow* chooser = startSave("Monatsnachweis_2026-09_Berg.pdf");
+    ASSERT_TRUE(chooser);
+    chooseFolder(chooser, base / "gewählt");
+    gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(chooser), "Für das Büro.pdf");
+    gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_ACCEPT);
+    EXPECT_EQ(answer(), R"({"value":true})");
+    const fs::path pdf = base / "gewählt" / "Für das Büro.pdf";
+    ASSERT_TRUE(fs::exists(pdf));
+    expectA4LandscapePdf(pdf);
+    EXPECT_NE(commandOutput("pdftotext '" + pdf.string() + "' -").find("Dialogprobe"), std::string::npos);
+}
+
+// The window closes while its save runs: first while the dialog is open, then while the file is printed. The
+// dialog goes with the window, nothing is written for the open dialog, and a new window saves again.
+TEST_F(PdfSaveDialog, AWindowClosedDuringASaveTakesItAlong) {
+    ASSERT_TRUE(shell);
+    fs::remove_all(base / "gewählt");
+    fs::create_directories(base / "gewählt");
+    ASSERT_TRUE(startSave("Offen.pdf"));
+    shell.reset();
+    EXPECT_TRUE(spinUntil([] { return shownChooser() == nullptr; }));
+    spinFor(500ms);
+    EXPECT_TRUE(fs::is_empty(base / "gewählt"));
+
+    shell = openAskingShell();
+    ASSERT_TRUE(shell);
+    GtkWindow* chooser = startSave("Gedruckt.pdf");
+    ASSERT_TRUE(chooser);
+    chooseFolder(chooser, base / "gewählt");
+    gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_ACCEPT);
+    // The dialog checks the chosen name before it answers; once it is gone, the printing has begun.
+    EXPECT_TRUE(spinUntil([] { return shownChooser() == nullptr; }));
+    shell.reset();
+    spinFor(2s);
+
+    shell = openAskingShell();
+    ASSERT_TRUE(shell);
+    chooser = startSave("Danach.pdf");
+    ASSERT_TRUE(chooser);
+    chooseFolder(chooser, base / "gewählt");
+    gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_ACCEPT);
+    EXPECT_EQ(answer(), R"({"value":true})");
+    expectA4LandscapePdf(base / "gewählt" / "Danach.pdf");
+}
+
+// "Drucken" as the user sees it: the print dialog itself opens on A4 landscape.
+TEST_F(PdfSaveDialog, ThePrintDialogOpensOnA4Landscape) {
+    ASSERT_TRUE(shell);
+    struct Seen {
+        bool found = false;
+        std::string paper;
+        GtkPageOrientation orientation = GTK_PAGE_ORIENTATION_PORTRAIT;
+        double margins[4] = {};
+    } seen;
+    // WebKit runs the print dialog in a loop of its own: it is looked for and closed from a timer.
+    const guint poll = g_timeout_add(50, [](gpointer data) -> gboolean {
+        auto* out = static_cast<Seen*>(data);
+        GType dialogType = g_type_from_name("GtkPrintUnixDialog");
+        GListModel* toplevels = gtk_window_get_toplevels();
+        for (guint i = 0; i < g_list_model_get_n_items(toplevels); ++i) {
+            auto* window = GTK_WINDOW(g_list_model_get_item(toplevels, i));
+            g_object_unref(window);
+            if (!dialogType || !G_TYPE_CHECK_INSTANCE_TYPE(window, dialogType) || !gtk_widget_get_visible(GTK_WIDGET(window))) continue;
+            GtkPageSetup* setup = nullptr;
+            g_object_get(window, "page-setup", &setup, nullptr);
+            if (setup) {
+                out->paper = gtk_paper_size_get_name(gtk_page_setup_get_paper_size(setup));
+                out->orientation = gtk_page_setup_get_orientation(setup);
+                out->margins[0] = gtk_page_setup_get_top_margin(setup, GTK_UNIT_MM);
+                out->margins[1] = gtk_page_setup_get_bottom_margin(setup, GTK_UNIT_MM);
+                out->margins[2] = gtk_page_setup_get_left_margin(setup, GTK_UNIT_MM);
+                out->margins[3] = gtk_page_setup_get_right_margin(setup, GTK_UNIT_MM);
+                g_object_unref(setup);
+            }
+            captureScreen("desktop-print-dialog.png");
+            gtk_dialog_response(GTK_DIALOG(window), GTK_RESPONSE_CANCEL);
+            out->found = true;
+            return G_SOURCE_REMOVE;
+        }
+        return G_SOURCE_CONTINUE;
+    }, &seen);
+    runJs(shell->view(), "setTimeout(() => window.print(), 0); return null");
+    EXPECT_TRUE(spinUntil([&] { return seen.found; }, 30s)) << "no print dialog";
+    if (!seen.found) g_source_remove(poll);
+    EXPECT_EQ(seen.paper, GTK_PAPER_NAME_A4);
+    EXPECT_EQ(seen.orientation, GTK_PAGE_ORIENTATION_LANDSCAPE);
+    for (double margin : seen.margins) EXPECT_NEAR(margin, 10.0, 0.01);
+    EXPECT_TRUE(spinUntil([&] { return runJs(shell->view(), "return document.title").value == "\"Arvelo\""; }))
+        << "the page did not come back from the cancelled dialog";
+}
 
 // The installed program, started as a user starts it: its own process, its own application instance.
 class ProgramStart {

@@ -22,6 +22,12 @@ test("a printout's file name joins its parts and keeps only what is safe in a fi
     [["", "..."], "Arvelo.pdf"],
   ];
   for (const [parts, expected] of cases) assert.equal(documentFileName(...parts), expected, JSON.stringify(parts));
+  // Direction marks and C1 controls would let a name show otherwise than it is stored.
+  assert.equal(documentFileName("Stundenplan", "2026-2027", "Berg\u202egfp.exe\u0085"), "Stundenplan_2026-2027_Berg-gfp.exe.pdf");
+  // A name in another script stays within what a file system takes, counted in bytes.
+  const wide = documentFileName("Monatsnachweis", "2026-09", "漢".repeat(60), "字".repeat(60));
+  assert.ok(new TextEncoder().encode(wide).length <= 200, wide);
+  assert.match(wide, /^Monatsnachweis_2026-09_漢+(_字*)?\.pdf$/);
   // A long name is cut per part, so the kind of sheet and its period always stay in the name.
   const long = documentFileName("Monatsnachweis", "2026-09", "x".repeat(300));
   assert.equal(long, `Monatsnachweis_2026-09_${"x".repeat(60)}.pdf`);

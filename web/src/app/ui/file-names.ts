@@ -4,7 +4,7 @@
 function fileNamePart(text: string): string {
   return text
     .normalize("NFC")
-    .replace(/[\\/:*?"<>|\u0000-\u001f\u007f]/g, "-")
+    .replace(/[\\/:*?"<>|\u0000-\u001f\u007f-\u009f\u200e\u200f\u202a-\u202e\u2066-\u2069]/g, "-")
     .replace(/\s+/g, "-")
     .replace(/-{2,}/g, "-")
     .replace(/^[-.]+|[-.]+$/g, "")
@@ -14,5 +14,10 @@ function fileNamePart(text: string): string {
 // "Monatsnachweis_2026-09_Berg.pdf": the parts that are not empty, joined by underscores.
 export function documentFileName(...parts: string[]): string {
   const kept = parts.map(fileNamePart).filter((part) => part !== "");
-  return `${kept.length > 0 ? kept.join("_") : "Arvelo"}.pdf`;
+  // File systems count bytes: a name in another script is cut at the end, by whole characters.
+  const characters = [...(kept.length > 0 ? kept.join("_") : "Arvelo")];
+  while (new TextEncoder().encode(characters.join("")).length > MAX_NAME_BYTES) characters.pop();
+  return `${characters.join("").replace(/[-._]+$/, "")}.pdf`;
 }
+
+const MAX_NAME_BYTES = 190;
