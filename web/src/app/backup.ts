@@ -137,8 +137,70 @@ export function droppedWrappersText(dropped: readonly string[]): string {
   return dropped.length === 0 ? "" : ` Beschädigt und nicht übernommen: ${dropped.join(", ")}; bitte nach dem Entsperren neu einrichten.`;
 }
 
-export function backupFileName(schoolYearStart: number): string {
-  return `arvelo-backup-${schoolYearStart}-${schoolYearStart + 1}.json`;
+const two = (n: number) => String(n).padStart(2, "0");
+
+// Named by the moment of the export (local time), so a second export never replaces the first.
+export function backupFileName(now: Date): string {
+  const day = `${now.getFullYear()}-${two(now.getMonth() + 1)}-${two(now.getDate())}`;
+  return `arvelo-backup_${day}_${two(now.getHours())}${two(now.getMinutes())}.json`;
+}
+
+// "17.12.2026" and "17.12.2026, 09:30" for a backup's moment of creation; empty when it has none.
+export function backupDateText(createdAt: unknown, withTime = false): string {
+  const date = typeof createdAt === "string" ? new Date(createdAt) : null;
+  if (!date || Number.isNaN(date.getTime())) return "";
+  const day = `${date.getDate()}.${date.getMonth() + 1}.${date.getFullYear()}`;
+  return withTime ? `${day}, ${two(date.getHours())}:${two(date.getMinutes())}` : day;
+}
+
+function entryCount(entries: unknown): number {
+  return isPlain(entries) ? Object.values(entries).reduce<number>((sum, list) => sum + count(list), 0) : 0;
+}
+
+export interface BackupSummary {
+  created: string;
+  schoolYears: string[];
+  entries: number;
+  observations: number;
+  reflections: number;
+  recovery: string[];
+}
+
+// What an encrypted backup brings, from its decrypted record: every school year it holds, archived ones too.
+export function backupSummary(backup: Plain, state: Plain): BackupSummary {
+  const archive = isPlain(state.schoolYearData) ? state.schoolYearData : {};
+  const years = new Set<number>([Number(state.schoolYearStart), ...Object.keys(archive).map(Number)]);
+  if (Array.isArray(state.enabledSchoolYears)) for (const year of state.enabledSchoolYears) years.add(Number(year));
+  const auth = isPlain(backup.auth) ? backup.auth : {};
+  return {
+    created: backupDateText(backup.createdAt, true),
+    schoolYears: [...years].filter((year) => Number.isInteger(year)).sort((a, b) => a - b).map((year) => `${year}/${year + 1}`),
+    entries: entryCount(state.entries) + Object.values(archive).reduce<number>((sum, year) => sum + (isPlain(year) ? entryCount(year.entries) : 0), 0),
+    observations: isPlain(state.observations) ? count(state.observations.entries) : 0,
+    reflections: isPlain(state.selfReflection) ? count(state.selfReflection.entries) : 0,
+    recovery: (Object.keys(WRAPPER_NAMES) as (keyof typeof WRAPPER_NAMES)[]).filter((name) => isPlain(auth[name])).map((name) => WRAPPER_NAMES[name]),
+  };
+}
+
+/** The question before an encrypted backup replaces everything, with what it brings. */
+export function encryptedImportQuestion(summary: BackupSummary): string {
+  return [
+    "Dieses Backup importieren?",
+    "",
+    `Erstellt am: ${summary.created || "unbekannt"}`,
+    `Schuljahre: ${summary.schoolYears.join(", ") || "-"}`,
+    `Enthält: ${countText(summary.entries, "Zeiteintrag", "Zeiteinträge")}, ${countText(summary.observations, "Erhebung", "Erhebungen")}, ` +
+      `${countText(summary.reflections, "Selbstreflexion", "Selbstreflexionen")}`,
+    `Wiederherstellung: ${summary.recovery.length > 0 ? summary.recovery.join(" und ") : "nicht eingerichtet"}`,
+    "",
+    "Es ersetzt alle Daten auf diesem Gerät; danach gilt das Passwort dieses Backups.",
+  ].join("\n");
+}
+
+// The lock screen's word after an import, naming the backup's day.
+export function restoredNote(backup: Plain): string {
+  const day = backupDateText(backup.createdAt);
+  return `Backup${day ? ` vom ${day}` : ""} wiederhergestellt. Bitte mit dem Passwort dieses Backups entsperren.`;
 }
 
 // The stored texts as they are: nothing decrypted, nothing re-encrypted.

@@ -95,7 +95,8 @@ export function initializeSecurity(): void {
   byId("authDamaged").textContent = `${DAMAGED_SIGN_IN_TEXT} ${hasRecoveryWay(meta)
     ? "Zum Entsperren ein Backup importieren oder die eingerichtete Wiederherstellung verwenden."
     : "Zum Entsperren ein Backup importieren."}`;
-  byId("authImportWrap").hidden = !damaged;
+  // A new computer starts from a backup as well as from nothing.
+  byId("authImportWrap").hidden = !damaged && !setup;
   byId("authRecoveryNoticeMore").textContent = setup ? NOTICE_SETUP : NOTICE_UNLOCK;
   byId("authSubmit").textContent = setup ? "Passwort festlegen" : "Entsperren";
   byId("authSubmit").hidden = damaged;

@@ -1,7 +1,11 @@
-// The backup import of the lock overlay: the way back to the data when what is stored cannot be opened.
+// The backup import of the lock overlay: the way to the data on a new computer, and back to it when what is
+// stored cannot be opened.
 
 import {
   BACKUP_PASSWORD_TEXT,
+  backupSummary,
+  encryptedImportQuestion,
+  restoredNote,
   dropBrokenRecoveryWrappers,
   droppedWrappersText,
   isEncryptedBackup,
@@ -35,7 +39,10 @@ async function importWhileLocked(file: File): Promise<void> {
   const backup = await readBackupFile(file);
   // A plain backup would need a new password over data that is still there: only an encrypted one comes in.
   if (!isEncryptedBackup(backup)) throw new Error("Hier kann nur ein verschlüsseltes Backup importiert werden.");
-  await validateEncryptedBackup(backup, () => requestPasswordDialog("Backup importieren", BACKUP_PASSWORD_TEXT), engine());
+  const state = await validateEncryptedBackup(backup, () => requestPasswordDialog("Backup importieren", BACKUP_PASSWORD_TEXT), engine());
+  if (!(await confirmDialog(encryptedImportQuestion(backupSummary(backup, state)), { confirm: "Importieren", cancel: "Abbrechen" }))) {
+    throw new Error("Backup-Import abgebrochen");
+  }
   const dropped = dropBrokenRecoveryWrappers(backup.auth as Record<string, unknown>);
   await setUnreadableAside();
   try {
@@ -43,7 +50,7 @@ async function importWhileLocked(file: File): Promise<void> {
   } catch (error) {
     throw isStorageFull(error) ? new Error(NO_ROOM_TEXT) : error;
   }
-  leaveNoteForLockScreen(`Backup geprüft und importiert.${droppedWrappersText(dropped)}`);
+  leaveNoteForLockScreen(`${restoredNote(backup)}${droppedWrappersText(dropped)}`);
   location.reload();
 }
 

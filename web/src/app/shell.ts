@@ -10,7 +10,8 @@ import { idleLockMinutesOf, startIdleLock } from "./idle-lock.js";
 import { resumeKeptDrafts } from "./kept-drafts.js";
 import { leaveStudentFullscreen } from "./views/student-view.js";
 import { ENDED_NOTE, TAKEN_OVER_NOTE, listenToOtherCopies } from "./lease.js";
-import { bindStoragePanel } from "./storage-panel.js";
+import { backupReminder, bindStoragePanel } from "./storage-panel.js";
+import { isHostRuntime } from "../host/bridge.js";
 import { renderSettings, type SettingsContext } from "./views/settings.js";
 import { renderSchedule } from "./views/schedule.js";
 import { acknowledgeWarning, applyMissingBvVacation, leaveMonth, monthKeyForDate, monthViewState, renderMonth, resetMonthViewState, scrollToDate,
@@ -364,6 +365,8 @@ export function unlockUi(): void {
     },
   });
   bindApp();
+  const reminder = isHostRuntime() ? null : backupReminder(new Date());
+  if (reminder) setStatus(reminder);
   startIdleLock(() => idleLockMinutesOf(currentState().idleLockMinutes), lockUnattended);
   void resumeDrafts();
 }

@@ -9,7 +9,10 @@ import {
   droppedWrappersText,
   plainImportQuestion,
   backupFileName,
+  backupSummary,
   buildBackupText,
+  encryptedImportQuestion,
+  restoredNote,
   isEncryptedBackup,
   readBackupFile,
   validateEncryptedBackup,
@@ -20,7 +23,7 @@ import { changedDrafts, clearTemporaryDrafts, confirmDiscardDrafts } from "./dra
 import { lockApp } from "./lock.js";
 import { announceSessionEnded } from "./lease.js";
 import { replaceStoredRecords } from "./stored-records.js";
-import { currentState, engine, isStorageFull, pipeline, saveState, sealStorageWrites, setStatus, store, userMessage } from "./session.js";
+import { engine, isStorageFull, pipeline, saveState, sealStorageWrites, setStatus, store, userMessage } from "./session.js";
 import { confirmDialog, requestPasswordDialog } from "./ui/dialog.js";
 
 export interface StoragePanelContext {
@@ -45,15 +48,19 @@ async function exportBackup(): Promise<void> {
   // A backup is the way out of a full storage: after a failed write it holds the state as it is in memory.
   await saveState({ flush: true }).catch(() => undefined);
   const stateText = pipeline.latestPayloadText() ?? localStorage.getItem(ENCRYPTED_STATE_KEY);
-  const text = buildBackupText(localStorage.getItem(AUTH_META_KEY), stateText, new Date());
+  const now = new Date();
+  const text = buildBackupText(localStorage.getItem(AUTH_META_KEY), stateText, now);
   const url = URL.createObjectURL(new Blob([text], { type: "application/json" }));
   const link = document.createElement("a");
+  const name = backupFileName(now);
   link.href = url;
-  link.download = backupFileName(currentState().schoolYearStart);
+  link.download = name;
   document.body.append(link);
   link.click();
   link.remove();
   setTimeout(() => URL.revokeObjectURL(url), 10000);
+  rememberExport(now);
+  setStatus(`Backup exportiert: ${name}`);
 }
 
 async function importBackup(file: File, ctx: StoragePanelContext): Promise<void> {
@@ -63,7 +70,10 @@ async function importBackup(file: File, ctx: StoragePanelContext): Promise<void>
   const backup = await readBackupFile(file);
 
   if (isEncryptedBackup(backup)) {
-    await validateEncryptedBackup(backup, () => requestPasswordDialog("Backup importieren", BACKUP_PASSWORD_TEXT), engine());
+    const state = await validateEncryptedBackup(backup, () => requestPasswordDialog("Backup importieren", BACKUP_PASSWORD_TEXT), engine());
+    if (!(await confirmDialog(encryptedImportQuestion(backupSummary(backup, state)), { confirm: "Importieren", cancel: "Abbrechen" }))) {
+      throw new Error("Backup-Import abgebrochen");
+    }
     const dropped = dropBrokenRecoveryWrappers(backup.auth as Record<string, unknown>);
     await pipeline.settled();
     // From here on the old state never reaches storage again; the page reloads locked.
@@ -79,7 +89,7 @@ async function importBackup(file: File, ctx: StoragePanelContext): Promise<void>
     const dropNote = droppedWrappersText(dropped);
     setStatus(`Backup geprüft und importiert, App wird gesperrt${dropNote ? `.${dropNote}` : ""}`);
     // What was not taken over must still be readable after the reload.
-    setTimeout(() => void lockApp({ persist: false, note: dropNote ? `Backup importiert.${dropNote}` : "" }), 500);
+    setTimeout(() => void lockApp({ persist: false, note: `${restoredNote(backup)}${dropNote}` }), 500);
     return;
   }
 
@@ -93,6 +103,28 @@ async function importBackup(file: File, ctx: StoragePanelContext): Promise<void>
   ctx.populateSelectors();
   ctx.render();
   setStatus("Backup importiert");
+}
+
+// When this browser last exported a backup: a fact of the device, not of the data, so it is kept beside it.
+const LAST_EXPORT_KEY = "stundenwacht-last-backup-export-v1";
+const REMIND_AFTER_DAYS = 30;
+
+function rememberExport(now: Date): void {
+  try {
+    localStorage.setItem(LAST_EXPORT_KEY, now.toISOString());
+  } catch {
+    // A full storage only loses the reminder's date.
+  }
+}
+
+// In a browser nothing saves a copy by itself: after a month without an export the status area says so.
+export function backupReminder(now: Date): string | null {
+  const last = new Date(localStorage.getItem(LAST_EXPORT_KEY) ?? "");
+  if (Number.isNaN(last.getTime())) return "Es wurde noch kein Backup exportiert. Bitte „Backup exportieren“ wählen und die Datei sicher aufbewahren.";
+  const days = Math.floor((now.getTime() - last.getTime()) / 86_400_000);
+  return days > REMIND_AFTER_DAYS
+    ? `Das letzte Backup ist ${days} Tage alt. Bitte „Backup exportieren“ wählen und die Datei sicher aufbewahren.`
+    : null;
 }
 
 export function bindStoragePanel(ctx: StoragePanelContext): void {

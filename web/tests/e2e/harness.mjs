@@ -205,6 +205,14 @@ export async function answerDialog(page, question, button) {
   await dialog.waitFor({ state: "detached" });
 }
 
+// An encrypted backup's import shows what the file holds before it replaces anything: accepted here.
+export async function acceptImportSummary(page) {
+  const dialog = page.locator("dialog.confirm-dialog");
+  await dialog.waitFor({ timeout: 30000 });
+  assert.match(await dialog.locator(".confirm-question").textContent(), /^Dieses Backup importieren\?/);
+  await dialog.getByRole("button", { name: "Importieren" }).click();
+}
+
 // Fills the page's storage until not even one more character fits; answers how many filler keys it took.
 export function fillStorage(page) {
   return page.evaluate(() => {

@@ -7,7 +7,7 @@ import { pbkdf2Sync, randomBytes } from "node:crypto";
 import { mkdtemp, writeFile } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { answerDialog, fillStorage, freeStorage, newUnlockedPage, screenshot, seriousAxeViolations, useServerAndBrowser } from "./harness.mjs";
+import { acceptImportSummary, answerDialog, fillStorage, freeStorage, newUnlockedPage, screenshot, seriousAxeViolations, useServerAndBrowser } from "./harness.mjs";
 import { decryptStoredState, encrypt, versionTwoStorage } from "./nodecrypto.mjs";
 import { entry, record } from "./fixtures.mjs";
 
@@ -53,11 +53,14 @@ async function chooseOnLockScreen(page, file) {
   await chooser.setFiles(file);
 }
 
+const RESTORED = /^Backup vom \d+\.\d+\.\d{4} wiederhergestellt\. Bitte mit dem Passwort dieses Backups entsperren\.$/;
+
 async function importOnLockScreen(page, file) {
   await chooseOnLockScreen(page, file);
   await page.locator("dialog.password-dialog").waitFor();
   await page.keyboard.type(BACKUP_PASSWORD);
-  await Promise.all([page.waitForEvent("load"), page.keyboard.press("Enter")]);
+  await page.keyboard.press("Enter");
+  await Promise.all([page.waitForEvent("load"), acceptImportSummary(page)]);
   await page.waitForFunction(() => document.documentElement.dataset.engine === "ready");
 }
 
@@ -100,7 +103,7 @@ test("damaged stored data is named in German and a backup brings the work back",
   await page.click("#authSubmit");
   await page.waitForFunction((text) => document.getElementById("authStatus").textContent === text, DAMAGED, { timeout: 20000 });
   await importOnLockScreen(page, await backupFile(record({ profile: { firstName: "Aus dem Backup" } }), "backup.json"));
-  assert.equal(await page.textContent("#authStatus"), "Backup geprüft und importiert.");
+  assert.match(await page.textContent("#authStatus"), RESTORED);
   const kept = await page.evaluate((key) => JSON.parse(localStorage.getItem(key)), UNREADABLE);
   assert.deepEqual(kept.map((copy) => copy.state), [damagedState]);
   await unlock(page, BACKUP_PASSWORD);
@@ -141,6 +144,7 @@ test("a large record restores from the lock screen, keeping the unreadable copy 
     await page.keyboard.type(BACKUP_PASSWORD);
     const loaded = page.waitForEvent("load", { timeout: 60000 });
     await page.keyboard.press("Enter");
+    await acceptImportSummary(page);
     if (full) {
       await answerDialog(page,
         "Die bisherigen, nicht lesbaren Daten passen nicht zusätzlich zum Backup in den Speicher. Die nicht lesbaren Daten verwerfen und das Backup importieren?",
@@ -179,10 +183,11 @@ test("a backup's recovery wrapper that could never open its key is named and not
   await chooser.setFiles(file);
   await page.locator("dialog.password-dialog").waitFor();
   await page.keyboard.type(BACKUP_PASSWORD);
-  await Promise.all([page.waitForEvent("load", { timeout: 30000 }), page.keyboard.press("Enter")]);
+  await page.keyboard.press("Enter");
+  await Promise.all([page.waitForEvent("load", { timeout: 30000 }), acceptImportSummary(page)]);
   await page.waitForFunction(() => document.documentElement.dataset.engine === "ready");
-  assert.equal(await page.textContent("#authStatus"),
-    "Backup importiert. Beschädigt und nicht übernommen: Wiederherstellungsschlüssel; bitte nach dem Entsperren neu einrichten.");
+  assert.match(await page.textContent("#authStatus"),
+    /^Backup vom [\d.]+ wiederhergestellt\. Bitte mit dem Passwort dieses Backups entsperren\. Beschädigt und nicht übernommen: Wiederherstellungsschlüssel; bitte nach dem Entsperren neu einrichten\.$/);
   const stored = JSON.parse((await storedPair(page))[0]);
   assert.equal(stored.recoveryKey, undefined);
   assert.deepEqual(stored.recoveryQuestions, questions);

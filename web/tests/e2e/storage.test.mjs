@@ -5,7 +5,7 @@ import assert from "node:assert/strict";
 import { mkdtemp, readFile, writeFile } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { expectStatus, fillStorage, freeStorage, newUnlockedPage, screenshot, seriousAxeViolations, useServerAndBrowser } from "./harness.mjs";
+import { acceptImportSummary, expectStatus, fillStorage, freeStorage, newUnlockedPage, screenshot, seriousAxeViolations, useServerAndBrowser } from "./harness.mjs";
 import { decryptStoredState, versionOneStorage, versionTwoStorage } from "./nodecrypto.mjs";
 
 const PASSWORD = "Speicher-Passwort1";
@@ -171,7 +171,8 @@ test("a damaged sign-in record never offers a set-up over the data and takes a b
   await page.setInputFiles("#authImportBackup", backupFile);
   await page.locator("dialog.password-dialog").waitFor();
   await page.keyboard.type(PASSWORD);
-  await Promise.all([page.waitForEvent("load"), page.keyboard.press("Enter")]);
+  await page.keyboard.press("Enter");
+  await Promise.all([page.waitForEvent("load"), acceptImportSummary(page)]);
   const kept = await page.evaluate(() => JSON.parse(localStorage.getItem("stundenwacht-unreadable-state-v1")));
   assert.equal(kept.length, 1);
   assert.equal(kept[0].auth, cut);

@@ -98,9 +98,31 @@ test("the backup file holds the stored texts as they are, and its size is checke
   assert.equal(text, JSON.stringify({ type: "stundenwacht-encrypted-backup-v1", createdAt: "2026-11-02T09:30:00.000Z", auth: good.auth, payload: good.payload }, null, 2));
   assert.deepEqual(JSON.parse(B.buildBackupText(null, null, new Date(0))).auth, {});
   assert.equal(JSON.parse(B.buildBackupText(null, null, new Date(0))).payload, null);
-  assert.equal(B.backupFileName(2026), "arvelo-backup-2026-2027.json");
+  assert.equal(B.backupFileName(new Date(2026, 11, 17, 9, 5)), "arvelo-backup_2026-12-17_0905.json");
   assert.doesNotThrow(() => B.assertBackupFileSize({ size: 52428800 }));
   assert.throws(() => B.assertBackupFileSize({ size: 52428801 }), {
     message: "Die ausgewählte Backup-Datei ist ungewöhnlich groß und wird aus Sicherheitsgründen nicht importiert. Maximalgröße: 50 MB.",
   });
+});
+
+test("a backup's summary counts what it brings, archived school years included, and names its day", () => {
+  const backup = { createdAt: "2026-11-02T09:30:00.000Z", auth: { recoveryKey: { salt: "x" } } };
+  const state = {
+    schoolYearStart: 2026,
+    enabledSchoolYears: [2026],
+    entries: { oktober: [{}, {}], november: [{}] },
+    schoolYearData: { 2025: { entries: { mai: [{}] } } },
+    observations: { entries: [] },
+    selfReflection: { entries: [{}, {}] },
+  };
+  const summary = B.backupSummary(backup, state);
+  assert.deepEqual({ ...summary, created: undefined }, {
+    created: undefined, schoolYears: ["2025/2026", "2026/2027"], entries: 4, observations: 0, reflections: 2,
+    recovery: ["Wiederherstellungsschlüssel"],
+  });
+  assert.match(summary.created, /^2\.11\.2026, \d\d:30$/);
+  assert.match(B.encryptedImportQuestion(summary), /\nEnthält: 4 Zeiteinträge, 0 Erhebungen, 2 Selbstreflexionen\nWiederherstellung: Wiederherstellungsschlüssel\n/);
+  assert.equal(B.restoredNote({ createdAt: "2026-11-02T09:30:00.000Z" }),
+    "Backup vom 2.11.2026 wiederhergestellt. Bitte mit dem Passwort dieses Backups entsperren.");
+  assert.equal(B.restoredNote({ createdAt: "kein Datum" }), "Backup wiederhergestellt. Bitte mit dem Passwort dieses Backups entsperren.");
 });
