@@ -493,6 +493,11 @@ TEST_F(DesktopWindow, ThePrintoutsAreSavedAsNamedA4Files) {
     } cases[] = {
         {"month", R"(^Monatsnachweis_\d{4}-\d\d_Berg\.pdf$)", "Stundennachweis Anna Berg"},
         {"year", R"(^Jahresauswertung_\d{4}-\d{4}_Berg\.pdf$)", "Jahresauswertung"},
+        {"monthCompact", R"(^Monatsnachweis-kompakt_\d{4}-\d\d_Berg\.pdf$)", "Deckblatt Anna Berg"},
+        {"bv", R"(^Urlaub-BV_\d{4}-\d{4}_Berg\.pdf$)", "Urlaubsprüfung nach Betriebsvereinbarung"},
+        {"schedule", R"(^Stundenplan_\d{4}-\d{4}_Berg\.pdf$)", "Zeugnistag Halbjahr"},
+        {"observations", R"(^Verlaufsdokumentation_\d{4}-\d{4}_.+\.pdf$)", "Verlaufsdokumentation"},
+        {"help", R"(^Berechnungsgrundlage_\d{4}-\d{4}\.pdf$)", "Berechnungsgrundlage"},
     };
     for (const Case& c : cases) {
         runJs(view(), "document.getElementById('statusMessage').textContent = ''; return null");
@@ -519,9 +524,10 @@ TEST_F(DesktopWindow, ThePrintoutsAreSavedAsNamedA4Files) {
                 EXPECT_NE(page.find("Deckblatt Anna Berg"), std::string::npos) << page;
             }
             EXPECT_EQ(signed_, 1);
-            const fs::path picture = outputDir() / "desktop-month-sheet";
-            std::system(("pdftoppm -png -r 40 '" + pdf.string() + "' '" + picture.string() + "'").c_str());
         }
+        // Every page as a picture, for looking at.
+        const fs::path picture = outputDir() / (std::string("desktop-pdf-") + c.key);
+        EXPECT_EQ(std::system(("pdftoppm -png -r 30 '" + pdf.string() + "' '" + picture.string() + "'").c_str()), 0);
     }
 }
 
