@@ -1,5 +1,6 @@
 #include "bridge.hpp"
 
+#include "backup_names.hpp"
 #include "identity.hpp"
 
 namespace arvelo::host {
@@ -92,11 +93,45 @@ CheckedCommand checkSavePdf(const nlohmann::json& args) {
             {}};
 }
 
+CheckedCommand checkBackupWrite(const nlohmann::json& args) {
+    auto text = args.is_object() ? args.find("text") : args.end();
+    if (!args.is_object() || text == args.end() || !text->is_string() ||
+        !isBackupText(text->get_ref<const std::string&>())) {
+        return {std::nullopt, std::nullopt, std::string(INVALID_BACKUP)};
+    }
+    return {std::nullopt,
+            [text = text->get<std::string>()](WindowLayer& layer, CommandDone done) {
+                layer.writeBackup(text, std::move(done));
+            },
+            {}};
+}
+
+CheckedCommand checkBackupRead(const nlohmann::json& args) {
+    auto name = args.is_object() ? args.find("name") : args.end();
+    if (!args.is_object() || name == args.end() || !name->is_string() ||
+        !isBackupName(name->get_ref<const std::string&>())) {
+        return {std::nullopt, std::nullopt, std::string(BACKUP_NOT_FOUND)};
+    }
+    return {std::nullopt,
+            [name = name->get<std::string>()](WindowLayer& layer, CommandDone done) {
+                layer.readBackup(name, std::move(done));
+            },
+            {}};
+}
+
 }  // namespace
 
 CheckedCommand checkCommand(std::string_view name, const nlohmann::json& args) {
     if (name == SET_STUDENT_FULLSCREEN) return checkSetStudentFullscreen(args);
     if (name == SAVE_PDF) return checkSavePdf(args);
+    if (name == BACKUP_WRITE) return checkBackupWrite(args);
+    if (name == BACKUP_READ) return checkBackupRead(args);
+    if (name == BACKUP_LIST) {
+        return {std::nullopt, [](WindowLayer& layer, CommandDone done) { layer.listBackups(std::move(done)); }, {}};
+    }
+    if (name == BACKUP_CHOOSE_FOLDER) {
+        return {std::nullopt, [](WindowLayer& layer, CommandDone done) { layer.chooseBackupFolder(std::move(done)); }, {}};
+    }
     return {std::nullopt, std::nullopt, "command " + std::string(name) + " not found"};
 }
 

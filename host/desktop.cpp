@@ -9,8 +9,10 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "assets.hpp"
+#include "backup_files.hpp"
 #include "bridge.hpp"
 #include "identity.hpp"
 #include "instance.hpp"
@@ -80,6 +82,84 @@ public:
         if (found == windows.end() || !view) return done(std::string("Hauptfenster nicht gefunden."), false);
         PdfSave::start(&pdfSave, view, found->second, fileName, pdfFolder, std::move(done));
     }
+
+    // Where the automatic backups' folder is chosen and remembered (absolute), and the tests' answer to the dialog.
+    std::filesystem::path dataDir;
+    std::string backupFolderChoice;
+    GtkFileChooserNative* folderChooser = nullptr;
+    CommandDone folderDone;
+
+    void writeBackup(const std::string& text, CommandDone done) override {
+        BackupFile written;
+        if (auto error = host::writeBackup(backupFolder(dataDir), text, localMoment(std::time(nullptr)), written)) {
+            return done(error, nullptr);
+        }
+        done(std::nullopt, nlohmann::json{{"name", written.name}, {"size", written.size}});
+    }
+
+    void listBackups(CommandDone done) override {
+        const auto folder = backupFolder(dataDir);
+        auto backups = nlohmann::json::array();
+        for (const auto& file : host::listBackups(folder)) {
+            backups.push_back({{"name", file.name}, {"created", file.created}, {"size", file.size}});
+        }
+        done(std::nullopt, nlohmann::json{{"folder", folder.string()}, {"backups", std::move(backups)}});
+    }
+
+    void readBackup(const std::string& name, CommandDone done) override {
+        auto text = host::readBackup(backupFolder(dataDir), name);
+        if (!text) return done(std::string(BACKUP_NOT_FOUND), nullptr);
+        done(std::nullopt, std::move(*text));
+    }
+
+    void chooseBackupFolder(CommandDone done) override {
+        if (!backupFolderChoice.empty()) return rememberFolder(backupFolderChoice, std::move(done));
+        if (folderChooser) return done(std::string("Der Ordnerdialog ist bereits offen."), nullptr);
+        auto found = windows.find(MAIN_WINDOW_LABEL);
+        if (found == windows.end()) return done(std::string("Hauptfenster nicht gefunden."), nullptr);
+        folderChooser = gtk_file_chooser_native_new("Ordner für automatische Backups", found->second,
+                                                    GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, "_Auswählen", "_Abbrechen");
+        gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(folderChooser), TRUE);
+        GFile* current = g_file_new_for_path(backupFolder(dataDir).c_str());
+        gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(folderChooser), current, nullptr);
+        g_object_unref(current);
+        folderDone = std::move(done);
+        g_signal_connect(folderChooser, "response", G_CALLBACK(+[](GtkNativeDialog* native, int response, gpointer data) {
+                             std::optional<std::string> path;
+                             if (response == GTK_RESPONSE_ACCEPT) {
+                                 path.emplace();
+                                 if (GFile* file = gtk_file_chooser_get_file(GTK_FILE_CHOOSER(native))) {
+                                     if (char* local = g_file_get_path(file)) {
+                                         path = local;
+                                         g_free(local);
+                                     }
+                                     g_object_unref(file);
+                                 }
+                             }
+                             static_cast<GtkWindowLayer*>(data)->endFolderChoice(path);
+                         }),
+                         this);
+        gtk_native_dialog_show(GTK_NATIVE_DIALOG(folderChooser));
+    }
+
+    // Closes the dialog and answers: nothing is a cancel; an empty path a folder that is not on this computer.
+    void endFolderChoice(const std::optional<std::string>& path) {
+        if (GtkFileChooserNative* chooser = std::exchange(folderChooser, nullptr)) {
+            g_signal_handlers_disconnect_by_data(chooser, this);
+            gtk_native_dialog_destroy(GTK_NATIVE_DIALOG(chooser));
+            g_object_unref(chooser);
+        }
+        CommandDone done = std::exchange(folderDone, nullptr);
+        if (!done) return;
+        if (!path) return done(std::nullopt, false);
+        rememberFolder(*path, std::move(done));
+    }
+
+    void rememberFolder(const std::string& path, CommandDone done) {
+        if (path.empty()) return done(std::string(BACKUP_FOLDER_FAILED), nullptr);
+        if (auto error = rememberBackupFolder(dataDir, path)) return done(error, nullptr);
+        done(std::nullopt, path);
+    }
 };
 
 struct PendingCall {
@@ -92,12 +172,14 @@ struct PendingCall {
 
 // The answer to one page call: the error text, or the value (undefined for calls that return nothing).
 void answerPage(WebKitScriptMessageReply* reply, JSCContext* context, const std::optional<std::string>& error,
-                std::optional<bool> value) {
+                const std::optional<nlohmann::json>& value) {
     if (error) {
         webkit_script_message_reply_return_error_message(reply, error->c_str());
         return;
     }
-    JSCValue* result = value ? jsc_value_new_boolean(context, *value) : jsc_value_new_undefined(context);
+    JSCValue* result =
+        value ? jsc_value_new_from_json(context, value->dump(-1, ' ', false, nlohmann::json::error_handler_t::replace).c_str())
+              : jsc_value_new_undefined(context);
     webkit_script_message_reply_return_value(reply, result);
     g_object_unref(result);
 }
@@ -155,10 +237,10 @@ gboolean onBridgeMessage(WebKitUserContentManager*, JSCValue* value, WebKitScrip
                 return G_SOURCE_REMOVE;
             }
             auto later = std::make_shared<LaterAnswer>(pending->reply, pending->context);
-            pending->asyncAction(*pending->layer, [later](std::optional<std::string> error, bool result) {
+            pending->asyncAction(*pending->layer, [later](std::optional<std::string> error, nlohmann::json result) {
                 if (later->answered) return;
                 later->answered = true;
-                answerPage(later->reply, later->context, error, result);
+                answerPage(later->reply, later->context, error, std::move(result));
             });
             return G_SOURCE_REMOVE;
         },
@@ -433,6 +515,8 @@ std::unique_ptr<DesktopShell> DesktopShell::open(const DesktopOptions& options, 
     impl->bridge.view = view;
     impl->layer.view = view;
     impl->layer.pdfFolder = options.saveDownloadsTo;
+    impl->layer.dataDir = std::filesystem::absolute(dataDir, ignored);
+    impl->layer.backupFolderChoice = options.backupFolderChoice;
     if (options.application) gtk_window_set_application(window, options.application);
     g_signal_connect(window, "close-request", G_CALLBACK(onCloseRequest), impl.get());
     addCloseShortcuts(window);
@@ -450,6 +534,7 @@ std::unique_ptr<DesktopShell> DesktopShell::open(const DesktopOptions& options, 
                          self->layer.windows.erase(std::string(MAIN_WINDOW_LABEL));
                          self->layer.view = nullptr;
                          if (self->layer.pdfSave) self->layer.pdfSave->abandon();
+                         self->layer.endFolderChoice(std::nullopt);
                      }),
                      impl.get());
     impl->absence = std::make_unique<AbsenceSignals>([view] { lockForAbsence(view); });

@@ -15,6 +15,9 @@ struct DesktopOptions {
     std::string dataDir;  // empty: the per-user folder named by the application identifier
     // Where downloads go without asking (the window tests); empty: the save dialog asks the user.
     std::string saveDownloadsTo;
+    // The folder the folder dialog for automatic backups answers without showing (the window tests); empty:
+    // the dialog asks the user.
+    std::string backupFolderChoice;
     // The application the window belongs to (one per data folder); none in the window tests.
     GtkApplication* application = nullptr;
 };

@@ -29,18 +29,29 @@ struct RecordingLayer : WindowLayer {
         pdfNames.push_back(fileName);
         done(pdfAnswer.first, pdfAnswer.second);
     }
+    // The backup calls it was asked for, each as its name and argument, answered with `backupAnswer`.
+    std::vector<std::pair<std::string, std::string>> backupCalls;
+    json backupAnswer = json{{"answered", true}};
+    void writeBackup(const std::string& text, CommandDone done) override { backupCall("write", text, done); }
+    void listBackups(CommandDone done) override { backupCall("list", "", done); }
+    void readBackup(const std::string& name, CommandDone done) override { backupCall("read", name, done); }
+    void chooseBackupFolder(CommandDone done) override { backupCall("choose", "", done); }
+    void backupCall(const std::string& call, const std::string& argument, CommandDone& done) {
+        backupCalls.emplace_back(call, argument);
+        done(std::nullopt, backupAnswer);
+    }
 };
 
 struct Answer {
     int count = 0;
     std::optional<std::string> error;
-    bool value = false;
+    json value;
 };
 
 // Runs an accepted call that completes later and collects how it was answered.
 Answer runLater(const CheckedCommand& checked, WindowLayer& layer) {
     Answer answer;
-    (*checked.asyncAction)(layer, [&](std::optional<std::string> error, bool value) {
+    (*checked.asyncAction)(layer, [&](std::optional<std::string> error, json value) {
         ++answer.count;
         answer.error = std::move(error);
         answer.value = value;
@@ -185,6 +196,53 @@ TEST(Bridge, SavePdfAnswersWithTheLayersOutcome) {
     EXPECT_EQ(answer.count, 1);
     EXPECT_EQ(answer.error, "Hauptfenster nicht gefunden.");
     EXPECT_TRUE(noWindow.pdfNames.empty());
+}
+
+// The backup calls reach the layer only with a backup text or one of the host's own names.
+TEST(Bridge, BackupCallsPassOnlyCheckedArguments) {
+    const std::string backup = R"({"type":"stundenwacht-encrypted-backup-v1","payload":{}})";
+    const std::string name = "arvelo-backup_2026-03-09_070503.json";
+    struct Case {
+        const char* command;
+        json args;
+        const char* call;  // what the layer is asked, or nothing for a refusal
+        std::string argument;
+        const char* error;
+    } cases[] = {
+        {"backup_write", json{{"text", backup}}, "write", backup, ""},
+        {"backup_write", json{{"text", "{}"}}, nullptr, "", "Ungültiges Backup."},
+        {"backup_write", json{{"text", "kein JSON"}}, nullptr, "", "Ungültiges Backup."},
+        {"backup_write", json{{"text", json::parse(backup)}}, nullptr, "", "Ungültiges Backup."},
+        {"backup_write", json{{"backup", backup}}, nullptr, "", "Ungültiges Backup."},
+        {"backup_write", json(backup), nullptr, "", "Ungültiges Backup."},
+        {"backup_read", json{{"name", name}}, "read", name, ""},
+        {"backup_read", json{{"name", "../" + name}}, nullptr, "", "Backup nicht gefunden."},
+        {"backup_read", json{{"name", ".arvelo-backup-Ab12Cd.tmp"}}, nullptr, "", "Backup nicht gefunden."},
+        {"backup_read", json{{"name", "backup-folder"}}, nullptr, "", "Backup nicht gefunden."},
+        {"backup_read", json{{"name", 1}}, nullptr, "", "Backup nicht gefunden."},
+        {"backup_read", json::object(), nullptr, "", "Backup nicht gefunden."},
+        {"backup_list", json::object(), "list", "", ""},
+        {"backup_choose_folder", json::object(), "choose", "", ""},
+    };
+    for (const auto& c : cases) {
+        const std::string shown = std::string(c.command) + ' ' + c.args.dump();
+        auto checked = checkCommand(c.command, c.args);
+        EXPECT_FALSE(checked.action.has_value()) << shown;
+        if (!c.call) {
+            EXPECT_FALSE(checked.accepted()) << shown;
+            EXPECT_EQ(checked.error, c.error) << shown;
+            continue;
+        }
+        ASSERT_TRUE(checked.asyncAction.has_value()) << shown;
+        RecordingLayer layer;
+        layer.backupAnswer = json{{"name", name}, {"size", 12}};
+        Answer answer = runLater(checked, layer);
+        EXPECT_EQ(layer.backupCalls, (std::vector<std::pair<std::string, std::string>>{{c.call, c.argument}})) << shown;
+        // The layer's value reaches the page as it is.
+        EXPECT_EQ(answer.count, 1);
+        EXPECT_EQ(answer.error, std::nullopt);
+        EXPECT_EQ(answer.value, layer.backupAnswer) << shown;
+    }
 }
 
 TEST(Bridge, RunsTheWindowChangeWithTheGivenState) {

@@ -548,6 +548,71 @@ TEST_F(DesktopWindow, ExportsTheBackupAsAFile) {
     EXPECT_NE(text.find("\"salt\": " + salt), std::string::npos) << salt;
 }
 
+bool unlockWindow(WebKitWebView* view);
+
+// Sets a master-data text field as typing would.
+void typeIntoField(WebKitWebView* view, const std::string& id, const std::string& value) {
+    runJs(view, "document.querySelector('.nav-button[data-view=settings]').click(); return null");
+    ASSERT_TRUE(spinUntil([&] { return runJs(view, "return !!document.getElementById('" + id + "')").value == "true"; }));
+    runJs(view, "const field = document.getElementById('" + id + "'); field.value = '" + value + "';"
+                "field.dispatchEvent(new Event('input', { bubbles: true }));"
+                "field.dispatchEvent(new Event('change', { bubbles: true })); return null");
+}
+
+std::vector<fs::path> automaticBackups(const fs::path& folder) {
+    std::vector<fs::path> found;
+    if (!fs::exists(folder)) return found;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        if (std::regex_match(entry.path().filename().string(), std::regex(R"(arvelo-backup_.*\.json)"))) found.push_back(entry.path());
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+// A change, then "Sperren": the host holds an encrypted copy that Node's crypto alone opens with the password;
+// a later change is undone by restoring that copy from the master data's list.
+TEST_F(DesktopWindow, LockingLeavesAnAutomaticBackupThatRestores) {
+    ASSERT_TRUE(shell);
+    const fs::path folder = dataDir / "backups";
+    // The day's copies give way to its newest: a new name shows the lock's copy.
+    const auto before = automaticBackups(folder);
+    typeIntoField(view(), "lastName", "Sicherung");
+    ASSERT_TRUE(spinUntil([&] { return runJs(view(), "return arvelo.store().current.profile.lastName").value == "\"Sicherung\""; }));
+    runJs(view(), "document.getElementById('lockApp').click(); return null");
+    ASSERT_TRUE(spinUntil([&] { return !automaticBackups(folder).empty() && automaticBackups(folder) != before; }, 30s));
+    const fs::path newest = automaticBackups(folder).back();
+    const std::string decrypted = commandOutput(
+        "node --input-type=module -e \"import { readFileSync } from 'node:fs';"
+        "import { decryptStoredState } from '" ARVELO_SOURCE_DIR "/web/tests/e2e/nodecrypto.mjs';"
+        "const backup = JSON.parse(readFileSync(process.argv[1], 'utf8'));"
+        "process.stdout.write(decryptStoredState(backup.auth, backup.payload, 'Fensterpasswort').profile.lastName);\" '" +
+        newest.string() + "'");
+    EXPECT_EQ(decrypted, "Sicherung");
+
+    const auto lockedAndReady = [&] {
+        return runJs(view(), "return document.body.classList.contains('locked') && document.documentElement.dataset.engine === 'ready'").value == "true";
+    };
+    ASSERT_TRUE(spinUntil(lockedAndReady, 30s));
+    ASSERT_TRUE(unlockWindow(view()));
+    typeIntoField(view(), "lastName", "Später");
+    ASSERT_TRUE(spinUntil([&] { return runJs(view(), "return !!document.querySelector('#autoBackupList button')").value == "true"; }));
+    runJs(view(), "document.getElementById('autoBackupSection').scrollIntoView(); return null");
+    spinFor(300ms);
+    captureScreen("desktop-automatic-backups.png");
+    runJs(view(), "document.querySelector('#autoBackupList button').click(); return null");
+    ASSERT_TRUE(spinUntil([&] { return runJs(view(), "return !!document.getElementById('passwordDialogField')").value == "true"; }));
+    runJs(view(), "document.getElementById('passwordDialogField').value = 'Fensterpasswort';"
+                  "document.querySelector('dialog.password-dialog .confirm-ok').click(); return null");
+    ASSERT_TRUE(spinUntil([&] {
+        return runJs(view(), "return [...document.querySelectorAll('dialog .confirm-question')].some(q => q.textContent.startsWith('Dieses Backup importieren?'))").value == "true";
+    }, 30s));
+    runJs(view(), "document.querySelector('dialog[open]:not(.password-dialog) .confirm-ok').click(); return null");
+    // The import locks the page; the backup's password opens what the copy held.
+    ASSERT_TRUE(spinUntil(lockedAndReady, 30s));
+    ASSERT_TRUE(unlockWindow(view()));
+    EXPECT_EQ(runJs(view(), "return arvelo.store().current.profile.lastName").value, "\"Sicherung\"");
+}
+
 TEST_F(DesktopWindow, TheStudentViewTakesTheWindowToFullScreenAndBack) {
     ASSERT_TRUE(shell);
     runJs(view(), "document.querySelector('.nav-button[data-view=observations]').click(); return null");

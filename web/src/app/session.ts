@@ -153,12 +153,19 @@ let closeRefused = false;
  * The window asks before it closes: pending changes are written first. A failed write keeps the window
  * open once, with the reason in the status line; closing again closes.
  */
+// What else must happen before the window closes, once the last change is stored (the automatic backup).
+const closingSteps: (() => Promise<void>)[] = [];
+export function beforeClosing(step: () => Promise<void>): void {
+  if (!closingSteps.includes(step)) closingSteps.push(step);
+}
+
 export async function flushBeforeClose(): Promise<boolean> {
   if (!session.cryptoKey) return true;
   const stored = await flushPendingSave().then(
     () => !pipeline.writeFailed,
     () => false,
   );
+  if (stored) for (const step of closingSteps) await step().catch(() => undefined);
   if (stored || closeRefused) return true;
   closeRefused = true;
   setStatus(CLOSE_REFUSED_TEXT);

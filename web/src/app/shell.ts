@@ -8,6 +8,7 @@ import { collectWarningItems, renderWarningNavigation, renderWarningsPage, reset
 import { lockApp } from "./lock.js";
 import { idleLockMinutesOf, startIdleLock } from "./idle-lock.js";
 import { resumeKeptDrafts } from "./kept-drafts.js";
+import { startAutomaticBackups, writeAutomaticBackup } from "./auto-backup.js";
 import { leaveStudentFullscreen } from "./views/student-view.js";
 import { ENDED_NOTE, TAKEN_OVER_NOTE, listenToOtherCopies } from "./lease.js";
 import { backupReminder, bindStoragePanel } from "./storage-panel.js";
@@ -324,7 +325,7 @@ export function bindApp(): void {
     });
   });
   bindStoragePanel(viewContext);
-  byId("lockApp").addEventListener("click", () => whenDraftsAllow(() => void lockApp()));
+  byId("lockApp").addEventListener("click", () => whenDraftsAllow(() => void lockApp({ beforeReload: () => writeAutomaticBackup() })));
   bindMessageLine();
   trackHeight(document.querySelector(".toolbar")!, "--toolbar-live-height");
   bindKeys(
@@ -332,7 +333,7 @@ export function bindApp(): void {
       previousMonth: () => stepMonth(-1),
       nextMonth: () => stepMonth(1),
       today: () => showToday(),
-      lock: () => whenDraftsAllow(() => void lockApp()),
+      lock: () => whenDraftsAllow(() => void lockApp({ beforeReload: () => writeAutomaticBackup() })),
       printMonth: () => printMonthSheet(viewContext),
       undo,
     },
@@ -367,6 +368,7 @@ export function unlockUi(): void {
   bindApp();
   const reminder = isHostRuntime() ? null : backupReminder(new Date());
   if (reminder) setStatus(reminder);
+  startAutomaticBackups();
   startIdleLock(() => idleLockMinutesOf(currentState().idleLockMinutes), lockUnattended);
   void resumeDrafts();
 }
@@ -390,7 +392,13 @@ async function lockUnattended(): Promise<void> {
   if (!shellState.unlocked || lockingUnattended) return;
   lockingUnattended = true;
   try {
-    await lockApp({ keepDrafts: true, beforeReload: leaveStudentFullscreen });
+    await lockApp({
+      keepDrafts: true,
+      beforeReload: async () => {
+        await leaveStudentFullscreen();
+        await writeAutomaticBackup();
+      },
+    });
   } finally {
     lockingUnattended = false;
   }

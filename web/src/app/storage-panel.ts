@@ -63,7 +63,8 @@ async function exportBackup(): Promise<void> {
   setStatus(`Backup exportiert: ${name}`);
 }
 
-async function importBackup(file: File, ctx: StoragePanelContext): Promise<void> {
+// The import with all its checks and questions; also the way back from an automatic backup.
+export async function importBackup(file: File, ctx: StoragePanelContext): Promise<void> {
   if (!(await confirmDiscardDrafts())) return;
   clearTemporaryDrafts();
   await pipeline.settled();

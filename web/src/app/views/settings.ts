@@ -4,6 +4,7 @@
 
 import { assertImportFileSize } from "../backup.js";
 import { renderSecuritySettings, type SecurityContext } from "../security.js";
+import { renderAutomaticBackups } from "../backup-panel.js";
 import { html, render, nothing, type TemplateResult } from "../../vendor/lit-html/lit-html.js";
 import { live } from "../../vendor/lit-html/directives/live.js";
 import { byId } from "../dom.js";
@@ -537,8 +538,9 @@ export function renderSettings(ctx: SettingsContext): void {
   if (!store.current) return;
   render(
     html`${profilePanel(ctx)} ${childrenPanel(ctx)} ${contractsPanel(ctx)} ${yearsPanel(ctx)}
-      <div id="securitySection"></div>`,
+      <div id="securitySection"></div><div id="autoBackupSection"></div>`,
     byId("settingsContent"),
   );
   renderSecuritySettings(byId("securitySection"), ctx);
+  void renderAutomaticBackups(byId("autoBackupSection"), ctx);
 }
