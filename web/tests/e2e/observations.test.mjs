@@ -290,7 +290,7 @@ test("the student view: every question with the keyboard alone, in the document'
   await tabTo(page, ".student-save");
   assert.equal(await page.textContent(".student-save"), "Speichern und beenden");
   await page.keyboard.press("Enter");
-  await page.waitForSelector("#studentEndPassword");
+  await page.waitForFunction(() => document.activeElement?.id === "studentEndPassword");
   await page.keyboard.type(PASSWORD);
   await page.keyboard.press("Enter");
   await expectStatus(page, /^Beobachtung gespeichert \d\d:\d\d$/);

@@ -209,7 +209,9 @@ function askForPassword(host: StudentViewHost | null, note: string): Promise<boo
   });
 }
 
+// At once, so that typing right after the question goes into the field; once more after a redraw that may follow.
 function focusPasswordField(): void {
+  document.getElementById("studentEndPassword")?.focus();
   requestAnimationFrame(() => document.getElementById("studentEndPassword")?.focus());
 }
 
