@@ -71,7 +71,9 @@ let bound = false;
 export function bindMessageLine(): void {
   if (bound) return;
   bound = true;
-  document.addEventListener("pointerdown", onUserAction, true);
+  // On the click, not the press: the line may shrink as it empties, and the page must not move under a
+  // pointer that is still down.
+  document.addEventListener("click", onUserAction, true);
   document.addEventListener("keydown", onUserAction, true);
   document.getElementById("statusAction")?.addEventListener("click", () => shown?.action?.run());
 }
