@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <optional>
 
 #include "arvelo/dates.hpp"
@@ -78,14 +79,21 @@ const Json& importRecord(int startYear, const Json& state) {
     return member(member(state, "vacationCalendarImports"), std::to_string(startYear));
 }
 
+// The vacation days of a complete import and the days the user took as school-free with it.
 std::vector<Days> importedDays(int startYear, const Json& state) {
     const Json& record = importRecord(startYear, state);
     const Json& complete = member(record, "complete");
     if (!complete.is_boolean() || !complete.get<bool>()) return {};
     auto window = schoolYearWindow(startYear);
+    auto outside = [&](Days date) { return !inside(date, window); };
     std::vector<Days> dates = validDates(member(record, "dates"));
-    std::erase_if(dates, [&](Days date) { return !inside(date, window); });
-    return dates;
+    std::erase_if(dates, outside);
+    if (dates.empty()) return {};
+    std::vector<Days> schoolFree = validDates(member(record, "schoolFreeDays"));
+    std::erase_if(schoolFree, outside);
+    std::vector<Days> all;
+    std::set_union(dates.begin(), dates.end(), schoolFree.begin(), schoolFree.end(), std::back_inserter(all));
+    return all;
 }
 
 // A run of vacation days that fills a group when it is long enough and lies right.

@@ -227,6 +227,8 @@ struct Block {
 
 struct EventReading {
     std::optional<Block> vacation;      // taken as a vacation event
+    std::optional<Block> skipped;       // a dated event without a vacation word
+    std::string summary;                // of a skipped event, as messages show it
     VacationICalRefusal refusal;        // the event refuses the whole file
 };
 
@@ -234,18 +236,11 @@ struct EventReading {
 // at most 60 characters.
 std::string summaryForMessage(std::string_view value);
 
-EventReading readEvent(const EventText& event) {
-    EventReading reading;
-    const Property summary = event.get(SUMMARY);
-    const Property categories = event.get(CATEGORIES);
-    if (!isVacationEventText(std::string(summary.value) + " " + std::string(categories.value))) return reading;
-    // Read once, a recurring vacation would silently lose all its other occurrences.
-    if (event.get(RRULE).found) {
-        reading.refusal.code = VacationICalRefusalCode::Recurring;
-        return reading;
-    }
+// First and last day of an event, both inclusive; nothing without a valid start or when the end lies
+// before it.
+std::optional<Block> eventDays(const EventText& event) {
     const Stamp start = readStamp(event.get(DTSTART).value);
-    if (!start.date) return reading;
+    if (!start.date) return std::nullopt;
     const Property endProperty = event.get(DTEND);
     const Stamp end = readStamp(endProperty.value);
     const Days endDay = end.date.value_or(*start.date);
@@ -260,14 +255,37 @@ EventReading readEvent(const EventText& event) {
     } else if (end.midnight) {
         last = endDay - std::chrono::days(1);
     }
-    if (last < *start.date) return reading;
-    if ((last - *start.date).count() + 1 > MAX_ICAL_EVENT_DAYS) {
-        reading.refusal = {VacationICalRefusalCode::EventTooLong, summaryForMessage(summary.value),
-                           formatIsoDate(*start.date), formatIsoDate(last)};
+    if (last < *start.date) return std::nullopt;
+    return Block{*start.date, last};
+}
+
+EventReading readEvent(const EventText& event) {
+    EventReading reading;
+    const Property summary = event.get(SUMMARY);
+    const Property categories = event.get(CATEGORIES);
+    const bool vacation = isVacationEventText(std::string(summary.value) + " " + std::string(categories.value));
+    // Read once, a recurring vacation would silently lose all its other occurrences; a recurring
+    // appointment is no single free day.
+    if (event.get(RRULE).found) {
+        if (vacation) reading.refusal.code = VacationICalRefusalCode::Recurring;
         return reading;
     }
-    if (last < SPAN_FIRST_DAY || *start.date > SPAN_LAST_DAY) return reading;
-    reading.vacation = Block{*start.date, last};
+    const std::optional<Block> days = eventDays(event);
+    if (!days) return reading;
+    if ((days->last - days->first).count() + 1 > MAX_ICAL_EVENT_DAYS) {
+        if (vacation) {
+            reading.refusal = {VacationICalRefusalCode::EventTooLong, summaryForMessage(summary.value),
+                               formatIsoDate(days->first), formatIsoDate(days->last)};
+        }
+        return reading;
+    }
+    if (days->last < SPAN_FIRST_DAY || days->first > SPAN_LAST_DAY) return reading;
+    if (vacation) {
+        reading.vacation = days;
+    } else {
+        reading.skipped = days;
+        reading.summary = summaryForMessage(summary.value);
+    }
     return reading;
 }
 
@@ -291,6 +309,18 @@ std::optional<int> importYear(const std::string& key) {
     if (!year || strip(key).empty() || *year != *number) return std::nullopt;
     if (*year < MIN_SCHOOL_YEAR || *year > MAX_SCHOOL_YEAR || hasBuiltInVacationCalendar(*year)) return std::nullopt;
     return year;
+}
+
+// The valid ISO dates of a list that lie from `first` to `last`; a non-list has none.
+std::set<std::string> datesInside(const Json& list, Days first, Days last) {
+    std::set<std::string> dates;
+    if (!list.is_array()) return dates;
+    for (const auto& date : list) {
+        if (!isValidIsoDate(date)) continue;
+        auto day = *parseIsoDate(date.get<std::string>());
+        if (day >= first && day <= last) dates.insert(date.get<std::string>());
+    }
+    return dates;
 }
 
 Json normalizedImport(int year, const Json& stored) {
@@ -325,12 +355,8 @@ Json normalizedImport(int year, const Json& stored) {
                 dates.insert(formatIsoDate(day));
             }
         }
-    } else if (datesStored.is_array()) {
-        for (const auto& date : datesStored) {
-            if (!isValidIsoDate(date)) continue;
-            auto day = *parseIsoDate(date.get<std::string>());
-            if (day >= first && day <= last) dates.insert(date.get<std::string>());
-        }
+    } else {
+        dates = datesInside(datesStored, first, last);
     }
     if (dates.empty()) return Json();
 
@@ -338,7 +364,7 @@ Json normalizedImport(int year, const Json& stored) {
     VacationCompleteness completeness = vacationCompletenessForSchoolYear(year, dateList, blocks);
     const Json fileName = stored.is_object() ? stored.value("fileName", Json()) : Json();
     const Json importedAt = stored.is_object() ? stored.value("importedAt", Json()) : Json();
-    return {
+    Json record = {
         {"fileName", fileName.is_string() && !fileName.get<std::string>().empty() ? fileName : Json("Ferienkalender.ics")},
         {"importedAt", importedAt.is_string() ? importedAt : Json("")},
         {"complete", completeness.complete},
@@ -346,6 +372,10 @@ Json normalizedImport(int year, const Json& stored) {
         {"blocks", blocksJson(blocks, true)},
         {"dates", dateList},
     };
+    // Written only when there are some, so that imports without them keep their stored form.
+    const std::set<std::string> schoolFree = datesInside(stored.is_object() ? stored.value("schoolFreeDays", Json()) : Json(), first, last);
+    if (!schoolFree.empty()) record["schoolFreeDays"] = std::vector<std::string>(schoolFree.begin(), schoolFree.end());
+    return record;
 }
 
 enum class Encoding { Utf8, Utf16LittleEndian, Utf16BigEndian, Unreadable };
@@ -471,6 +501,30 @@ std::vector<std::string> daysOf(std::vector<Block> blocks) {
     return days;
 }
 
+// The skipped events that fall on school days of a complete year: its weekdays that are neither its
+// vacation days nor holidays.
+void appendSkippedEvents(std::vector<SkippedICalEvent>& out, const VacationYearCalendar& calendar,
+                         const std::vector<std::pair<Block, std::string>>& skipped) {
+    const std::vector<std::string> holidays = niedersachsenHolidaysForSchoolYear(Json(calendar.year));
+    auto listed = [](const std::vector<std::string>& sorted, const std::string& date) {
+        return std::binary_search(sorted.begin(), sorted.end(), date);
+    };
+    const std::size_t from = out.size();
+    for (const auto& [block, summary] : skipped) {
+        SkippedICalEvent event{calendar.year, summary, formatIsoDate(block.first), formatIsoDate(block.last), {}};
+        const Days last = std::min(block.last, windowEnd(calendar.year));
+        for (Days day = std::max(block.first, windowStart(calendar.year)); day <= last; day += std::chrono::days(1)) {
+            const std::chrono::weekday weekday{day};
+            if (weekday == std::chrono::Saturday || weekday == std::chrono::Sunday) continue;
+            const std::string date = formatIsoDate(day);
+            if (!listed(calendar.dates, date) && !listed(holidays, date)) event.schoolDays.push_back(date);
+        }
+        if (!event.schoolDays.empty()) out.push_back(std::move(event));
+    }
+    std::stable_sort(out.begin() + static_cast<std::ptrdiff_t>(from), out.end(),
+                     [](const SkippedICalEvent& a, const SkippedICalEvent& b) { return a.start < b.start; });
+}
+
 VacationICalResult refused(VacationICalRefusal refusal) {
     VacationICalResult result;
     result.refusal = std::move(refusal);
@@ -538,6 +592,7 @@ VacationICalResult parseVacationICal(std::string_view input) {
     // rest are only counted, so that too many events is what a flooded file is told.
     VacationICalResult result;
     std::vector<Block> events;
+    std::vector<std::pair<Block, std::string>> skipped;
     VacationICalRefusal refusal;
     std::optional<EventText> event;
     for (std::size_t start = 0; start < text.size();) {
@@ -556,6 +611,7 @@ VacationICalResult parseVacationICal(std::string_view input) {
         if (refusal.code == VacationICalRefusalCode::None) {
             EventReading reading = readEvent(*event);
             if (reading.vacation) events.push_back(*reading.vacation);
+            if (reading.skipped) skipped.emplace_back(*reading.skipped, std::move(reading.summary));
             refusal = std::move(reading.refusal);
         }
         event.reset();
@@ -594,6 +650,7 @@ VacationICalResult parseVacationICal(std::string_view input) {
         if (calendar.completeness.complete) {
             result.schoolYears.push_back(year);
             completeDates.insert(completeDates.end(), calendar.dates.begin(), calendar.dates.end());
+            if (!hasBuiltInVacationCalendar(year)) appendSkippedEvents(result.skippedEvents, calendar, skipped);
         }
         result.yearCalendars.push_back(std::move(calendar));
     }
@@ -614,12 +671,21 @@ Json toJson(const VacationICalResult& result) {
                              {"missingGroups", completeness["missingGroups"]},
                              {"groups", completeness["groups"]}});
     }
+    Json skipped = Json::array();
+    for (const auto& event : result.skippedEvents) {
+        skipped.push_back({{"year", event.year},
+                           {"summary", event.summary},
+                           {"start", event.start},
+                           {"end", event.end},
+                           {"schoolDays", event.schoolDays}});
+    }
     return {{"dates", result.dates},
             {"schoolYears", result.schoolYears},
             {"yearCalendars", calendars},
             {"eventCount", result.eventCount},
             {"vacationEventCount", result.vacationEventCount},
             {"ignoredEventCount", result.ignoredEventCount},
+            {"skippedEvents", skipped},
             {"refusal", refusalText(result.refusal)}};
 }
 

@@ -179,6 +179,17 @@ TEST(ImportedCalendar, UsableDaysAndCalendarPresence) {
         {"dates all outside the window",
          R"({"vacationCalendarImports": {"2031": {"complete": true, "dates": ["2031-07-31", "2032-09-01"]}}})",
          "2031", {}, {}, false, false},
+        {"school-free days join the vacation days",
+         R"({"vacationCalendarImports": {"2031": {"complete": true, "dates": ["2031-10-13", "2031-10-14"],
+            "schoolFreeDays": ["2032-05-14", "2031-10-14", "2032-09-01", "kaputt"]}}})",
+         "2031", {"2031-10-13", "2031-10-14", "2032-05-14"}, {"2031-10-13", "2031-10-14", "2032-05-14"}, true, true},
+        {"school-free days of an incomplete import",
+         R"({"vacationCalendarImports": {"2031": {"complete": false, "dates": ["2031-10-13"],
+            "schoolFreeDays": ["2032-05-14"]}}})",
+         "2031", {}, {}, false, false},
+        {"school-free days alone make no calendar",
+         R"({"vacationCalendarImports": {"2031": {"complete": true, "dates": [], "schoolFreeDays": ["2032-05-14"]}}})",
+         "2031", {}, {}, false, false},
     };
     for (const auto& c : cases) {
         Json state = parse(c.state);

@@ -295,8 +295,8 @@ TEST(VacationICal, RefusesFilesItCannotTakeWhole) {
         {"UTF-16 already read as UTF-8", "\xEF\xBF\xBD\xEF\xBF\xBD" + std::string("B\0E\0G\0I\0N\0:\0", 12), encoding},
         {"UTF-32", std::string("\xFF\xFE\0\0B\0\0\0", 8), encoding},
     };
-    const std::vector<std::string> fields = {"dates",      "schoolYears",       "yearCalendars", "eventCount",
-                                             "vacationEventCount", "ignoredEventCount", "refusal"};
+    const std::vector<std::string> fields = {"dates",      "schoolYears",       "yearCalendars",  "eventCount",
+                                             "vacationEventCount", "ignoredEventCount", "skippedEvents", "refusal"};
     for (const auto& c : cases) {
         const Json result = toJson(parseVacationICal(c.text));
         EXPECT_EQ(result.value("refusal", ""), c.refusal) << c.name;
@@ -307,6 +307,7 @@ TEST(VacationICal, RefusesFilesItCannotTakeWhole) {
         EXPECT_EQ(result.value("yearCalendars", Json()), Json::array()) << c.name;
         EXPECT_EQ(result.value("dates", Json()), Json::array()) << c.name;
         EXPECT_EQ(result.value("schoolYears", Json()), Json::array()) << c.name;
+        EXPECT_EQ(result.value("skippedEvents", Json()), Json::array()) << c.name;
         EXPECT_EQ(result.value("vacationEventCount", -1), 0) << c.name;
     }
 
@@ -325,6 +326,79 @@ TEST(VacationICal, RefusesFilesItCannotTakeWhole) {
     ASSERT_EQ(full["yearCalendars"].size(), 1u);
     EXPECT_EQ(full["yearCalendars"][0]["blocks"].size(), 5000u);
     EXPECT_EQ(full["yearCalendars"][0]["dates"].size(), 12u);
+}
+
+TEST(VacationICal, OffersSkippedEventsOnSchoolDaysOfTheYearsItCompletes) {
+    // 2030/2031 as the state publishes it: one event per vacation or free day, ids folded onto a second line.
+    std::string events;
+    int uid = 0;
+    auto add = [&](const std::string& summary, const std::string& start, const std::string& end,
+                   const std::string& extra = "") {
+        events += "BEGIN:VEVENT\r\nDTSTAMP:20290101T120000Z\r\nUID:ferien-niedersachsen-" + std::to_string(++uid) +
+                  "-2030-2031-abcdefghijklmnopqrstuvwxyz0123456789\r\n @schulferien.example.org\r\nSUMMARY:" + summary +
+                  "\r\nDTSTART;VALUE=DATE:" + start + "\r\nDTEND;VALUE=DATE:" + end + "\r\n" + extra + "END:VEVENT\r\n";
+    };
+    add("Sommerferien 2030 Niedersachsen", "20300711", "20300822");
+    add("Herbstferien 2030 Niedersachsen", "20301014", "20301026");
+    add("Weihnachtsferien 2030 Niedersachsen", "20301223", "20310105");
+    add("Winterferien 2031 Niedersachsen", "20310203", "20310205");
+    add("Osterferien 2031 Niedersachsen", "20310407", "20310419");
+    add("Sommerferien 2031 Niedersachsen", "20310717", "20310828");
+    // Free days without a vacation word: a Friday and Saturday, a single Friday.
+    add("Tage nach dem 3. Oktober 2030 Niedersachsen", "20301004", "20301006");
+    add("Tag nach Himmelfahrt 2031 Niedersachsen", "20310523", "20310524");
+    // Not offered: a holiday, a Saturday, a day inside the summer vacation, a repeating appointment, a day of a
+    // built-in year (2029/2030) and one of a year the file leaves incomplete (2031/2032).
+    add("Tag der Deutschen Einheit", "20301003", "20301004");
+    add("Tag der offenen Tür", "20301109", "20301110");
+    add("Sommerfest", "20300812", "20300813");
+    add("Elternsprechtag", "20301105", "20301106", "RRULE:FREQ=MONTHLY;COUNT=3\r\n");
+    add("Tag vor dem 1. Mai 2030 Niedersachsen", "20300430", "20300501");
+    add("Brückentag 2031 Niedersachsen", "20311103", "20311104");
+
+    const auto result = parseVacationICal(calendar(events));
+    EXPECT_EQ(result.schoolYears, std::vector<int>({2030}));
+    EXPECT_EQ(result.vacationEventCount, 6);
+    EXPECT_EQ(result.ignoredEventCount, 8);
+    struct Offered {
+        std::string summary, start, end;
+        std::vector<std::string> schoolDays;
+    };
+    const std::vector<Offered> expected = {
+        {"Tage nach dem 3. Oktober 2030 Niedersachsen", "2030-10-04", "2030-10-05", {"2030-10-04"}},
+        {"Tag nach Himmelfahrt 2031 Niedersachsen", "2031-05-23", "2031-05-23", {"2031-05-23"}},
+    };
+    ASSERT_EQ(result.skippedEvents.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        const auto& event = result.skippedEvents[i];
+        EXPECT_EQ(event.year, 2030) << i;
+        EXPECT_EQ(event.summary, expected[i].summary) << i;
+        EXPECT_EQ(event.start, expected[i].start) << i;
+        EXPECT_EQ(event.end, expected[i].end) << i;
+        EXPECT_EQ(event.schoolDays, expected[i].schoolDays) << i;
+    }
+    const Json json = toJson(result);
+    EXPECT_EQ(json["skippedEvents"][1], Json::parse(R"({"year": 2030, "summary": "Tag nach Himmelfahrt 2031 Niedersachsen",
+        "start": "2031-05-23", "end": "2031-05-23", "schoolDays": ["2031-05-23"]})"));
+
+    // A recurring appointment never refuses the file the way a recurring vacation does.
+    EXPECT_EQ(json["refusal"], "");
+}
+
+TEST(VacationImports, NormalFormKeepsTheChosenSchoolFreeDaysOfItsYear) {
+    Json stored = Json::parse(R"({"2030": {"fileName": "f.ics", "importedAt": "2029-12-01T10:00:00.000Z",
+        "dates": ["2030-10-14", "2030-10-15"],
+        "schoolFreeDays": ["2031-05-23", "2030-10-04", "2031-05-23", "2030-07-31", "2031-09-01", "2031-02-30", 7]}})");
+    Json normal = arvelo::normalizeVacationCalendarImports(stored);
+    EXPECT_EQ(normal["2030"]["schoolFreeDays"], Json({"2030-10-04", "2031-05-23"}));
+    EXPECT_EQ(normal["2030"]["dates"], Json({"2030-10-14", "2030-10-15"}));  // never mixed into the vacations
+    EXPECT_EQ(arvelo::normalizeVacationCalendarImports(normal), normal);
+
+    // None left in the year, or none at all: the record keeps the form it had before such days existed.
+    for (const char* days : {R"(["2030-07-31"])", "[]", R"("2031-05-23")"}) {
+        stored["2030"]["schoolFreeDays"] = Json::parse(days);
+        EXPECT_FALSE(arvelo::normalizeVacationCalendarImports(stored)["2030"].contains("schoolFreeDays")) << days;
+    }
 }
 
 TEST(VacationImports, NormalFormKeepsUsableYearsOnly) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "arvelo/observations.hpp"
 #include "arvelo/self_reflection.hpp"
 #include "arvelo/state.hpp"
@@ -167,6 +169,34 @@ TEST(StateNormalForm, SchoolYearsAndUnknownKeys) {
     EXPECT_EQ(kept["profile"]["firstName"], "Alex");
     EXPECT_EQ(kept["profile"]["contractHours"], 29.25);
     EXPECT_EQ(kept["profile"]["openingBalance"], -3.5);
+}
+
+TEST(StateNormalForm, SchoolFreeDaysOfAnImportLiveAndGoWithIt) {
+    // A complete 2030/2031 calendar by its events, with one day taken as school-free besides.
+    Json import = {{"fileName", "ferien.ics"},
+                   {"blocks",
+                    {{{"start", "2030-07-11"}, {"end", "2030-08-21"}},
+                     {{"start", "2030-10-14"}, {"end", "2030-10-25"}},
+                     {{"start", "2030-12-23"}, {"end", "2031-01-04"}},
+                     {{"start", "2031-02-03"}, {"end", "2031-02-04"}},
+                     {{"start", "2031-04-07"}, {"end", "2031-04-18"}},
+                     {{"start", "2031-07-17"}, {"end", "2031-08-27"}}}},
+                   {"schoolFreeDays", {"2031-05-23"}}};
+    Json state = normalized({{"schoolYearStart", 2030}, {"vacationCalendarImports", {{"2030", import}}}});
+    ASSERT_EQ(state["vacationCalendarImports"]["2030"]["complete"], true);
+    auto vacation = [](const Json& record, const std::string& date) {
+        const auto& days = record["vacations"];
+        return std::find(days.begin(), days.end(), Json(date)) != days.end();
+    };
+    EXPECT_TRUE(vacation(state, "2031-05-23"));
+    EXPECT_FALSE(vacation(state, "2031-05-22"));
+    EXPECT_EQ(state["vacationCalendarImports"]["2030"]["schoolFreeDays"], Json({"2031-05-23"}));
+
+    // The import removed, its chosen day is a school day again.
+    state["vacationCalendarImports"].erase("2030");
+    Json withoutImport = normalized(state);
+    EXPECT_FALSE(vacation(withoutImport, "2031-05-23"));
+    EXPECT_EQ(withoutImport["vacations"], Json::array());
 }
 
 TEST(StateNormalForm, EntryIdsStayWithTheFirstInStoredOrder) {

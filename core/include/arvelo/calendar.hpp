@@ -107,7 +107,8 @@ std::vector<int> supportedSchoolYears(const Json& state);
 bool hasBuiltInVacationCalendar(const Json& year);
 bool hasBuiltInVacationCalendar(int year);
 
-// The days of the year's import when it is marked complete: valid, inside the school-year window, unique, ascending.
+// The days of the year's import when it is marked complete (its vacation days and the days taken as school-free
+// with it): valid, inside the school-year window, unique, ascending.
 std::vector<std::string> importedVacationDatesForSchoolYear(const Json& year, const Json& state);
 bool hasImportedVacationCalendar(const Json& year, const Json& state);
 bool hasVacationCalendarForSchoolYear(const Json& year, const Json& state);

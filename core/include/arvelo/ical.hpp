@@ -48,6 +48,16 @@ struct VacationYearCalendar {
     VacationCompleteness completeness;
 };
 
+// An event without a vacation word that falls on school days of a year the file completes: published
+// calendars name single free days ("Tag nach Himmelfahrt") so, and only the user can say what they are.
+struct SkippedICalEvent {
+    int year = 0;
+    std::string summary;  // unescaped, shortened as in messages
+    std::string start;    // first and last day, inclusive
+    std::string end;
+    std::vector<std::string> schoolDays;  // its weekdays in the year that are neither vacation nor holiday
+};
+
 // A refused file yields the refusal and otherwise the empty result.
 struct VacationICalResult {
     std::vector<std::string> dates;  // the days of the complete school years, unique, ascending
@@ -56,6 +66,8 @@ struct VacationICalResult {
     int eventCount = 0;
     int vacationEventCount = 0;
     int ignoredEventCount = 0;
+    // Of the complete years without a built-in calendar; ascending by year, then by first day.
+    std::vector<SkippedICalEvent> skippedEvents;
     VacationICalRefusal refusal;
 };
 
@@ -69,7 +81,8 @@ Json toJson(const VacationICalResult& result);
 bool isVacationEventText(std::string_view summaryAndCategories);
 
 // Only years 2026 to 2040 without a built-in calendar, with at least one usable day; blocks, dates and the
-// completeness recomputed.
+// completeness recomputed. `schoolFreeDays`, the days the user took as school-free besides the vacations,
+// stays when some lie in the year (valid, unique, ascending); it never counts for completeness.
 Json normalizeVacationCalendarImports(const Json& imports);
 
 }  // namespace arvelo

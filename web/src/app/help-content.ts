@@ -425,7 +425,7 @@ const SECTIONS: HelpSection[] = [
       "Ferien und Feiertage gelten für Niedersachsen; der 24.12. und der 31.12. werden wie Feiertage als arbeitsfreie Tage behandelt.",
       "Aktivieren lassen sich die Schuljahre 2026/2027 bis 2040/2041.",
       "Eingebaut sind die Ferien bis zum Schuljahr 2029/2030. Spätere Schuljahre brauchen einen vollständigen Ferien-iCal; fehlt er, erscheint ein Fehler und Monate dieses Schuljahres lassen sich nicht sperren.",
-      "Beim iCal-Import werden nur Termine übernommen, die nach SUMMARY oder CATEGORIES als Ferien erkennbar sind (zum Beispiel „Herbstferien“); andere Termine werden ignoriert.",
+      "Beim iCal-Import werden Termine als Ferien übernommen, die nach SUMMARY oder CATEGORIES als Ferien erkennbar sind (zum Beispiel „Herbstferien“). Andere Termine, die auf Schultage fallen (zum Beispiel „Tag nach Himmelfahrt“), zeigt der Import zur Auswahl: Angehakte Tage gelten im Schuljahr als unterrichtsfrei, alle anderen bleiben Schultage.",
       "Importierte Kalender lassen sich je Schuljahr mit „iCal löschen“ wieder entfernen.",
       "An Zeugnistagen endet die Planzeit zur eingestellten Uhrzeit der Zeugnisausgabe (Standard 10:40); Vorlauf und Nachlauf kommen wie sonst hinzu.",
     ],

@@ -193,7 +193,7 @@ test("school years and the vacation iCal import", async () => {
 
   // A complete file for 2031/2032 enables the year and shows its days.
   await chooseCalendar(page, "ferien-2031.ics", vacationCalendar([2031]));
-  await expectStatus(page, "Ferien-iCal importiert: 2031/2032");
+  await expectStatus(page, "Ferien-iCal importiert: 2031/2032. 6 Termine als Ferien übernommen, 0 unterrichtsfreie Tage gewählt, 0 Termine übersprungen.");
   assert.equal(await cell(2031).getByRole("checkbox").isChecked(), true);
   const days = await cell(2031).locator(".year-status").textContent();
   assert.match(days, /^iCal: \d+ Tage$/);
@@ -207,7 +207,7 @@ test("school years and the vacation iCal import", async () => {
 
   // The same calendar again asks nothing; a different one asks before it replaces, and No keeps the old one.
   await chooseCalendar(page, "ferien-2031.ics", vacationCalendar([2031]));
-  await expectStatus(page, "Ferien-iCal importiert: 2031/2032");
+  await expectStatus(page, "Ferien-iCal importiert: 2031/2032. 6 Termine als Ferien übernommen, 0 unterrichtsfreie Tage gewählt, 0 Termine übersprungen.");
   assert.equal(await page.locator("dialog.confirm-dialog").count(), 0);
   await chooseCalendar(page, "ferien-neu.ics", vacationCalendar([2031]).replace("DTEND;VALUE=DATE:20311025", "DTEND;VALUE=DATE:20311026"));
   await page.waitForSelector("dialog.confirm-dialog[open]");
@@ -216,7 +216,7 @@ test("school years and the vacation iCal import", async () => {
     "Für 2031/2032 ist bereits ein Ferien-iCal gespeichert. Vorhandenen Import durch ferien-neu.ics ersetzen?",
   );
   await page.keyboard.press("Escape");
-  await expectStatus(page, "Ferien-iCal importiert: 2031/2032");
+  await expectStatus(page, "Ferien-iCal importiert: 2031/2032. 6 Termine als Ferien übernommen, 0 unterrichtsfreie Tage gewählt, 0 Termine übersprungen.");
   assert.equal((await storedState(page)).vacationCalendarImports["2031"].fileName, "ferien-2031.ics");
 
   // "iCal löschen" asks, then removes the import; the year stays enabled and is marked.
@@ -234,6 +234,79 @@ test("school years and the vacation iCal import", async () => {
   await page.waitForFunction(() => document.getElementById("schoolYear").value === "2031");
   assert.equal(await page.inputValue("#monthSelect"), "august");
   assert.equal((await storedState(page)).schoolYearStart, 2031);
+  await page.close();
+});
+
+// 2030/2031 as the state publishes it: one all-day event per vacation or free day, long ids folded.
+function publishedCalendar2030() {
+  const events = [];
+  const add = (summary, start, end) =>
+    events.push(`BEGIN:VEVENT\r\nDTSTAMP:20290101T120000Z\r\nUID:ferien-niedersachsen-${events.length + 1}-2030-2031-abcdefghijklmnopqrstuvwxyz\r\n 0123456789@schulferien.example.org\r\nSUMMARY:${summary}\r\nDTSTART;VALUE=DATE:${start}\r\nDTEND;VALUE=DATE:${end}\r\nTRANSP:TRANSPARENT\r\nEND:VEVENT\r\n`);
+  add("Sommerferien 2030 Niedersachsen", "20300711", "20300822");
+  add("Herbstferien 2030 Niedersachsen", "20301014", "20301026");
+  add("Tage nach dem 3. Oktober 2030 Niedersachsen", "20301004", "20301006");
+  add("Weihnachtsferien 2030 Niedersachsen", "20301223", "20310105");
+  add("Winterferien 2031 Niedersachsen", "20310203", "20310205");
+  add("Osterferien 2031 Niedersachsen", "20310407", "20310419");
+  add("Tag nach Himmelfahrt 2031 Niedersachsen", "20310523", "20310524");
+  add("Sommerferien 2031 Niedersachsen", "20310717", "20310828");
+  return `BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Schulferien//DE\r\n${events.join("")}END:VCALENDAR\r\n`;
+}
+
+test("free days a published calendar names without a vacation word are offered and taken as school-free", async () => {
+  const page = await unlockedAtSettings();
+  await chooseCalendar(page, "ferien_niedersachsen_2030.ics", publishedCalendar2030());
+  const dialog = page.locator("dialog.checklist-dialog[open]");
+  await dialog.waitFor();
+  assert.equal(await dialog.locator(".dialog-title").textContent(), "Weitere unterrichtsfreie Tage?");
+  const boxes = dialog.getByRole("checkbox");
+  assert.deepEqual(await dialog.locator(".checklist li").allTextContents().then((items) => items.map((item) => item.replace(/\s+/g, " ").trim())), [
+    "Fr 04.10.2030 – Sa 05.10.2030 · Tage nach dem 3. Oktober 2030 Niedersachsen Schultag in 2030/2031: Fr 04.10.2030",
+    "Fr 23.05.2031 · Tag nach Himmelfahrt 2031 Niedersachsen Schultag in 2030/2031: Fr 23.05.2031",
+  ]);
+  assert.deepEqual([await boxes.nth(0).isChecked(), await boxes.nth(1).isChecked()], [false, false]);
+  assert.deepEqual(await seriousAxeViolations(page), []);
+  // With the keyboard: the focus starts on the first box; the second is ticked, then the choice confirmed.
+  assert.equal(await boxes.nth(0).evaluate((box) => box === document.activeElement), true);
+  await page.keyboard.press("Tab");
+  await page.keyboard.press("Space");
+  await screenshot(page, "settings-ical-school-free-choice.png");
+  await page.keyboard.press("Tab");
+  await page.keyboard.press("Tab");
+  assert.equal(await page.evaluate(() => document.activeElement.textContent), "Ausgewählte Tage als unterrichtsfrei übernehmen");
+  await page.keyboard.press("Enter");
+  await expectStatus(page, "Ferien-iCal importiert: 2030/2031. 6 Termine als Ferien übernommen, 1 unterrichtsfreier Tag gewählt, 2 Termine übersprungen.");
+
+  const stored = (await storedState(page)).vacationCalendarImports["2030"];
+  assert.equal(stored.complete, true);
+  assert.deepEqual(stored.schoolFreeDays, ["2031-05-23"]);
+  assert.ok(!stored.dates.includes("2031-05-23"));
+  assert.match(await page.locator(".year-cell", { hasText: "2030/2031" }).locator(".year-status").textContent(), /^iCal: \d+ Tage \+ 1 unterrichtsfrei$/);
+  await page.locator(".year-cell", { hasText: "2030/2031" }).scrollIntoViewIfNeeded();
+  await screenshot(page, "settings-ical-school-free-years.png");
+
+  // The month view of 2030/2031: the chosen Friday is free, the Friday after 3 October a school day.
+  await page.selectOption("#schoolYear", "2030");
+  await page.click(".nav-button[data-view=month]");
+  const day = (date) => page.locator(`[data-day="${date}"] tr, td[data-day="${date}"]`).first();
+  await page.selectOption("#monthSelect", "mai");
+  await day("2031-05-23").waitFor();
+  assert.match(await day("2031-05-23").getAttribute("class"), /\bday-vacation\b/);
+  assert.doesNotMatch(await day("2031-05-22").getAttribute("class"), /\bday-vacation\b/);
+  await page.selectOption("#monthSelect", "oktober");
+  await day("2030-10-04").waitFor();
+  assert.doesNotMatch(await day("2030-10-04").getAttribute("class"), /\bday-vacation\b/);
+  assert.match(await day("2030-10-14").getAttribute("class"), /\bday-vacation\b/);
+
+  // The same file again offers the earlier choice ticked; calling the import off changes nothing.
+  await page.click(".nav-button[data-view=settings]");
+  const before = await storedState(page);
+  await chooseCalendar(page, "ferien_niedersachsen_2030.ics", publishedCalendar2030());
+  await dialog.waitFor();
+  assert.deepEqual([await boxes.nth(0).isChecked(), await boxes.nth(1).isChecked()], [false, true]);
+  await page.keyboard.press("Escape");
+  await expectStatus(page, "Ferien-iCal nicht übernommen: Import abgebrochen.");
+  assert.deepEqual(await storedState(page), before);
   await page.close();
 });
 
@@ -260,6 +333,6 @@ test("calendar files that cannot be taken say why and change nothing; a UTF-16 f
   await page.setInputFiles("#importVacationIcal", {
     name: "ferien-utf16.ics", mimeType: "text/calendar", buffer: Buffer.from(`\ufeff${vacationCalendar([2032])}`, "utf16le"),
   });
-  await expectStatus(page, "Ferien-iCal importiert: 2032/2033");
+  await expectStatus(page, "Ferien-iCal importiert: 2032/2033. 6 Termine als Ferien übernommen, 0 unterrichtsfreie Tage gewählt, 0 Termine übersprungen.");
   assert.equal((await storedState(page)).vacationCalendarImports["2032"].complete, true);
 });

@@ -2,7 +2,7 @@
 // the window and in a browser. The rest of the page is inert while one is open; Escape gives the cancel
 // answer; the focus starts where typing or confirming happens, and returns afterwards.
 
-import { html, render, type TemplateResult } from "../../vendor/lit-html/lit-html.js";
+import { html, nothing, render, type TemplateResult } from "../../vendor/lit-html/lit-html.js";
 
 interface ModalOptions<T> {
   className: string;
@@ -133,5 +133,50 @@ export function requestPasswordDialog(title: string, text: string): Promise<stri
         "Import prüfen",
         "Abbrechen",
       ),
+  });
+}
+
+export interface ChecklistItem {
+  label: string;
+  detail?: string;
+  checked: boolean;
+}
+
+// A list to tick: the confirming button (or Enter on it) answers each item's box; "Abbrechen" and Escape
+// answer null. The focus starts on the first box, so Space ticks right away.
+export function checklistDialog(options: {
+  title: string;
+  text: string;
+  items: ChecklistItem[];
+  rest?: string;
+  confirm: string;
+  cancel: string;
+}): Promise<boolean[] | null> {
+  return openModal<boolean[] | null>({
+    className: "confirm-dialog checklist-dialog",
+    labelledBy: "checklistDialogTitle",
+    cancelValue: null,
+    focus: "input[type=checkbox]",
+    content: (answer, dialog) => html`<form @submit=${(event: Event) => {
+        event.preventDefault();
+        answer([...dialog.querySelectorAll<HTMLInputElement>(".checklist input[type=checkbox]")].map((box) => box.checked));
+      }}>
+      <h2 id="checklistDialogTitle" class="dialog-title">${options.title}</h2>
+      <p class="confirm-question">${options.text}</p>
+      <ul class="checklist">
+        ${options.items.map((item, index) => html`<li>
+          <label class="check">
+            <input type="checkbox" ?checked=${item.checked} aria-describedby=${item.detail ? `checklistDetail${index}` : nothing}>
+            <span>${item.label}</span>
+          </label>
+          ${item.detail ? html`<span class="checklist-detail" id=${`checklistDetail${index}`}>${item.detail}</span>` : nothing}
+        </li>`)}
+      </ul>
+      ${options.rest ? html`<p class="hint">${options.rest}</p>` : nothing}
+      <div class="confirm-actions">
+        <button type="button" class="confirm-cancel" @click=${() => answer(null)}>${options.cancel}</button>
+        <button type="submit" class="primary confirm-ok">${options.confirm}</button>
+      </div>
+    </form>`,
   });
 }

@@ -2,26 +2,21 @@
 // years with their vacation calendars. Every figure and date rule comes from the engine; this view reads
 // the inputs, stores them through the store and says what happened.
 
-import { assertImportFileSize } from "../backup.js";
 import { renderSecuritySettings, type SecurityContext } from "../security.js";
 import { renderAutomaticBackups } from "../backup-panel.js";
+import { schoolYearsPanel, type SchoolYearsContext } from "../school-years-panel.js";
 import { html, render, nothing, type TemplateResult } from "../../vendor/lit-html/lit-html.js";
 import { live } from "../../vendor/lit-html/directives/live.js";
 import { byId } from "../dom.js";
-import { engine, isStorageFull, saveState, setStatus, store, syncTimetableChildren as syncChildren, userMessage } from "../session.js";
+import { engine, saveState, setStatus, store, syncTimetableChildren as syncChildren } from "../session.js";
 import { confirmDialog } from "../ui/dialog.js";
-import { fileButton } from "../ui/file-button.js";
 import { shownValue as shown, tickedWeekdaysKeepingOne } from "../ui/fields.js";
-import { countText, readGermanNumber } from "../ui/german.js";
+import { readGermanNumber } from "../ui/german.js";
 import { dateField, numberField } from "../ui/typed-field.js";
 import { offerUndo, snapshotRecord } from "../undo.js";
 
 // What the view needs from the frame, handed in so that it imports no other part of it.
-export interface SettingsContext extends SecurityContext {
-  render(): void;
-  populateSelectors(): void;
-  setActiveMonth(key: string): void;
-}
+export interface SettingsContext extends SecurityContext, SchoolYearsContext {}
 
 interface Student {
   id: string;
@@ -35,26 +30,6 @@ interface ContractPeriod {
   hoursPerWeek: number | string;
   workWeekdays: number[];
 }
-interface StoredImport {
-  fileName: string;
-  complete: boolean;
-  dates: string[];
-}
-interface YearCalendar {
-  year: number;
-  dates: string[];
-  blocks: Array<{ start: string; end: string }>;
-  complete: boolean;
-  missingGroups: string[];
-}
-interface ICalResult {
-  // Why nothing of the file may be taken (too many events, an overlong one, repeating ones, its encoding).
-  refusal?: string;
-  schoolYears: number[];
-  yearCalendars: YearCalendar[];
-  vacationEventCount: number;
-}
-
 const WEEKDAYS: Array<[number, string]> = [
   [1, "Mo"],
   [2, "Di"],
@@ -75,13 +50,6 @@ function profile(): Profile {
 function contracts(): ContractPeriod[] {
   return (store.current!.contractPeriods as ContractPeriod[] | undefined) ?? [];
 }
-function imports(): Record<string, StoredImport> {
-  return (store.current!.vacationCalendarImports as Record<string, StoredImport> | undefined) ?? {};
-}
-function schoolYearLabel(year: number): string {
-  return `${year}/${year + 1}`;
-}
-
 // A stored number or numeric text; anything else counts as 0.
 function numberOf(stored: unknown): number {
   const value = typeof stored === "number" ? stored : readGermanNumber(String(stored ?? ""));
@@ -350,194 +318,10 @@ function contractsPanel(ctx: SettingsContext): TemplateResult {
   </section>`;
 }
 
-// --- school years and vacation calendars ---------------------------------------------------------------
-
-// The calendar-bound lists follow the enabled years and the imports.
-function recomputeCalendarLists(): void {
-  store.adopt("seedOriginalLists");
-}
-
-async function onYearToggle(event: Event, ctx: SettingsContext): Promise<void> {
-  const box = event.target as HTMLInputElement;
-  const years = [...box.closest(".year-grid")!.querySelectorAll<HTMLInputElement>("input[type=checkbox]")]
-    .filter((candidate) => candidate.checked)
-    .map((candidate) => Number(candidate.value));
-  if (years.length === 0) {
-    box.checked = true;
-    setStatus("Mindestens ein Schuljahr muss aktiv bleiben");
-    return;
-  }
-  store.adopt("rememberSchoolYear");
-  store.set(["enabledSchoolYears"], engine().call("normalizeEnabledSchoolYears", [years]) as unknown);
-  const enabled = store.current!.enabledSchoolYears;
-  if (!enabled.includes(store.current!.schoolYearStart)) {
-    store.adopt("switchSchoolYear", [enabled[0]]);
-    ctx.setActiveMonth("august");
-  } else {
-    recomputeCalendarLists();
-  }
-  await saveState({ flush: true });
-  ctx.populateSelectors();
-  ctx.render();
-}
-
-function usableImport(year: number): StoredImport | null {
-  const stored = imports()[String(year)];
-  return stored && stored.complete && stored.dates.length > 0 ? stored : null;
-}
-
-async function deleteImport(year: number, ctx: SettingsContext): Promise<void> {
-  if (!(await confirmDialog(`Importierten Ferien-iCal für ${schoolYearLabel(year)} löschen?`, { confirm: "Löschen" }))) return;
-  store.remove(["vacationCalendarImports", String(year)]);
-  recomputeCalendarLists();
-  await saveState({ flush: true });
-  setStatus(`iCal gelöscht: ${schoolYearLabel(year)}`);
-  ctx.render();
-}
-
-function sameDates(a: string[], b: string[]): boolean {
-  return a.length === b.length && a.every((date, index) => date === b[index]);
-}
-
-// A calendar file as text: UTF-8, or UTF-16 when it starts with its byte-order mark (some calendar programs
-// export so); the reader refuses anything it cannot read as a calendar.
-async function readCalendarText(file: File): Promise<string> {
-  const bytes = new Uint8Array(await file.arrayBuffer());
-  const encoding = bytes[0] === 0xff && bytes[1] === 0xfe ? "utf-16le" : bytes[0] === 0xfe && bytes[1] === 0xff ? "utf-16be" : "utf-8";
-  return new TextDecoder(encoding).decode(bytes);
-}
-
-// The import of a chosen vacation calendar; every refusal leaves the stored state as it was.
-export async function importVacationICal(file: File, ctx: SettingsContext): Promise<void> {
-  try {
-    assertImportFileSize(
-      file,
-      engine().call<number>("MAX_ICAL_IMPORT_BYTES"),
-      "Die ausgewählte Kalenderdatei ist ungewöhnlich groß und wird aus Sicherheitsgründen nicht importiert.",
-    );
-  } catch (error) {
-    setStatus((error as Error).message);
-    return;
-  }
-  const result = engine().call<ICalResult>("parseVacationICal", [await readCalendarText(file)]);
-  if (result.refusal) {
-    setStatus(result.refusal);
-    return;
-  }
-  const builtIn = (year: number) => engine().call<boolean>("hasBuiltInVacationCalendar", [year]);
-  const usable = result.yearCalendars.filter((calendar) => calendar.complete && !builtIn(calendar.year));
-  if (result.vacationEventCount === 0) {
-    setStatus("In der iCal-Datei wurden keine Ferien-Termine gefunden. Gemischte Kalender werden nur übernommen, wenn die Termine als Ferien erkennbar sind.");
-    return;
-  }
-  if (usable.length === 0 && result.yearCalendars.some((calendar) => calendar.complete)) {
-    setStatus("Der iCal enthält nur Schuljahre mit eingebautem Kalender. Für 2026/2027 bis 2029/2030 werden die eingebauten Ferien verwendet.");
-    return;
-  }
-  if (usable.length === 0) {
-    // The year the file is about: a file for one school year also touches the year before with its first
-    // summer days, so the year with the fewest gaps (the earliest of those) names what is missing.
-    const closest = [...result.yearCalendars].sort((a, b) => a.missingGroups.length - b.missingGroups.length || a.year - b.year)[0];
-    const missing = closest?.missingGroups ?? [];
-    setStatus(`Der Ferien-iCal ist unvollständig und wurde nicht übernommen.${missing.length > 0 ? ` Fehlend: ${missing.join(", ")}.` : ""}`);
-    return;
-  }
-  // Taken only when it can be stored: a calendar that lives in memory alone would make every later save fail.
-  const before = { enabledSchoolYears: store.current!.enabledSchoolYears, imports: structuredClone(imports()) };
-  store.set(
-    ["enabledSchoolYears"],
-    engine().call("normalizeEnabledSchoolYears", [[...store.current!.enabledSchoolYears, ...usable.map((calendar) => calendar.year)]]) as unknown,
-  );
-  for (const calendar of usable) {
-    const stored = imports()[String(calendar.year)];
-    if (stored && stored.dates.length > 0 && !sameDates(stored.dates, calendar.dates)) {
-      const question = `Für ${schoolYearLabel(calendar.year)} ist bereits ein Ferien-iCal gespeichert. Vorhandenen Import durch ${file.name} ersetzen?`;
-      if (!(await confirmDialog(question, { confirm: "Ersetzen" }))) continue;
-    }
-    store.set(["vacationCalendarImports", String(calendar.year)], {
-      fileName: file.name,
-      importedAt: new Date().toISOString(),
-      complete: true,
-      missingGroups: [],
-      blocks: calendar.blocks,
-      dates: calendar.dates,
-    });
-  }
-  recomputeCalendarLists();
-  try {
-    await saveState({ flush: true });
-  } catch (error) {
-    store.set(["enabledSchoolYears"], before.enabledSchoolYears);
-    store.set(["vacationCalendarImports"], before.imports);
-    recomputeCalendarLists();
-    void saveState();
-    setStatus(isStorageFull(error) ? "Ferien-iCal nicht übernommen: Der lokale Speicher reicht dafür nicht." : "Ferien-iCal nicht übernommen: Er konnte nicht gespeichert werden.");
-    ctx.render();
-    return;
-  }
-  ctx.populateSelectors();
-  setStatus(`Ferien-iCal importiert: ${usable.map((calendar) => schoolYearLabel(calendar.year)).join(", ")}`);
-  ctx.render();
-}
-
-interface YearFacts {
-  builtIn: boolean;
-  hasCalendar: boolean;
-}
-
-// What the grid needs of every configurable year, from the engine in one round trip.
-function yearFacts(years: number[]): Map<number, YearFacts> {
-  const answers = store.batch<boolean[]>(
-    years.flatMap((year) => [
-      { op: "hasBuiltInVacationCalendar", args: [year] },
-      { op: "hasVacationCalendarForSchoolYear", args: [year], withState: 1 },
-    ]),
-  );
-  return new Map(years.map((year, index) => [year, { builtIn: answers[2 * index]!, hasCalendar: answers[2 * index + 1]! }]));
-}
-
-function yearCell(year: number, facts: YearFacts, ctx: SettingsContext): TemplateResult {
-  const enabled = store.current!.enabledSchoolYears.includes(year);
-  const stored = usableImport(year);
-  const status = stored ? `iCal: ${countText(stored.dates.length, "Tag", "Tage")}` : facts.builtIn ? "eingebaut" : "kein Kalender";
-  const missing = enabled && !facts.hasCalendar;
-  return html`<div class=${`year-cell${missing ? " missing" : ""}${enabled ? " enabled" : ""}`}>
-    <label class="check">
-      <input type="checkbox" value=${year} .checked=${live(enabled)} @change=${(event: Event) => void onYearToggle(event, ctx)} />
-      ${schoolYearLabel(year)}
-    </label>
-    <span class="year-status" title=${imports()[String(year)]?.fileName ?? nothing}>${status}</span>
-    ${stored
-      ? html`<button type="button" class="danger-link" title=${`Import für ${schoolYearLabel(year)} löschen`}
-          @click=${() => void deleteImport(year, ctx)}>iCal löschen</button>`
-      : nothing}
-  </div>`;
-}
-
-function yearsPanel(ctx: SettingsContext): TemplateResult {
-  const years = engine().call<number[]>("configurableSchoolYears");
-  const facts = yearFacts(years);
-  const lacking = years.filter((year) => store.current!.enabledSchoolYears.includes(year) && !facts.get(year)!.hasCalendar);
-  return html`<section class="panel" aria-labelledby="yearsTitle">
-    <div class="panel-head">
-      <h3 id="yearsTitle">Schuljahre und Ferienkalender</h3>
-      ${fileButton({ id: "importVacationIcal", label: "Ferien-iCal importieren", accept: ".ics,.ical,text/calendar", className: "secondary",
-        choose: (file) => void importVacationICal(file, ctx).catch((error: unknown) => {
-          setStatus(userMessage(error, "Ferien-iCal konnte nicht importiert werden"));
-        }) })}
-    </div>
-    <p class="hint">Aktive Schuljahre erscheinen oben in der Auswahl. Für Jahre ohne eingebauten Ferienkalender muss ein iCal-Ferienkalender importiert werden, sonst zeigt die App eine Warnung.</p>
-    <div class="year-grid">${years.map((year) => yearCell(year, facts.get(year)!, ctx))}</div>
-    <p id="schoolYearStatus" class="hint" role="status">${lacking.length === 0
-      ? "Alle aktiven Schuljahre haben Ferieninformationen."
-      : `Hinweis: Für ${lacking.map(schoolYearLabel).join(", ")} fehlt ein Ferien-iCal.`}</p>
-  </section>`;
-}
-
 export function renderSettings(ctx: SettingsContext): void {
   if (!store.current) return;
   render(
-    html`${profilePanel(ctx)} ${childrenPanel(ctx)} ${contractsPanel(ctx)} ${yearsPanel(ctx)}
+    html`${profilePanel(ctx)} ${childrenPanel(ctx)} ${contractsPanel(ctx)} ${schoolYearsPanel(ctx)}
       <div id="securitySection"></div><div id="autoBackupSection"></div>`,
     byId("settingsContent"),
   );
