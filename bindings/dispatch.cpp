@@ -9,7 +9,7 @@
 namespace arvelo::bindings {
 namespace {
 
-std::map<std::string, Handler> buildTable() {
+std::map<std::string, Operation> buildTable() {
     OperationTable table;
     registerCoreOperations(table);
     registerCalendarOperations(table);
@@ -23,7 +23,7 @@ std::map<std::string, Handler> buildTable() {
     registerMonthViewOperations(table);
     registerObservationOperations(table);
     registerSelfReflectionOperations(table);
-    return table;
+    return table.take();
 }
 
 // {"ok": true, "result": VALUE} or {"ok": false, "error": VALUE}, the value written in place.
@@ -109,8 +109,8 @@ Response answerCall(json& call, const RequestContext& context, std::optional<jso
     if (op == call.end() || !op->is_string()) return refused("Anfrage ohne Operation (\"op\")");
     const std::string& name = op->get_ref<const std::string&>();
     const auto& table = operations();
-    auto handler = table.find(name);
-    if (handler == table.end()) return refused("Unbekannte Operation: " + name);
+    auto operation = table.find(name);
+    if (operation == table.end()) return refused("Unbekannte Operation: " + name);
 
     json args = json::array();
     if (auto found = call.find("args"); found != call.end()) {
@@ -132,10 +132,17 @@ Response answerCall(json& call, const RequestContext& context, std::optional<jso
         json result;
         if (withState) {
             LentState lent(args, *held, *statePosition);
-            result = handler->second(args, context);
+            result = operation->second.handler(args, context);
         } else {
-            result = handler->second(args, context);
+            result = operation->second.handler(args, context);
         }
+#ifdef ARVELO_CHECK_ANSWERS
+        // Checked builds hold every answer against its declaration, so that the page's API cannot drift.
+        if (!operation->second.declared) return refused(name + " ist nicht deklariert");
+        if (auto found = api::mismatch(result, operation->second.signature.result)) {
+            return refused(name + ": Antwort passt nicht zur Deklaration (" + *found + ")");
+        }
+#endif
         if (!adopt) return answered(result);
         if (!result.is_object()) return refused(name + " ergibt keinen Zustand");
         Response response = answered(result);
@@ -252,8 +259,8 @@ bool applyChange(json& root, const json& change) {
 
 }  // namespace
 
-const std::map<std::string, Handler>& operations() {
-    static const std::map<std::string, Handler> table = buildTable();
+const std::map<std::string, Operation>& operations() {
+    static const std::map<std::string, Operation> table = buildTable();
     return table;
 }
 

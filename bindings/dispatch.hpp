@@ -14,6 +14,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "api_types.hpp"
+
 namespace arvelo {
 class IdSource;
 }
@@ -36,8 +38,22 @@ struct ArgumentError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-const std::map<std::string, Handler>& operations();
+// An operation: its handler and its declaration (the parameters and the answer the page's API is made from).
+struct Operation {
+    Handler handler;
+    api::Signature signature;
+    bool declared = false;
+
+    Operation& operator=(Handler function) {
+        handler = std::move(function);
+        return *this;
+    }
+};
+
+const std::map<std::string, Operation>& operations();
 std::vector<std::string> operationNames();
+// The page's API: the declared types and one typed call per operation, as a TypeScript module.
+std::string apiTypeScript();
 
 struct Response {
     bool ok = false;

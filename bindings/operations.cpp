@@ -66,4 +66,10 @@ const json& arrayArg(const json& args, std::size_t index, const std::string& op)
 
 std::string keyArg(const json& args, std::size_t index) { return textOrEmpty(arg(args, index)); }
 
+void OperationTable::sign(const std::string& name, std::vector<api::Param> params, api::TypeRef result) {
+    Operation& operation = operations_[name];
+    operation.signature = {std::move(params), std::move(result)};
+    operation.declared = true;
+}
+
 }  // namespace arvelo::bindings

@@ -14,7 +14,16 @@ class IdSource;
 
 namespace arvelo::bindings {
 
-using OperationTable = std::map<std::string, Handler>;
+class OperationTable {
+public:
+    Operation& operator[](const std::string& name) { return operations_[name]; }
+    // Declares an operation's parameters and answer; every operation is declared where it is registered.
+    void sign(const std::string& name, std::vector<api::Param> params, api::TypeRef result);
+    std::map<std::string, Operation> take() { return std::move(operations_); }
+
+private:
+    std::map<std::string, Operation> operations_;
+};
 
 // The argument at `index`, or null when the caller left it out (optional arguments).
 const json& arg(const json& args, std::size_t index);

@@ -5,6 +5,7 @@
 
 #include "arvelo/accounting.hpp"
 #include "arvelo/values.hpp"
+#include "api_shapes.hpp"
 #include "operations.hpp"
 
 namespace arvelo::bindings {
@@ -27,46 +28,23 @@ void registerAccountingOperations(OperationTable& table) {
         expectArgs(args, 2, 2, op);
         return computeMonth(objectArg(args, 0, op), stringArg(args, 1, op), context.today);
     };
+    table.sign("computeMonth", {{"state", api::state()}, {"monthKey", api::text()}}, api::any());
     table["computeOverview"] = [](const json& args, const RequestContext& context) -> json {
         const std::string op = "computeOverview";
         expectArgs(args, 1, 1, op);
         return computeOverview(objectArg(args, 0, op), context.today);
     };
-    table["closedSnapshotIsComplete"] = [](const json& args, const RequestContext&) -> json {
-        expectArgs(args, 1, 1, "closedSnapshotIsComplete");
-        return closedSnapshotIsComplete(args[0]);
-    };
+    table.sign("computeOverview", {{"state", api::state()}}, api::any());
     table["earlierOpenMonthKeys"] = stateAndMonthKeys("earlierOpenMonthKeys", [](const json& state, const std::string& key) {
         return earlierOpenMonthKeys(state, key);
     });
-    table["laterClosedMonthKeys"] = stateAndMonthKeys("laterClosedMonthKeys", [](const json& state, const std::string& key) {
-        return laterClosedMonthKeys(state, key);
-    });
+    table.sign("earlierOpenMonthKeys", {{"state", api::state()}, {"monthKey", api::text()}}, api::list(api::text()));
     table["isMonthReadOnly"] = stateAndMonthKeys("isMonthReadOnly", [](const json& state, const std::string& key) {
         return isMonthReadOnly(state, key);
     });
+    table.sign("isMonthReadOnly", {{"state", api::state()}, {"monthKey", api::text()}}, api::boolean());
 
-    table["normalizeMonthSettings"] = [](const json& args, const RequestContext&) -> json {
-        expectArgs(args, 1, 1, "normalizeMonthSettings");
-        return normalizeMonthSettings(args[0]);
-    };
     // Answers the repaired state record.
-    table["ensureClosedMonthSnapshots"] = [](const json& args, const RequestContext& context) -> json {
-        const std::string op = "ensureClosedMonthSnapshots";
-        expectArgs(args, 1, 1, op);
-        json state = objectArg(args, 0, op);
-        ensureClosedMonthSnapshots(state, context.today);
-        return state;
-    };
-    table["buildHeaderSnapshot"] = [](const json& args, const RequestContext&) -> json {
-        expectArgs(args, 1, 1, "buildHeaderSnapshot");
-        return buildHeaderSnapshot(args[0]);
-    };
-    table["buildCalendarSnapshot"] = [](const json& args, const RequestContext&) -> json {
-        const std::string op = "buildCalendarSnapshot";
-        expectArgs(args, 1, 1, op);
-        return buildCalendarSnapshot(objectArg(args, 0, op));
-    };
 
     // (STATE, MONTH_KEY): {accepted, refusal, errors, settings}; the caller stores `settings` under the key.
     table["closeMonth"] = [](const json& args, const RequestContext& context) -> json {
@@ -74,11 +52,13 @@ void registerAccountingOperations(OperationTable& table) {
         expectArgs(args, 2, 2, op);
         return toJson(closeMonth(objectArg(args, 0, op), stringArg(args, 1, op), context.today, context.now));
     };
+    table.sign("closeMonth", {{"state", api::state()}, {"monthKey", api::text()}}, api::monthClosingType());
     table["reopenMonth"] = [](const json& args, const RequestContext&) -> json {
         const std::string op = "reopenMonth";
         expectArgs(args, 2, 2, op);
         return toJson(reopenMonth(objectArg(args, 0, op), stringArg(args, 1, op)));
     };
+    table.sign("reopenMonth", {{"state", api::state()}, {"monthKey", api::text()}}, api::monthClosingType());
 }
 
 }  // namespace arvelo::bindings

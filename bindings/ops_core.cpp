@@ -11,6 +11,7 @@
 #include "arvelo/schedule.hpp"
 #include "arvelo/values.hpp"
 #include "arvelo/version.hpp"
+#include "api_shapes.hpp"
 #include "operations.hpp"
 
 namespace arvelo::bindings {
@@ -79,39 +80,16 @@ void registerCoreOperations(OperationTable& table) {
         expectArgs(args, 0, 0, "coreVersion");
         return json(coreVersion());
     };
+    table.sign("coreVersion", {}, api::text());
 
     // Shared value helpers.
-    table["finiteNumber"] = [](const json& args, const RequestContext&) {
-        expectArgs(args, 1, 2, "finiteNumber");
-        return jsNumber(finiteNumber(args[0], args.size() > 1 ? finiteNumber(args[1]) : 0));
-    };
-    table["nonNegativeNumber"] = [](const json& args, const RequestContext&) {
-        expectArgs(args, 1, 2, "nonNegativeNumber");
-        return jsNumber(nonNegativeNumber(args[0], args.size() > 1 ? finiteNumber(args[1]) : 0));
-    };
-    table["normalizeFiniteNumber"] = [](const json& args, const RequestContext&) {
-        expectArgs(args, 2, 3, "normalizeFiniteNumber");
-        std::optional<double> minimum;
-        if (!isNotSet(arg(args, 2))) minimum = finiteNumber(args[2]);
-        return normalizeFiniteNumber(args[0], finiteNumber(args[1]), minimum);
-    };
-    unary(table, "normalizeOptionalNonNegativeNumber", [](const json& v) { return normalizeOptionalNonNegativeNumber(v); });
     unary(table, "isValidIsoDateString", [](const json& v) { return isValidIsoDateString(v); });
-    unary(table, "isValidIsoDate", [](const json& v) { return isValidIsoDate(v); });
-    unary(table, "normalizeIsoDate", [](const json& v) { return normalizeIsoDate(v); });
+    table.sign("isValidIsoDateString", {{"value", api::any()}}, api::boolean());
     table["normalizeTimeOrDefault"] = [](const json& args, const RequestContext&) {
         expectArgs(args, 2, 2, "normalizeTimeOrDefault");
         return normalizeTimeOrDefault(args[0], args[1]);
     };
-    // [value, ids already used] -> the id to keep or a new one
-    table["uniqueStableId"] = [](const json& args, const RequestContext& context) {
-        expectArgs(args, 1, 2, "uniqueStableId");
-        std::set<std::string> seen;
-        if (arg(args, 1).is_array()) {
-            for (const auto& id : args[1]) seen.insert(trimmedText(id));
-        }
-        return json(uniqueStableId(args[0], seen, idsOf(context)));
-    };
+    table.sign("normalizeTimeOrDefault", {{"value", api::any()}, {"fallback", api::any()}}, api::text());
 
     // Calendar and clock.
     table["monthSequence"] = [](const json& args, const RequestContext&) {
@@ -122,61 +100,16 @@ void registerCoreOperations(OperationTable& table) {
         }
         return rows;
     };
-    table["getMonthMeta"] = [](const json& args, const RequestContext&) {
-        expectArgs(args, 2, 2, "getMonthMeta");
-        return monthMetaToJson(getMonthMeta(args[0], textOf(args[1])));
-    };
+    table.sign("monthSequence", {}, api::list(api::monthRowType()));
     table["getMonthDates"] = [](const json& args, const RequestContext&) {
         expectArgs(args, 2, 2, "getMonthDates");
         return json(getMonthDates(intArg(args, 0, "getMonthDates"), intArg(args, 1, "getMonthDates")));
     };
-    table["monthEndDate"] = [](const json& args, const RequestContext&) {
-        expectArgs(args, 2, 2, "monthEndDate");
-        return json(monthEndDate(args[0], textOf(args[1])));
-    };
-    table["toIsoDate"] = [](const json& args, const RequestContext& context) {
-        expectArgs(args, 0, 1, "toIsoDate");
-        return json(toIsoDate(args.empty() ? json(context.now) : args[0]));
-    };
-    table["toLocalIsoDate"] = [](const json& args, const RequestContext& context) {
-        expectArgs(args, 0, 1, "toLocalIsoDate");
-        // Without an instant: today as the caller's machine sees it.
-        return json(args.empty() ? context.today : toLocalIsoDate(args[0]));
-    };
-    unary(table, "weekdayLabel", [](const json& v) { return weekdayLabel(textOf(v)); });
-    unary(table, "isWeekend", [](const json& v) { return isWeekend(textOf(v)); });
+    table.sign("getMonthDates", {{"year", api::number()}, {"month", api::number()}}, api::list(api::text()));
     unary(table, "isoWeekNumber", [](const json& v) { return isoWeekNumber(textOf(v)); });
-    table["addDays"] = [](const json& args, const RequestContext&) {
-        expectArgs(args, 2, 2, "addDays");
-        return json(addDays(textOf(args[0]), intArg(args, 1, "addDays")));
-    };
-    table["daysBetween"] = [](const json& args, const RequestContext&) {
-        expectArgs(args, 2, 2, "daysBetween");
-        return json(daysBetween(textOf(args[0]), textOf(args[1])));
-    };
-    table["isWithinSchoolYear"] = [](const json& args, const RequestContext&) {
-        expectArgs(args, 2, 2, "isWithinSchoolYear");
-        return json(isWithinSchoolYear(textOf(args[0]), intArg(args, 1, "isWithinSchoolYear")));
-    };
-    unary(table, "groupContiguousDates", [](const json& v) {
-        std::vector<std::string> dates;
-        if (v.is_array()) {
-            for (const auto& d : v) dates.push_back(textOf(d));
-        }
-        return groupContiguousDates(std::move(dates));
-    });
+    table.sign("isoWeekNumber", {{"date", api::text()}}, api::number());
     unary(table, "timeToMinutes", [](const json& v) { return timeOrNull(timeToMinutes(v)); });
-    unary(table, "minutesToTime", [](const json& v) { return minutesToTime(finiteNumber(v)); });
-    unary(table, "minutesToHours", [](const json& v) { return jsNumber(minutesToHours(finiteNumber(v))); });
-    table["durationHours"] = [](const json& args, const RequestContext&) {
-        expectArgs(args, 2, 3, "durationHours");
-        return jsNumber(durationHours(args[0], args[1], args.size() > 2 ? args[2] : json(0)));
-    };
-    unary(table, "legalBreakMinutes", [](const json& v) { return legalBreakMinutes(finiteNumber(v)); });
-    table["automaticPauseMinutes"] = [](const json& args, const RequestContext&) {
-        expectArgs(args, 2, 2, "automaticPauseMinutes");
-        return json(automaticPauseMinutes(args[0], args[1]));
-    };
+    table.sign("timeToMinutes", {{"text", api::any()}}, api::maybe(api::number()));
     table["breakDetailsForMergedIntervals"] = [](const json& args, const RequestContext&) {
         expectArgs(args, 2, 2, "breakDetailsForMergedIntervals");
         auto details = breakDetailsForMergedIntervals(intervalsOf(args[0], "breakDetailsForMergedIntervals"),
@@ -185,23 +118,20 @@ void registerCoreOperations(OperationTable& table) {
                     {"timingBreakMinutes", jsNumber(details.timingBreakMinutes)},
                     {"automaticBreakMinutes", jsNumber(details.automaticBreakMinutes)}};
     };
+    table.sign("breakDetailsForMergedIntervals", {{"intervals", api::any()}, {"grossMinutes", api::number()}}, api::breakDetailsType());
     unary(table, "round2", [](const json& v) { return jsNumber(round2(v)); });
+    table.sign("round2", {{"value", api::any()}}, api::number());
     unary(table, "formatHours", [](const json& v) { return formatHours(v); });
+    table.sign("formatHours", {{"value", api::any()}}, api::text());
     unary(table, "formatDate", [](const json& v) { return formatDate(textOf(v)); });
+    table.sign("formatDate", {{"date", api::any()}}, api::text());
 
     // Assignments.
     table["assignmentCatalogue"] = [](const json& args, const RequestContext&) {
         expectArgs(args, 0, 0, "assignmentCatalogue");
         return assignmentCatalogue();
     };
-    unary(table, "requiresActualTime", [](const json& v) { return requiresActualTime(textOf(v)); });
-    unary(table, "isOwnChildSick", [](const json& v) { return isOwnChildSick(textOf(v)); });
-    unary(table, "isClassTripAssignment", [](const json& v) { return isClassTripAssignment(textOf(v)); });
-    unary(table, "hasValidTimeRange", [](const json& v) { return hasValidTimeRange(v); });
-    unary(table, "entryProvidesWorkEvidence", [](const json& v) { return entryProvidesWorkEvidence(v); });
-    unary(table, "isWorkerFullDayAbsence", [](const json& v) { return isWorkerFullDayAbsence(v); });
-    unary(table, "isActualWorkEntry", [](const json& v) { return isActualWorkEntry(v); });
-    unary(table, "isAutomaticScheduleEntry", [](const json& v) { return isAutomaticScheduleEntry(v); });
+    table.sign("assignmentCatalogue", {}, api::list(api::assignmentType()));
 
     // Entries.
     table["normalizeEntriesForSchoolYear"] = [](const json& args, const RequestContext&) {
@@ -209,31 +139,30 @@ void registerCoreOperations(OperationTable& table) {
         return args.size() > 1 && !args[1].is_null() ? normalizeEntriesForSchoolYear(args[0], &args[1])
                                                       : normalizeEntriesForSchoolYear(args[0]);
     };
+    table.sign("normalizeEntriesForSchoolYear", {{"record", api::any()}, api::opt("schoolYear", api::any())}, api::map(api::list(api::entryType())));
     table["normalizePersistedEntries"] = [](const json& args, const RequestContext& context) {
         expectArgs(args, 1, 1, "normalizePersistedEntries");
         return normalizePersistedEntries(args[0], idsOf(context));
     };
-    unary(table, "normalizeEntryTimePair", [](const json& v) { return normalizeEntryTimePair(v); });
+    table.sign("normalizePersistedEntries", {{"entries", api::any()}}, api::map(api::list(api::entryType())));
     // [state, date, assignment]: "Schulassistenz" takes the timetable's slot of the date.
     table["createEntry"] = [](const json& args, const RequestContext& context) {
         expectArgs(args, 3, 3, "createEntry");
         std::string date = stringArg(args, 1, "createEntry");
         return createEntry(date, textOf(args[2]), entrySlotForDate(args[0], date), idsOf(context));
     };
+    table.sign("createEntry", {{"state", api::state()}, {"date", api::text()}, {"assignment", api::text()}}, api::entryType());
     table["applyEntryTimePair"] = [](const json& args, const RequestContext&) {
         expectArgs(args, 3, 3, "applyEntryTimePair");
         auto result = applyEntryTimePair(objectArg(args, 0, "applyEntryTimePair"), args[1], args[2]);
         return json{{"outcome", timePairOutcomeName(result.outcome)}, {"entry", result.entry}};
     };
-    table["normalizeEntryForAssignmentChange"] = [](const json& args, const RequestContext&) {
-        expectArgs(args, 3, 3, "normalizeEntryForAssignmentChange");
-        return normalizeEntryForAssignmentChange(objectArg(args, 0, "normalizeEntryForAssignmentChange"),
-                                                 textOf(args[1]), textOf(args[2]));
-    };
+    table.sign("applyEntryTimePair", {{"entry", api::entryType()}, {"from", api::any()}, {"to", api::any()}}, api::entryTimePairType());
     table["addEntryToMonth"] = [](const json& args, const RequestContext&) {
         expectArgs(args, 2, 2, "addEntryToMonth");
         return monthEditToJson(addEntryToMonth(args[0], objectArg(args, 1, "addEntryToMonth")));
     };
+    table.sign("addEntryToMonth", {{"entries", api::list(api::entryType())}, {"entry", api::entryType()}}, api::monthEditType());
     table["absencePlacement"] = [](const json& args, const RequestContext&) {
         expectArgs(args, 2, 2, "absencePlacement");
         switch (absencePlacement(args[0], textOf(args[1]))) {
@@ -242,18 +171,22 @@ void registerCoreOperations(OperationTable& table) {
             default: return json("add");
         }
     };
+    table.sign("absencePlacement", {{"entries", api::list(api::entryType())}, {"date", api::text()}}, api::oneOf({api::literal("add"), api::literal("replace"), api::literal("ask")}));
     table["replacesPlannedDay"] = [](const json& args, const RequestContext&) {
         expectArgs(args, 1, 1, "replacesPlannedDay");
         return json(replacesPlannedDay(textOf(args[0])));
     };
+    table.sign("replacesPlannedDay", {{"assignment", api::text()}}, api::boolean());
     table["replaceDayWithEntry"] = [](const json& args, const RequestContext&) {
         expectArgs(args, 2, 2, "replaceDayWithEntry");
         return monthEditToJson(replaceDayWithEntry(args[0], objectArg(args, 1, "replaceDayWithEntry")));
     };
+    table.sign("replaceDayWithEntry", {{"entries", api::list(api::entryType())}, {"entry", api::entryType()}}, api::monthEditType());
     table["changeEntryAssignment"] = [](const json& args, const RequestContext&) {
         expectArgs(args, 3, 3, "changeEntryAssignment");
         return monthEditToJson(changeEntryAssignment(args[0], textOf(args[1]), textOf(args[2])));
     };
+    table.sign("changeEntryAssignment", {{"entries", api::list(api::entryType())}, {"id", api::text()}, {"assignment", api::text()}}, api::monthEditType());
 }
 
 }  // namespace arvelo::bindings

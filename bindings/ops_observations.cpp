@@ -6,6 +6,7 @@
 #include "arvelo/dates.hpp"
 #include "arvelo/observation_view.hpp"
 #include "arvelo/observations.hpp"
+#include "api_shapes.hpp"
 #include "operations.hpp"
 
 namespace arvelo::bindings {
@@ -21,138 +22,113 @@ json optionalJson(std::optional<int> value) { return value ? json(*value) : json
 }  // namespace
 
 void registerObservationOperations(OperationTable& table) {
-    table["observationTypes"] = [](const json& args, const RequestContext&) -> json {
-        expectArgs(args, 0, 0, "observationTypes");
-        return observationTypesToJson();
-    };
     table["observationQuestionnaire"] = [](const json& args, const RequestContext&) -> json {
         expectArgs(args, 1, 2, "observationQuestionnaire");
         return observationQuestionnaire(keyArg(args, 0), arg(args, 1));
     };
+    table.sign("observationQuestionnaire", {{"type", api::text()}, api::opt("version", api::any())}, api::observationQuestionnaireType());
     table["currentQuestionnaireVersion"] = [](const json& args, const RequestContext&) -> json {
         expectArgs(args, 1, 1, "currentQuestionnaireVersion");
         return currentQuestionnaireVersion(keyArg(args, 0));
     };
-    table["observationItemsForType"] = [](const json& args, const RequestContext&) -> json {
-        expectArgs(args, 1, 2, "observationItemsForType");
-        return observationItemsForType(keyArg(args, 0), arg(args, 1));
-    };
+    table.sign("currentQuestionnaireVersion", {{"type", api::text()}}, api::number());
     table["questionnaireCanRender"] = [](const json& args, const RequestContext&) -> json {
         expectArgs(args, 1, 2, "questionnaireCanRender");
         return questionnaireCanRender(keyArg(args, 0), arg(args, 1));
     };
-    table["observationItemsForEntry"] = [](const json& args, const RequestContext&) -> json {
-        expectArgs(args, 1, 1, "observationItemsForEntry");
-        return observationItemsForEntry(args[0]);
-    };
+    table.sign("questionnaireCanRender", {{"type", api::text()}, api::opt("version", api::any())}, api::boolean());
     table["observationItemCountLabel"] = [](const json& args, const RequestContext&) -> json {
         const std::string op = "observationItemCountLabel";
         expectArgs(args, 1, 2, op);
         return observationItemCountLabel(keyArg(args, 0), optionalCount(args, 1, op));
     };
+    table.sign("observationItemCountLabel", {{"type", api::text()}, api::opt("count", api::number())}, api::text());
     table["observationHelpForItem"] = [](const json& args, const RequestContext&) -> json {
         expectArgs(args, 2, 2, "observationHelpForItem");
         return observationHelpForItem(keyArg(args, 0), args[1]);
     };
+    table.sign("observationHelpForItem", {{"type", api::text()}, {"itemId", api::any()}}, api::any());
     table["schoolYearForObservationDate"] = [](const json& args, const RequestContext&) -> json {
         expectArgs(args, 1, 1, "schoolYearForObservationDate");
         return optionalJson(schoolYearForObservationDate(args[0]));
     };
+    table.sign("schoolYearForObservationDate", {{"date", api::any()}}, api::maybe(api::number()));
     table["observationMonthKeyForDate"] = [](const json& args, const RequestContext&) -> json {
         expectArgs(args, 2, 2, "observationMonthKeyForDate");
         return observationMonthKeyForDate(args[0], args[1]);
     };
-    table["observationDateInSchoolYear"] = [](const json& args, const RequestContext&) -> json {
-        expectArgs(args, 2, 2, "observationDateInSchoolYear");
-        return observationDateInSchoolYear(args[0], args[1]);
-    };
+    table.sign("observationMonthKeyForDate", {{"date", api::any()}, {"schoolYear", api::any()}}, api::text());
     // The current time defaults to the request's; an explicit instant is read in local time.
     table["defaultObservationDateForSchoolYear"] = [](const json& args, const RequestContext& context) -> json {
         expectArgs(args, 1, 2, "defaultObservationDateForSchoolYear");
         std::string today = arg(args, 1).is_null() ? context.today : toLocalIsoDate(args[1]);
         return defaultObservationDateForSchoolYear(args[0], today);
     };
+    table.sign("defaultObservationDateForSchoolYear", {{"schoolYear", api::any()}, api::opt("today", api::text())}, api::text());
     table["observationPeriodForSchoolYear"] = [](const json& args, const RequestContext&) -> json {
         expectArgs(args, 3, 4, "observationPeriodForSchoolYear");
         return observationPeriodForSchoolYear(keyArg(args, 0), args[1], args[2], arg(args, 3));
     };
-    table["observationSchoolYearStatus"] = [](const json& args, const RequestContext&) -> json {
-        expectArgs(args, 1, 1, "observationSchoolYearStatus");
-        return observationSchoolYearStatus(args[0]);
-    };
-    table["createEmptyObservationsState"] = [](const json& args, const RequestContext&) -> json {
-        expectArgs(args, 0, 0, "createEmptyObservationsState");
-        return createEmptyObservationsState();
-    };
-    table["normalizeObservationEntry"] = [](const json& args, const RequestContext& context) -> json {
-        expectArgs(args, 1, 2, "normalizeObservationEntry");
-        auto entry = normalizeObservationEntry(args[0], arg(args, 1), idsOf(context), context.now);
-        return entry ? std::move(*entry) : json(nullptr);
-    };
-    table["normalizeObservationAnswers"] = [](const json& args, const RequestContext&) -> json {
-        expectArgs(args, 2, 3, "normalizeObservationAnswers");
-        return normalizeObservationAnswers(keyArg(args, 0), args[1], arg(args, 2));
-    };
+    table.sign("observationPeriodForSchoolYear", {{"type", api::text()}, {"date", api::any()}, {"schoolYear", api::any()}, api::opt("period", api::any())}, api::text());
     table["normalizeObservationsState"] = [](const json& args, const RequestContext& context) -> json {
         expectArgs(args, 1, 2, "normalizeObservationsState");
         return normalizeObservationsState(args[0], arg(args, 1), idsOf(context), context.now);
     };
-    table["normalizeObservationsForProfile"] = [](const json& args, const RequestContext& context) -> json {
-        expectArgs(args, 3, 3, "normalizeObservationsForProfile");
-        return normalizeObservationsForProfile(args[0], args[1], args[2], idsOf(context), context.now);
-    };
-    table["compareObservationEntriesByDateDesc"] = [](const json& args, const RequestContext&) -> json {
-        expectArgs(args, 2, 2, "compareObservationEntriesByDateDesc");
-        return compareObservationEntriesByDateDesc(args[0], args[1]);
-    };
+    table.sign("normalizeObservationsState", {{"observations", api::any()}, api::opt("profile", api::any())}, api::any());
     table["observationCompletion"] = [](const json& args, const RequestContext&) -> json {
         expectArgs(args, 1, 1, "observationCompletion");
         return observationCompletion(args[0]);
     };
+    table.sign("observationCompletion", {{"entry", api::any()}}, api::any());
     table["summarizeObservationEntry"] = [](const json& args, const RequestContext&) -> json {
         expectArgs(args, 1, 1, "summarizeObservationEntry");
         return summarizeObservationEntry(args[0]);
     };
+    table.sign("summarizeObservationEntry", {{"entry", api::any()}}, api::any());
     table["latestObservation"] = [](const json& args, const RequestContext&) -> json {
         expectArgs(args, 1, 3, "latestObservation");
         return latestObservation(args[0], keyArg(args, 1), keyArg(args, 2));
     };
-    table["observationHasContent"] = [](const json& args, const RequestContext&) -> json {
-        expectArgs(args, 1, 1, "observationHasContent");
-        return observationHasContent(args[0]);
-    };
+    table.sign("latestObservation", {{"entries", api::any()}, api::opt("type", api::text()), api::opt("studentId", api::text())}, api::any());
     table["observationStudentOptions"] = [](const json& args, const RequestContext&) -> json {
         expectArgs(args, 2, 3, "observationStudentOptions");
         return observationStudentOptions(args[0], args[1], arg(args, 2));
     };
+    table.sign("observationStudentOptions", {{"students", api::any()}, {"entries", api::any()}, api::opt("activeId", api::any())}, api::any());
     // The workspace: its figures and draft rules over the held record.
     table["observationWorkspaceFigures"] = [](const json& args, const RequestContext&) -> json {
         expectArgs(args, 1, 2, "observationWorkspaceFigures");
         return observationWorkspaceFigures(objectArg(args, 0, "observationWorkspaceFigures"), arg(args, 1));
     };
+    table.sign("observationWorkspaceFigures", {{"state", api::state()}, api::opt("studentId", api::text())}, api::observationWorkspaceFiguresType());
     table["normalizedStateObservations"] = [](const json& args, const RequestContext& context) -> json {
         expectArgs(args, 1, 1, "normalizedStateObservations");
         return normalizedStateObservations(objectArg(args, 0, "normalizedStateObservations"), idsOf(context), context.now);
     };
+    table.sign("normalizedStateObservations", {{"state", api::state()}}, api::any());
     table["newObservationDraft"] = [](const json& args, const RequestContext& context) -> json {
         expectArgs(args, 4, 4, "newObservationDraft");
         return newObservationDraft(objectArg(args, 0, "newObservationDraft"), keyArg(args, 1), keyArg(args, 2),
                                    keyArg(args, 3), context.today);
     };
+    table.sign("newObservationDraft", {{"state", api::state()}, {"type", api::text()}, {"studentId", api::text()}, {"monthKey", api::text()}}, api::observationDraftType());
     table["observationPeriodAfterDateChange"] = [](const json& args, const RequestContext&) -> json {
         expectArgs(args, 4, 4, "observationPeriodAfterDateChange");
         return observationPeriodAfterDateChange(keyArg(args, 0), args[1], args[2], args[3]);
     };
+    table.sign("observationPeriodAfterDateChange", {{"type", api::text()}, {"period", api::any()}, {"date", api::any()}, {"schoolYear", api::any()}}, api::text());
     table["saveObservationDraft"] = [](const json& args, const RequestContext& context) -> json {
         const std::string op = "saveObservationDraft";
         expectArgs(args, 4, 4, op);
         return saveObservationDraft(objectArg(args, 0, op), objectArg(args, 1, op), keyArg(args, 2), keyArg(args, 3),
                                     idsOf(context), context.now);
     };
+    table.sign("saveObservationDraft", {{"state", api::state()}, {"draft", api::observationDraftType()}, {"entryId", api::text()}, {"studentId", api::text()}}, api::observationSavedType());
     table["observationStudentLabel"] = [](const json& args, const RequestContext&) -> json {
         expectArgs(args, 3, 3, "observationStudentLabel");
         return observationStudentLabel(trimmedText(args[0]), args[1], args[2]);
     };
+    table.sign("observationStudentLabel", {{"studentId", api::any()}, {"entries", api::any()}, {"students", api::any()}}, api::text());
 }
 
 }  // namespace arvelo::bindings

@@ -2,6 +2,7 @@
 
 #include "arvelo/ids.hpp"
 #include "arvelo/vacation.hpp"
+#include "api_shapes.hpp"
 #include "operations.hpp"
 
 namespace arvelo::bindings {
@@ -10,30 +11,24 @@ namespace {
 }  // namespace
 
 void registerVacationOperations(OperationTable& table) {
-    table["BV_RULE_SOURCE"] = [](const json& args, const RequestContext&) -> json {
-        expectArgs(args, 0, 0, "BV_RULE_SOURCE");
-        return toJson(BV_RULE_SOURCE);
-    };
     table["computeVacationRuleStatus"] = [](const json& args, const RequestContext&) -> json {
         const std::string op = "computeVacationRuleStatus";
         expectArgs(args, 1, 1, op);
         return computeVacationRuleStatus(objectArg(args, 0, op));
     };
+    table.sign("computeVacationRuleStatus", {{"state", api::state()}}, api::any());
     table["computeDefaultVacationDates"] = [](const json& args, const RequestContext&) -> json {
         const std::string op = "computeDefaultVacationDates";
         expectArgs(args, 1, 1, op);
         return json(computeDefaultVacationDates(objectArg(args, 0, op)));
     };
-    table["effectiveVacationUsage"] = [](const json& args, const RequestContext&) -> json {
-        const std::string op = "effectiveVacationUsage";
-        expectArgs(args, 1, 1, op);
-        return toJson(effectiveVacationUsage(objectArg(args, 0, op)));
-    };
+    table.sign("computeDefaultVacationDates", {{"state", api::state()}}, api::list(api::text()));
     table["applyMissingBvVacationEntries"] = [](const json& args, const RequestContext& context) -> json {
         const std::string op = "applyMissingBvVacationEntries";
         expectArgs(args, 1, 1, op);
         return toJson(applyMissingBvVacationEntries(objectArg(args, 0, op), idsOf(context)));
     };
+    table.sign("applyMissingBvVacationEntries", {{"state", api::state()}}, api::generatedEntriesType());
     // Options may be left out; each option defaults to true.
     table["generateSuggestedEntries"] = [](const json& args, const RequestContext& context) -> json {
         const std::string op = "generateSuggestedEntries";
@@ -42,16 +37,7 @@ void registerVacationOperations(OperationTable& table) {
         SuggestOptions read = options.is_null() ? SuggestOptions{} : suggestOptionsFromJson(objectArg(args, 1, op));
         return toJson(generateSuggestedEntries(objectArg(args, 0, op), read, idsOf(context)));
     };
-    table["dayBlocksAutomaticSchoolAssistance"] = [](const json& args, const RequestContext&) -> json {
-        const std::string op = "dayBlocksAutomaticSchoolAssistance";
-        expectArgs(args, 1, 1, op);
-        return dayBlocksAutomaticSchoolAssistance(arrayArg(args, 0, op));
-    };
-    table["shouldReplaceAutomaticScheduleEntry"] = [](const json& args, const RequestContext&) -> json {
-        const std::string op = "shouldReplaceAutomaticScheduleEntry";
-        expectArgs(args, 2, 2, op);
-        return shouldReplaceAutomaticScheduleEntry(objectArg(args, 0, op), arg(args, 1));
-    };
+    table.sign("generateSuggestedEntries", {{"state", api::state()}, api::opt("options", api::any())}, api::generatedEntriesType());
 }
 
 }  // namespace arvelo::bindings

@@ -11,11 +11,25 @@ if(NOT EXISTS ${TSC})
 endif()
 
 file(GLOB_RECURSE TS_SOURCES CONFIGURE_DEPENDS ${WEB_DIR}/src/*.ts)
-set(JS_OUTPUTS)
+# The page's typed API is written from the engine's declarations (not kept in git); the page compiles against it.
+set(API_TS ${WEB_DIR}/src/core/api.ts)
+list(REMOVE_ITEM TS_SOURCES ${API_TS})
+# The file is rewritten only when it changes; the stamp records that it is current for this engine.
+add_custom_command(
+  OUTPUT ${WEB_OUT}/api.stamp
+  BYPRODUCTS ${API_TS}
+  COMMAND $<TARGET_FILE:arvelo-engine> --api-ts ${API_TS}
+  COMMAND ${CMAKE_COMMAND} -E touch ${WEB_OUT}/api.stamp
+  DEPENDS arvelo-engine
+  COMMENT "Writing the page's engine API"
+  VERBATIM)
+set(JS_OUTPUTS ${WEB_OUT}/js/core/api.js)
+list(APPEND WEB_ASSETS_API "/js/core/api.js=${WEB_OUT}/js/core/api.js")
 # The page names the version in its file links (so an update is never served from an old cache).
 configure_file(${WEB_DIR}/index.html ${WEB_OUT}/index.html @ONLY)
 configure_file(${CMAKE_SOURCE_DIR}/cmake/version.js.in ${WEB_OUT}/js/version.js @ONLY)
-set(WEB_ASSETS "/index.html=${WEB_OUT}/index.html" "/styles.css=${WEB_DIR}/styles.css" "/js/version.js=${WEB_OUT}/js/version.js")
+set(WEB_ASSETS "/index.html=${WEB_OUT}/index.html" "/styles.css=${WEB_DIR}/styles.css" "/js/version.js=${WEB_OUT}/js/version.js"
+  ${WEB_ASSETS_API})
 # Browsers ask for /favicon.ico on every load when the page names no icon.
 list(APPEND WEB_ASSETS "/favicon.ico=${CMAKE_SOURCE_DIR}/icons/icon.ico")
 foreach(source IN LISTS TS_SOURCES)
@@ -51,7 +65,7 @@ add_custom_command(
   COMMAND ${NODE} ${TSC} -p ${WEB_DIR}/tsconfig.json --outDir ${WEB_OUT}/js
   COMMAND ${NODE} ${CMAKE_SOURCE_DIR}/tools/bundle_page.mjs ${WEB_DIR} ${WEB_OUT}/js/main.js ${PAGE_BUNDLE}
   COMMAND ${CMAKE_COMMAND} -E touch ${WEB_OUT}/tsc.stamp
-  DEPENDS ${TS_SOURCES} ${WEB_DIR}/tsconfig.json ${CMAKE_SOURCE_DIR}/tools/bundle_page.mjs ${LIT_OUTPUTS}
+  DEPENDS ${TS_SOURCES} ${WEB_OUT}/api.stamp ${WEB_DIR}/tsconfig.json ${CMAKE_SOURCE_DIR}/tools/bundle_page.mjs ${LIT_OUTPUTS}
   WORKING_DIRECTORY ${WEB_DIR}
   COMMENT "Compiling the page (tsc, bundle)"
   VERBATIM)

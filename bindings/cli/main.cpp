@@ -3,6 +3,7 @@
 #include <array>
 #include <chrono>
 #include <ctime>
+#include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -49,10 +50,11 @@ std::string readRequest() {
 }
 
 void printUsage() {
-    std::cout << "Aufruf: arvelo-engine [--list | --help]\n"
+    std::cout << "Aufruf: arvelo-engine [--list | --api-ts [DATEI] | --help]\n"
                  "Liest eine JSON-Anfrage {\"op\": NAME, \"args\": [...], \"today\": \"YYYY-MM-DD\", \"now\": ISO}\n"
                  "von der Standardeingabe und schreibt {\"ok\": true, \"result\": ...} oder\n"
-                 "{\"ok\": false, \"error\": TEXT} (Exit-Status 2).\n";
+                 "{\"ok\": false, \"error\": TEXT} (Exit-Status 2).\n"
+                 "--list nennt die Operationen, --api-ts schreibt die typisierte Schnittstelle der Seite (TypeScript).\n";
 }
 
 }  // namespace
@@ -63,6 +65,21 @@ int main(int argc, char** argv) {
         if (option == "--list") {
             for (const auto& name : arvelo::bindings::operationNames()) std::cout << name << '\n';
             return 0;
+        }
+        if (option == "--api-ts") {
+            const std::string api = arvelo::bindings::apiTypeScript();
+            if (argc < 3) {
+                std::cout << api;
+                return 0;
+            }
+            // Written only when it changed, so that a build without engine changes compiles no page anew.
+            std::ifstream current(argv[2], std::ios::binary);
+            std::ostringstream held;
+            held << current.rdbuf();
+            if (current && held.str() == api) return 0;
+            std::ofstream out(argv[2], std::ios::binary | std::ios::trunc);
+            out << api;
+            return out ? 0 : 1;
         }
         if (option == "--help" || option == "-h") {
             printUsage();

@@ -4,6 +4,7 @@
 
 #include "arvelo/ids.hpp"
 #include "arvelo/state.hpp"
+#include "api_shapes.hpp"
 #include "dispatch.hpp"
 #include "fixtures.hpp"
 
@@ -177,4 +178,57 @@ TEST(DispatchBoundary, RefusesWhatWouldBreakTheEngineAndStaysUsable) {
     EXPECT_EQ(json::parse(failed.text)["error"], "createDefaultState ist fehlgeschlagen: Zufallsquelle nicht verfügbar");
     EXPECT_EQ(held.text(), R"({"schoolYearStart":2026})");
     EXPECT_TRUE(held.handle(R"({"op":"coreVersion","args":[]})", clock).ok);
+}
+
+TEST(EngineApi, EveryOperationIsDeclaredAndTypedForThePage) {
+    const std::string api = arvelo::bindings::apiTypeScript();
+    for (const auto& [name, operation] : arvelo::bindings::operations()) {
+        EXPECT_TRUE(operation.declared) << name;
+        EXPECT_NE(api.find("\n  " + name + ": ("), std::string::npos) << name;
+    }
+    // A parameter that is the record is lent by the engine, at its place, and never sent by the page.
+    for (const char* typed : {
+             R"(  monthViewFigures: (monthKey: string): Call<MonthViewFigures> => call("monthViewFigures", [monthKey], true),)",
+             R"(  hasVacationCalendarForSchoolYear: (year: number | string): Call<boolean> => call("hasVacationCalendarForSchoolYear", [year], 1),)",
+             R"(  loadStoredState: (record: unknown): Call<StateRecord> => call("loadStoredState", [record]),)",
+         }) {
+        EXPECT_NE(api.find(typed), std::string::npos) << typed;
+    }
+    // Stored data keeps keys the engine does not know; the engine's own figures name all of theirs.
+    const auto entry = api.find("export interface Entry {");
+    ASSERT_NE(entry, std::string::npos);
+    EXPECT_LT(api.find("  [key: string]: unknown;", entry), api.find("\n}", entry));
+    const auto figures = api.find("export interface MonthViewFigures {");
+    ASSERT_NE(figures, std::string::npos);
+    EXPECT_GT(api.find("[key: string]", figures), api.find("\n}", figures));
+}
+
+TEST(EngineApi, AnswersAreHeldAgainstTheirDeclarations) {
+    using namespace arvelo::bindings::api;
+    const TypeRef line = object({{"text", text()}, optional("strong", boolean())});
+    const TypeRef stored = openObject({{"id", text()}});
+    struct Case {
+        const char* name;
+        TypeRef type;
+        const char* value;
+        const char* mismatch;  // "" when the value fits
+    } cases[] = {
+        {"fits", line, R"({"text": "a", "strong": true})", ""},
+        {"optional field left out", line, R"({"text": "a"})", ""},
+        {"field missing", line, R"({"strong": true})", "text: fehlt"},
+        {"field not declared", line, R"({"text": "a", "shown": 1})", "shown: nicht deklariert"},
+        {"wrong type deep in a list", list(line), R"([{"text": "a"}, {"text": 5}])", "[1].text: Text erwartet"},
+        {"stored data keeps unknown keys", stored, R"({"id": "e1", "legacy": 1})", ""},
+        {"stored data still needs its fields", stored, R"({"legacy": 1})", "id: fehlt"},
+        {"tuple of its length", tuple({text(), text()}), R"(["a", "b"])", ""},
+        {"tuple too short", tuple({text(), text()}), R"(["a"])", "Antwort: Liste aus 2 Werten erwartet"},
+        {"literal outside its set", oneOf({literal("add"), literal("ask")}), R"("replace")", "Antwort: \"add\" erwartet"},
+        {"maybe null", maybe(number()), "null", ""},
+        {"map values", map(boolean()), R"({"a": true, "b": 1})", "[\"b\"]: Wahrheitswert erwartet"},
+        {"named shape", named("CellLine"), R"({"text": "a", "highlight": "ja"})", "highlight: Wahrheitswert erwartet"},
+    };
+    cellLineType();  // declares CellLine
+    for (const auto& c : cases) {
+        EXPECT_EQ(mismatch(json::parse(c.value), c.type).value_or(""), c.mismatch) << c.name;
+    }
 }

@@ -1,20 +1,15 @@
 #!/usr/bin/env bash
-# `arvelo-engine --list` names every operation of the questionnaire and record tables.
+# `arvelo-engine --list` names exactly the operations of the page's generated API (`--api-ts`), every one
+# declared, among them the questionnaire catalogues the page reads.
 set -u
 engine=$1
 listed=$("$engine" --list) || { echo "not ok - --list failed"; exit 1; }
+api=$("$engine" --api-ts) || { echo "not ok - --api-ts failed"; exit 1; }
+typed=$(sed -n 's/^  \([A-Za-z_][A-Za-z0-9_]*\): (.*): Call<.*/\1/p' <<<"$api" | sort)
 failures=0
-for op in observationTypes observationQuestionnaire currentQuestionnaireVersion observationItemsForType \
-  questionnaireCanRender observationItemsForEntry observationItemCountLabel observationHelpForItem \
-  schoolYearForObservationDate observationMonthKeyForDate observationDateInSchoolYear \
-  defaultObservationDateForSchoolYear observationPeriodForSchoolYear observationSchoolYearStatus \
-  createEmptyObservationsState normalizeObservationEntry normalizeObservationAnswers normalizeObservationsState \
-  normalizeObservationsForProfile compareObservationEntriesByDateDesc observationCompletion summarizeObservationEntry \
-  latestObservation observationHasContent observationStudentOptions observationStudentLabel \
-  selfReflectionTypes selfReflectionQuestionnaire currentSelfReflectionVersion selfReflectionItemsForType \
-  selfReflectionCanRender isValidSelfReflectionDate createEmptySelfReflectionState normalizeSelfReflectionEntry \
-  normalizeSelfReflectionAnswers normalizeSelfReflectionState compareSelfReflectionEntriesByDateDesc \
-  selfReflectionCompletion summarizeSelfReflectionEntry latestSelfReflectionEntry selfReflectionHasContent; do
+if [ "$(sort <<<"$listed")" = "$typed" ]; then echo "ok - --list and --api-ts name the same operations"; else
+  echo "not ok - --list and --api-ts differ:"; diff <(sort <<<"$listed") <(echo "$typed"); failures=$((failures + 1)); fi
+for op in observationQuestionnaire selfReflectionQuestionnaire monthViewFigures dashboardFigures; do
   if grep -qx -- "$op" <<<"$listed"; then echo "ok - $op"; else echo "not ok - $op"; failures=$((failures + 1)); fi
 done
 exit $failures

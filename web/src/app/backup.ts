@@ -14,6 +14,8 @@ import {
   type AuthMeta,
   type EncryptedPayload,
 } from "./crypto.js";
+import { ops } from "../core/api.js";
+import type { Call } from "../core/call.js";
 
 // Asked before an encrypted backup is opened.
 export const BACKUP_PASSWORD_TEXT =
@@ -24,7 +26,7 @@ const TOO_LARGE = "Die ausgewählte Backup-Datei ist ungewöhnlich groß und wir
 
 // What the checks ask of the engine.
 export interface BackupEngine {
-  call<T>(op: string, args?: unknown[]): T;
+  run<T>(request: Call<T>): T;
 }
 
 type Plain = Record<string, unknown>;
@@ -233,14 +235,14 @@ function acceptedIterations(record: unknown): boolean {
 
 // The school-year and id checks and a trial normalisation; each refusal is the engine's German text.
 export function assertImportableState(state: unknown, engine: BackupEngine): void {
-  for (const op of ["assertSupportedBackupSchoolYear", "assertNoUnsafeReferencedDuplicateIds"]) {
-    const refusal = engine.call<string | null>(op, [state]);
+  for (const check of [ops.assertSupportedBackupSchoolYear, ops.assertNoUnsafeReferencedDuplicateIds]) {
+    const refusal = engine.run(check(state));
     if (refusal) throw new Error(refusal);
   }
 }
 
 function trialNormalisation(state: unknown, engine: BackupEngine): void {
-  engine.call("loadStoredState", [state]);
+  engine.run(ops.loadStoredState(state));
 }
 
 /**

@@ -31,6 +31,7 @@ import { confirmDialog } from "./ui/dialog.js";
 import { changedDrafts, clearTemporaryDrafts } from "./drafts.js";
 import { keepChangedDrafts } from "./kept-drafts.js";
 import { BUSY_TEXT, DECLINED_TEXT, TAKE_OVER_QUESTION, acquireLease, leaveNoteForLockScreen, releaseLease, takeLockScreenNote } from "./lease.js";
+import { ops } from "../core/api.js";
 
 
 const NOTICE_UNLOCK =
@@ -233,12 +234,14 @@ function parseJson(text: string | null): { ok: true; value: unknown } | { ok: fa
 }
 
 function seededDefaultState(): unknown {
-  return engine().call("seedOriginalLists", [engine().call("createDefaultState")]);
+  // The engine seeds the record it holds; the unlock then loads the result as any stored record.
+  store.replace(engine().run(ops.createDefaultState()));
+  return store.adopt(ops.seedOriginalLists());
 }
 
 // The stored record, repaired and normalised, becomes the current one in the page and in the engine.
 function adoptState(stored: unknown): void {
-  store.adopt("loadStoredState", [stored], { withState: false });
+  store.adopt(ops.loadStoredState(stored));
 }
 
 export async function setupPassword(password: string, confirmation: string): Promise<void> {

@@ -8,6 +8,7 @@ import { engine, isStorageFull, saveState, setStatus, store, userMessage } from 
 import { checklistDialog, confirmDialog } from "./ui/dialog.js";
 import { fileButton } from "./ui/file-button.js";
 import { countText, formatGermanDate } from "./ui/german.js";
+import { ops, type VacationICal } from "../core/api.js";
 
 export interface SchoolYearsContext {
   render(): void;
@@ -21,30 +22,8 @@ interface StoredImport {
   dates: string[];
   schoolFreeDays?: string[];
 }
-interface YearCalendar {
-  year: number;
-  dates: string[];
-  blocks: Array<{ start: string; end: string }>;
-  complete: boolean;
-  missingGroups: string[];
-}
 // An event without a vacation word on school days of a year the file completes.
-interface SkippedEvent {
-  year: number;
-  summary: string;
-  start: string;
-  end: string;
-  schoolDays: string[];
-}
-interface ICalResult {
-  // Why nothing of the file may be taken (too many events, an overlong one, repeating ones, its encoding).
-  refusal?: string;
-  schoolYears: number[];
-  yearCalendars: YearCalendar[];
-  vacationEventCount: number;
-  ignoredEventCount: number;
-  skippedEvents: SkippedEvent[];
-}
+type SkippedEvent = VacationICal["skippedEvents"][number];
 
 // At most a screenful of choices; the rest are counted and stay school days.
 const SHOWN_CHOICES = 10;
@@ -62,7 +41,7 @@ function dayText(iso: string): string {
 
 // The calendar-bound lists follow the enabled years and the imports.
 function recomputeCalendarLists(): void {
-  store.adopt("seedOriginalLists");
+  store.adopt(ops.seedOriginalLists());
 }
 
 async function onYearToggle(event: Event, ctx: SchoolYearsContext): Promise<void> {
@@ -75,11 +54,11 @@ async function onYearToggle(event: Event, ctx: SchoolYearsContext): Promise<void
     setStatus("Mindestens ein Schuljahr muss aktiv bleiben");
     return;
   }
-  store.adopt("rememberSchoolYear");
-  store.set(["enabledSchoolYears"], engine().call("normalizeEnabledSchoolYears", [years]) as unknown);
+  store.adopt(ops.rememberSchoolYear());
+  store.set(["enabledSchoolYears"], engine().run(ops.normalizeEnabledSchoolYears(years)) as unknown);
   const enabled = store.current!.enabledSchoolYears;
   if (!enabled.includes(store.current!.schoolYearStart)) {
-    store.adopt("switchSchoolYear", [enabled[0]]);
+    store.adopt(ops.switchSchoolYear(enabled[0]));
     ctx.setActiveMonth("august");
   } else {
     recomputeCalendarLists();
@@ -152,19 +131,19 @@ export async function importVacationICal(file: File, ctx: SchoolYearsContext): P
   try {
     assertImportFileSize(
       file,
-      engine().call<number>("MAX_ICAL_IMPORT_BYTES"),
+      engine().run(ops.MAX_ICAL_IMPORT_BYTES()),
       "Die ausgewählte Kalenderdatei ist ungewöhnlich groß und wird aus Sicherheitsgründen nicht importiert.",
     );
   } catch (error) {
     setStatus((error as Error).message);
     return;
   }
-  const result = engine().call<ICalResult>("parseVacationICal", [await readCalendarText(file)]);
+  const result = engine().run(ops.parseVacationICal(await readCalendarText(file)));
   if (result.refusal) {
     setStatus(result.refusal);
     return;
   }
-  const builtIn = (year: number) => engine().call<boolean>("hasBuiltInVacationCalendar", [year]);
+  const builtIn = (year: number) => engine().run(ops.hasBuiltInVacationCalendar(year));
   const usable = result.yearCalendars.filter((calendar) => calendar.complete && !builtIn(calendar.year));
   if (result.vacationEventCount === 0) {
     setStatus("In der iCal-Datei wurden keine Ferien-Termine gefunden. Gemischte Kalender werden nur übernommen, wenn die Termine als Ferien erkennbar sind.");
@@ -191,7 +170,7 @@ export async function importVacationICal(file: File, ctx: SchoolYearsContext): P
   const before = { enabledSchoolYears: store.current!.enabledSchoolYears, imports: structuredClone(imports()) };
   store.set(
     ["enabledSchoolYears"],
-    engine().call("normalizeEnabledSchoolYears", [[...store.current!.enabledSchoolYears, ...usable.map((calendar) => calendar.year)]]) as unknown,
+    engine().run(ops.normalizeEnabledSchoolYears([...store.current!.enabledSchoolYears, ...usable.map((calendar) => calendar.year)])) as unknown,
   );
   let schoolFreeCount = 0;
   for (const calendar of usable) {
@@ -241,12 +220,7 @@ interface YearFacts {
 
 // What the grid needs of every configurable year, from the engine in one round trip.
 function yearFacts(years: number[]): Map<number, YearFacts> {
-  const answers = store.batch<boolean[]>(
-    years.flatMap((year) => [
-      { op: "hasBuiltInVacationCalendar", args: [year] },
-      { op: "hasVacationCalendarForSchoolYear", args: [year], withState: 1 },
-    ]),
-  );
+  const answers = store.runAll(years.flatMap((year) => [ops.hasBuiltInVacationCalendar(year), ops.hasVacationCalendarForSchoolYear(year)]));
   return new Map(years.map((year, index) => [year, { builtIn: answers[2 * index]!, hasCalendar: answers[2 * index + 1]! }]));
 }
 
@@ -272,7 +246,7 @@ function yearCell(year: number, facts: YearFacts, ctx: SchoolYearsContext): Temp
 }
 
 export function schoolYearsPanel(ctx: SchoolYearsContext): TemplateResult {
-  const years = engine().call<number[]>("configurableSchoolYears");
+  const years = engine().run(ops.configurableSchoolYears());
   const facts = yearFacts(years);
   const lacking = years.filter((year) => store.current!.enabledSchoolYears.includes(year) && !facts.get(year)!.hasCalendar);
   return html`<section class="panel" aria-labelledby="yearsTitle">

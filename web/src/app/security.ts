@@ -20,6 +20,7 @@ import { StorageConflictError, assertOwner, writeAuthRecord } from "./stored-rec
 import { announceSessionEnded } from "./lease.js";
 import { IDLE_LOCK_CHOICES, idleLockMinutesOf, rescheduleIdleLock } from "./idle-lock.js";
 import { confirmDialog, promptDialog } from "./ui/dialog.js";
+import { ops } from "../core/api.js";
 
 export interface SecurityContext {
   // After the reset: view state back to its start, the master data shown, the selectors rebuilt.
@@ -139,7 +140,7 @@ async function resetUserData(ctx: SecurityContext): Promise<void> {
     setStatus("Löschen abgebrochen");
     return;
   }
-  store.adopt("createEmptyUserState");
+  store.adopt(ops.createEmptyUserState());
   editor = { kind: "none" };
   ctx.afterReset();
   await saveState({ flush: true });

@@ -6,11 +6,11 @@ import { encryptString } from "./crypto.js";
 import { SavePipeline, savedStatusText } from "./save.js";
 import { showMessage } from "./ui/message-line.js";
 import { STORAGE_CONFLICT_TEXT, StorageConflictError, writeStoredState } from "./stored-records.js";
+import { ops } from "../core/api.js";
 
-export type StateRecord = Record<string, unknown> & {
-  schoolYearStart: number;
-  enabledSchoolYears: number[];
-};
+import type { StateRecord } from "../core/call.js";
+
+export type { StateRecord };
 
 interface Session {
   engine: Engine | null;
@@ -192,5 +192,5 @@ export function bindFlushOnLeave(): void {
 export function syncTimetableChildren(): void {
   const state = store.current!;
   const students = (state.profile as { students: unknown[] }).students;
-  store.set(["schedulePeriods"], engine().call("syncScheduleChildrenWithStudents", [state.schedulePeriods, students]) as unknown);
+  store.set(["schedulePeriods"], engine().run(ops.syncScheduleChildrenWithStudents(state.schedulePeriods, students)) as unknown);
 }

@@ -27,6 +27,7 @@ import { bindKeys } from "./keys.js";
 import { undo } from "./undo.js";
 import { bindMessageLine } from "./ui/message-line.js";
 import { trackHeight } from "./ui/sticky.js";
+import { ops } from "../core/api.js";
 
 export type ViewKey =
   | "dashboard"
@@ -102,7 +103,7 @@ interface MonthRow {
 let monthRows: MonthRow[] | null = null;
 
 function months(): MonthRow[] {
-  monthRows ??= engine().call<MonthRow[]>("monthSequence");
+  monthRows ??= engine().run(ops.monthSequence());
   return monthRows;
 }
 
@@ -297,7 +298,7 @@ async function changeSchoolYear(select: HTMLSelectElement): Promise<void> {
     select.value = String(state.schoolYearStart);
     return;
   }
-  store.adopt("switchSchoolYear", [year]);
+  store.adopt(ops.switchSchoolYear(year));
   await saveState({ flush: true });
   populateSelectors();
   render();

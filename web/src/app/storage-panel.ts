@@ -25,6 +25,7 @@ import { announceSessionEnded } from "./lease.js";
 import { replaceStoredRecords } from "./stored-records.js";
 import { engine, isStorageFull, pipeline, saveState, sealStorageWrites, setStatus, store, userMessage } from "./session.js";
 import { confirmDialog, requestPasswordDialog } from "./ui/dialog.js";
+import { ops } from "../core/api.js";
 
 export interface StoragePanelContext {
   populateSelectors(): void;
@@ -97,7 +98,7 @@ export async function importBackup(file: File, ctx: StoragePanelContext): Promis
   assertImportableState(backup, engine());
   assertStateRecordShape(backup);
   if (!(await confirmDialog(plainImportQuestion(backup), { confirm: "Importieren" }))) throw new Error("Backup-Import abgebrochen");
-  store.adopt("loadStoredState", [backup], { withState: false });
+  store.adopt(ops.loadStoredState(backup));
   clearTemporaryDrafts();
   await saveState({ flush: true });
   announceSessionEnded();

@@ -36,6 +36,9 @@ export class EngineError extends Error {
   }
 }
 
+import { ops } from "./api.js";
+import type { Answers, Call } from "./call.js";
+
 // A place in the state record: object keys and list indices from the root.
 export type StatePath = readonly (string | number)[];
 export type StateChange = { path: StatePath; value: unknown } | { path: StatePath; remove: true };
@@ -91,6 +94,20 @@ export class Engine {
     return parsed<Response>(this.module.request(this.write(JSON.stringify({ ...request, today, now }))));
   }
 
+  // A call of the generated API; one that takes the held record is lent it.
+  run<T>(request: Call<T>): T {
+    return request.withState === undefined
+      ? this.call<T>(request.op, request.args)
+      : this.callWithState<T>(request.op, request.args, request.withState === true ? 0 : request.withState);
+  }
+
+  // Several calls of the generated API in one round trip.
+  runAll<C extends readonly Call<unknown>[]>(calls: C): Answers<C> {
+    return this.batch<unknown[]>([...calls]) as Answers<C>;
+  }
+
+  // The raw protocol below, by operation name, is for tests and benchmarks; the page uses the calls above.
+
   // An operation with all its arguments given here.
   call<T>(op: string, args: unknown[] = []): T {
     return resultOf<T>(this.send({ op, args }), op);
@@ -102,8 +119,12 @@ export class Engine {
   }
 
   // An operation that returns a new state record: the module holds it from now on, the page gets a copy.
-  adopt<S>(op: string, args: unknown[] = [], options: { withState?: boolean } = {}): S {
-    return resultOf<S>(this.send({ op, args, withState: options.withState === true, adopt: true }), op);
+  adopt<S>(request: Call<S>): S;
+  adopt<S>(op: string, args?: unknown[], options?: { withState?: boolean }): S;
+  adopt<S>(request: Call<S> | string, rawArgs: unknown[] = [], options: { withState?: boolean } = {}): S {
+    const { op, args, withState } =
+      typeof request === "string" ? { op: request, args: rawArgs, withState: options.withState === true || undefined } : request;
+    return resultOf<S>(this.send({ op, args, withState: withState ?? false, adopt: true }), op);
   }
 
   // Several calls in one round trip, answered in order; the first refused call throws.
@@ -134,7 +155,7 @@ export class Engine {
   }
 
   coreVersion(): string {
-    return this.call<string>("coreVersion");
+    return this.run(ops.coreVersion());
   }
 }
 

@@ -2,6 +2,7 @@
 // operations read. Every change of the record goes through here so that the two never drift apart: whole
 // records cross once (`replace`, `adopt`), edits cross as changes before the next engine call.
 
+import type { Answers, Call } from "./call.js";
 import type { Engine, EngineCall, StateChange, StatePath } from "./engine.js";
 
 type Container = Record<string, unknown> | unknown[];
@@ -65,10 +66,15 @@ export class StateStore<S extends object = Record<string, unknown>> {
   }
 
   // An operation that returns the new record, by default computed from the current one.
-  adopt(op: string, args: unknown[] = [], options: { withState?: boolean } = {}): S {
-    const withState = options.withState ?? true;
-    if (withState) this.flush();
-    const record = this.engine().adopt<S>(op, args, { withState });
+  adopt(request: Call<S>): S;
+  adopt(op: string, args?: unknown[], options?: { withState?: boolean }): S;
+  adopt(request: Call<S> | string, args: unknown[] = [], options: { withState?: boolean } = {}): S {
+    const lends = typeof request === "string" ? options.withState ?? true : request.withState !== undefined;
+    if (lends) this.flush();
+    const record =
+      typeof request === "string"
+        ? this.engine().adopt<S>(request, args, { withState: lends })
+        : this.engine().adopt<S>(request);
     this.pending = [];
     this.record = record;
     return record;
@@ -122,6 +128,18 @@ export class StateStore<S extends object = Record<string, unknown>> {
     this.pending.push({ path: [...path], value });
   }
 
+  // A call of the generated API; one that takes the record is lent the current one, changes sent first.
+  run<T>(request: Call<T>): T {
+    if (request.withState !== undefined) this.flush();
+    return this.engine().run(request);
+  }
+
+  runAll<C extends readonly Call<unknown>[]>(calls: C): Answers<C> {
+    if (calls.some((request) => request.withState !== undefined)) this.flush();
+    return this.engine().runAll(calls);
+  }
+
+  // The raw protocol by operation name, for tests and benchmarks.
   // An operation over the current record, which it takes first (or at `position` among its arguments).
   call<T>(op: string, args: unknown[] = [], position = 0): T {
     this.flush();

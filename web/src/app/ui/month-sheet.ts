@@ -2,60 +2,19 @@
 // engine (monthSheetFigures); this template only lays it out, so screen and paper show the same sheet.
 
 import { html, nothing, type TemplateResult } from "../../vendor/lit-html/lit-html.js";
+import type { MonthSheetFigures, Sign } from "../../core/api.js";
 
-/** "negative", "positive", or "" for a value drawn without colour. */
-export type MonthSheetSign = "negative" | "positive" | "";
-
-export interface MonthSheetHeader {
-  name: string;
-  studentNames: string;
-  monthName: string;
-  year: string;
-  contractHoursLabel: string;
-  workDaysLabel: string;
-}
-
+// The engine's shapes of the sheet, named as this template uses them.
+export type MonthSheetSign = Sign;
+export type MonthSheetHeader = MonthSheetFigures["header"];
+export type MonthSheetDay = MonthSheetFigures["days"][number];
 /** Cells of a day row: von, bis, Pause, Dauer, Tätigkeit, Zuordnung. */
-export type MonthSheetRow = [string, string, string, string, string, string];
-
+export type MonthSheetRow = MonthSheetDay["rows"][number];
 // A calendar day as the engine describes it for the month view and the sheet alike.
-export interface MonthDay {
-  date: string;
-  dateText: string;
-  weekday: string;
-  weekend: boolean;
-  holiday: boolean;
-  vacation: boolean;
-  actualText: string;
-  deviationText: string;
-  deviationSign: MonthSheetSign;
-}
-
-export interface MonthSheetDay extends MonthDay {
-  /** The plan row, one row per entry, then empty rows: at least six. */
-  rows: MonthSheetRow[];
-}
-
-export interface MonthSheetLine {
-  label: string;
-  value: string;
-}
-
-export interface MonthSheetAccountLine extends MonthSheetLine {
-  sign: MonthSheetSign;
-}
-
-export interface MonthSheetFigures {
-  title: string;
-  coverTitle: string;
-  header: MonthSheetHeader;
-  days: MonthSheetDay[];
-  cover: MonthSheetLine[];
-  account: MonthSheetAccountLine[];
-  absences: MonthSheetLine[];
-  /** Every warning of the month, compacted; the printout lists them below the sheet. */
-  warnings: string[];
-}
+export type MonthDay = Omit<MonthSheetDay, "rows">;
+export type MonthSheetLine = MonthSheetFigures["cover"][number];
+export type MonthSheetAccountLine = MonthSheetFigures["account"][number];
+export type { MonthSheetFigures };
 
 const DAY_COLUMNS = ["Datum", "Tag", "von", "bis", "Pause", "Dauer", "Tätigkeit", "Zuordnung"];
 // Classes of the six entry cells, in column order.

@@ -7,52 +7,16 @@ import { readAuthMeta } from "../crypto.js";
 import { byId } from "../dom.js";
 import { store } from "../session.js";
 import { applyMissingBvVacation, type MonthContext } from "./month.js";
-import { collectWarningItems, type EngineWarningItems } from "./warnings.js";
+import { collectWarningItems } from "./warnings.js";
 import { countText } from "../ui/german.js";
+import { ops, type DashboardFigures } from "../../core/api.js";
 
 export interface DashboardContext extends MonthContext {
   showView(key: string): void;
   dataRevision(): number;
 }
 
-interface Tile {
-  id: string;
-  label: string;
-  text: string;
-  sign: string;
-}
-interface YearRow {
-  key: string;
-  label: string;
-  closed: boolean;
-  future: boolean;
-  cells: Record<string, string>;
-  signs: Record<string, string>;
-}
-interface BvRule {
-  label: string;
-  status: string;
-  statusText: string;
-  line: string;
-}
-export interface DashboardFigures {
-  tiles: Tile[];
-  yearSummary: string;
-  rows: YearRow[];
-  bv: {
-    summary: string;
-    openAtFirst: boolean;
-    missingTotal: number;
-    figures: string[];
-    tiles: { label: string; value: string }[];
-    rules: (BvRule & { expected: string; actual: string })[];
-  };
-  setup: Record<string, boolean>;
-  profile: { totalSaldo: string; vacationDays: string; contractHours: string; workDays: string };
-  // The year printout's balances: the end balance (a forecast while the year runs), then the one up to today.
-  yearPrintTiles: { label: string; value: string }[];
-  warnings: EngineWarningItems;
-}
+export type { DashboardFigures };
 
 const BASE_COLUMNS = ["Vertrag-Soll", "Planzeit", "Ist", "ausbezahlt", "Saldo Monat", "Saldo gesamt", "Abschluss"];
 const DETAIL_COLUMNS = ["Stundenplan", "gepl. Abwesenheit", "Urlaub", "Krank", "Ausfall 1", "Ausfall SK/SbA", "SK/SbA",
@@ -73,7 +37,7 @@ export function resetDashboardViewState(): void {
 }
 
 export function dashboardFigures(monthKey: string): DashboardFigures {
-  return store.call<DashboardFigures>("dashboardFigures", [monthKey]);
+  return store.run(ops.dashboardFigures(monthKey));
 }
 
 // The stored authentication record names a recovery way; read as stored, never decrypted here.

@@ -6,13 +6,14 @@ import { html, nothing, render, type TemplateResult } from "../../vendor/lit-htm
 import { systemClock } from "../../core/engine.js";
 import { byId } from "../dom.js";
 import { currentState, engine, store } from "../session.js";
-import { renderMonthSheet, type MonthSheetFigures } from "../ui/month-sheet.js";
+import { renderMonthSheet } from "../ui/month-sheet.js";
 import { documentFileName, printButtons, printExport, printTiles, registerPrintDocument, renderPrintHeader, type PrintMode,
   type PrintPerson } from "../ui/print.js";
 import { dashboardFigures, type DashboardContext } from "./dashboard.js";
-import type { ScheduleChildFigures, ScheduleWeekFigures } from "./schedule.js";
+import type { ScheduleWeekFigures } from "./schedule.js";
 import { collectWarningItems } from "./warnings.js";
 import { countText } from "../ui/german.js";
+import { ops } from "../../core/api.js";
 
 export interface ExportContext extends DashboardContext {
   monthLabel(key: string): string;
@@ -51,7 +52,7 @@ export function printPerson(): PrintPerson {
   const profile = (currentState().profile ?? {}) as { firstName?: string; lastName?: string; students?: { name?: string }[] };
   const name = [profile.firstName, profile.lastName].map((part) => (part ?? "").trim()).filter(Boolean).join(" ");
   const students = (profile.students ?? []).map((student) => (student.name ?? "").trim()).filter(Boolean).join(", ");
-  return { name, studentNames: students, today: engine().call<string>("formatDate", [systemClock().today]) };
+  return { name, studentNames: students, today: engine().run(ops.formatDate(systemClock().today)) };
 }
 
 // The last name names the files; "2026-2027" the school year in them.
@@ -66,7 +67,7 @@ export function schoolYearFileText(): string {
 
 // "2026-09" for the selected month of the school year.
 function monthFileText(key: string): string {
-  const row = engine().call<{ key: string; month: number; yearOffset: number }[]>("monthSequence").find((candidate) => candidate.key === key);
+  const row = engine().run(ops.monthSequence()).find((candidate) => candidate.key === key);
   if (!row) return "";
   return `${currentState().schoolYearStart + row.yearOffset}-${String(row.month).padStart(2, "0")}`;
 }
@@ -79,7 +80,7 @@ function warningsBox(warnings: string[]): TemplateResult | typeof nothing {
 }
 
 function monthDocument(includeDays: boolean): TemplateResult {
-  const figures = store.call<MonthSheetFigures>("monthSheetFigures", [context!.activeMonth()]);
+  const figures = store.run(ops.monthSheetFigures(context!.activeMonth()));
   return html`${renderMonthSheet(figures, { includeDays })}${warningsBox(figures.warnings)}`;
 }
 
@@ -141,16 +142,11 @@ function weekTable(title: string, week: ScheduleWeekFigures): TemplateResult {
 function scheduleDocument(): TemplateResult {
   const state = currentState();
   const periods = (state.schedulePeriods as Period[] | undefined) ?? [];
-  const [certificates, ...figures] = store.batch<[{ date: string }[], ...{ children: ScheduleChildFigures[] }[]]>([
-    { op: "computeCertificateDays", withState: true },
-    ...periods.map((period) => ({ op: "scheduleEditorFigures", args: [period] })),
-  ]);
-  const dates = engine().batch<string[]>([
-    ...certificates.slice(0, 2).map((day) => ({ op: "formatDate", args: [day.date] })),
-    ...periods.flatMap((period) => [
-      { op: "formatDate", args: [period.validFrom ?? ""] },
-      { op: "formatDate", args: [period.validTo ?? ""] },
-    ]),
+  const certificates = store.run(ops.computeCertificateDays());
+  const figures = store.runAll(periods.map((period) => ops.scheduleEditorFigures(period)));
+  const dates = engine().runAll([
+    ...certificates.slice(0, 2).map((day) => ops.formatDate(day.date)),
+    ...periods.flatMap((period) => [ops.formatDate(period.validFrom ?? ""), ops.formatDate(period.validTo ?? "")]),
   ]);
   const certificateDates = dates.slice(0, Math.min(2, certificates.length));
   const periodDates = dates.slice(certificateDates.length);

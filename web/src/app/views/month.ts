@@ -15,8 +15,9 @@ import { trackHeight } from "../ui/sticky.js";
 import { closeMenu, menuButton } from "../ui/menu.js";
 import { timeField } from "../ui/time.js";
 import { numberField } from "../ui/typed-field.js";
-import { dayMarkClasses, renderMonthSheet, type MonthDay, type MonthSheetFigures } from "../ui/month-sheet.js";
+import { dayMarkClasses, renderMonthSheet } from "../ui/month-sheet.js";
 import { printButtons, type PrintMode } from "../ui/print.js";
+import { ops, type CellLine, type Entry, type GeneratedEntries, type MonthViewFigures } from "../../core/api.js";
 
 export interface MonthContext {
   render(): void;
@@ -29,75 +30,11 @@ export interface MonthContext {
   printMonthSheet(mode: PrintMode): void;
 }
 
-interface Entry {
-  id: string;
-  date: string;
-  from?: string;
-  to?: string;
-  pauseMinutes?: number | string;
-  scheduleDerived?: boolean;
-  scheduleHours?: number;
-  activity?: string;
-  assignment?: string;
-  note?: string;
-}
-interface Line {
-  text: string;
-  strong?: boolean;
-  highlight?: boolean;
-}
-interface Cells {
-  hoursText: string;
-  pause: Line[];
-  duration: Line[];
-  pauseApplies?: boolean;
-  scheduleBadge: boolean;
-}
-interface Day extends MonthDay {
-  planLabel: string;
-  warned: boolean;
-  relevant: boolean;
-}
-interface Warning {
-  text: string;
-  shown: string;
-  bv: boolean;
-  notice: boolean;
-  date: string;
-  bvVacation: boolean;
-  acknowledgementKey: string;
-}
-interface Figures {
-  key: string;
-  label: string;
-  closed: boolean;
-  chainLocked: boolean;
-  readOnly: boolean;
-  closedAt: string;
-  versionNote: string;
-  paidPlusHours: number;
-  summary: { label: string; text: string; sign: string }[];
-  warnings: Warning[];
-  days: Day[];
-  entries: Entry[];
-  cells: Record<string, Cells>;
-}
-interface MonthEdit {
-  accepted: boolean;
-  message: string;
-  entries: Entry[];
-}
-interface Generated {
-  state: Record<string, unknown>;
-  created: number;
-  dates: string[];
-}
-interface ClosingChange {
-  accepted: boolean;
-  refusal: string;
-  errors: string[];
-  settings: Record<string, unknown>;
-}
+// The engine's shapes, named as this view uses them.
+type Figures = MonthViewFigures;
+type Day = Figures["days"][number];
+type Warning = Figures["warnings"][number];
+type Line = CellLine;
 
 const ABSENCE_MENU = ["Urlaub", "Urlaub flexibel", "Regenerationstag", "Sonderurlaub", "Krank", "eigenes Kind krank",
   "Kind krank", "Schüler krank", "SbA"];
@@ -137,7 +74,7 @@ interface Choices {
 let choices: Choices | null = null;
 function assignmentChoices(): Choices {
   if (!choices) {
-    const names = engine().call<{ name: string }[]>("assignmentCatalogue").map((row) => row.name);
+    const names = engine().run(ops.assignmentCatalogue()).map((row) => row.name);
     const known = new Set(names);
     choices = {
       names,
@@ -164,7 +101,7 @@ function optionsSelecting(selected: string): TemplateResult[] {
 let monthRows: { key: string; month: number; yearOffset: number }[] | null = null;
 // The month of the selected school year that holds `date`, or null.
 export function monthKeyForDate(date: string): string | null {
-  monthRows ??= engine().call<{ key: string; month: number; yearOffset: number }[]>("monthSequence");
+  monthRows ??= engine().run(ops.monthSequence());
   const rows = monthRows;
   const [year, month] = date.split("-").map(Number);
   const start = currentState().schoolYearStart;
@@ -177,7 +114,7 @@ function monthEntries(key: string): Entry[] {
 }
 
 function figuresFor(key: string): Figures {
-  return store.call<Figures>("monthViewFigures", [key]);
+  return store.run(ops.monthViewFigures(key));
 }
 
 // The last drawn figures: handlers check the read-only rule against them, then again against the engine.
@@ -186,7 +123,7 @@ let context: MonthContext | null = null;
 
 export function isActiveMonthReadOnly(): boolean {
   if (!context) return false;
-  return store.call<boolean>("isMonthReadOnly", [context.activeMonth()]);
+  return store.run(ops.isMonthReadOnly(context.activeMonth()));
 }
 
 function saveAndRender(full: boolean): void {
@@ -199,15 +136,15 @@ function saveAndRender(full: boolean): void {
 
 export function addEntry(date: string, assignment: string): void {
   if (!context || isActiveMonthReadOnly()) return;
-  if (engine().call<boolean>("replacesPlannedDay", [assignment])) {
+  if (engine().run(ops.replacesPlannedDay(assignment))) {
     void addAbsence(context, date, assignment);
     return;
   }
-  addToMonth(context.activeMonth(), store.call<Entry>("createEntry", [date, assignment]));
+  addToMonth(context.activeMonth(), store.run(ops.createEntry(date, assignment)));
 }
 
 function addToMonth(key: string, entry: Entry): void {
-  const edit = engine().call<MonthEdit>("addEntryToMonth", [monthEntries(key), entry]);
+  const edit = engine().run(ops.addEntryToMonth(monthEntries(key), entry));
   if (!edit.accepted) {
     setStatus(edit.message);
     return;
@@ -222,20 +159,20 @@ export const REPLACE_DAY_QUESTION = "Die Einträge des Tages ersetzen?";
 // rows the user changed or typed go only when the user says so.
 async function addAbsence(ctx: MonthContext, date: string, assignment: string): Promise<void> {
   const key = ctx.activeMonth();
-  const placement = engine().call<"add" | "replace" | "ask">("absencePlacement", [monthEntries(key), date]);
+  const placement = engine().run(ops.absencePlacement(monthEntries(key), date));
   let replace = placement === "replace";
   if (placement === "ask") {
     replace = await confirmDialog(REPLACE_DAY_QUESTION, { confirm: "Ersetzen", cancel: "Behalten" });
     if (isActiveMonthReadOnly() || ctx.activeMonth() !== key) return;
   }
-  const entry = store.call<Entry>("createEntry", [date, assignment]);
+  const entry = store.run(ops.createEntry(date, assignment));
   if (!replace) {
     addToMonth(key, entry);
     return;
   }
   const replaced = monthEntries(key).filter((candidate) => candidate.date === date).length;
   const before = snapshotRecord();
-  const edit = engine().call<MonthEdit>("replaceDayWithEntry", [monthEntries(key), entry]);
+  const edit = engine().run(ops.replaceDayWithEntry(monthEntries(key), entry));
   store.set(["entries", key], edit.entries);
   saveAndRender(true);
   offerUndo(`${assignment} am ${dateText(date)} eingetragen; ${countText(replaced, "Eintrag", "Einträge")} des Tages ersetzt`, before,
@@ -270,7 +207,7 @@ function changeAssignment(id: string, select: HTMLSelectElement): void {
   const key = context.activeMonth();
   const previous = monthEntries(key)[entryIndex(id)];
   if (!previous) return;
-  const edit = engine().call<MonthEdit>("changeEntryAssignment", [monthEntries(key), id, select.value]);
+  const edit = engine().run(ops.changeEntryAssignment(monthEntries(key), id, select.value));
   if (!edit.accepted) {
     select.value = previous.assignment ?? "";
     if (edit.message) setStatus(edit.message);
@@ -287,7 +224,7 @@ function changeTimes(id: string, row: HTMLElement): void {
   if (!entry) return;
   const from = row.querySelector<HTMLInputElement>("input.entry-from")!.value;
   const to = row.querySelector<HTMLInputElement>("input.entry-to")!.value;
-  const result = engine().call<{ outcome: string; entry: Entry }>("applyEntryTimePair", [entry, from, to]);
+  const result = engine().run(ops.applyEntryTimePair(entry, from, to));
   if (result.outcome !== "stored") {
     timeDrafts.set(id, { from, to });
     setStatus(
@@ -335,9 +272,9 @@ export function jumpToFirstCreatedMonth(dates: readonly string[], ctx: Pick<Mont
   ctx.populateSelectors();
 }
 
-function adoptGenerated(result: Generated): void {
-  const normalized = engine().call<unknown>("normalizeEntriesForSchoolYear", [result.state]);
-  result.state.entries = engine().call<unknown>("normalizePersistedEntries", [normalized]);
+function adoptGenerated(result: GeneratedEntries): void {
+  const normalized = engine().run(ops.normalizeEntriesForSchoolYear(result.state));
+  result.state.entries = engine().run(ops.normalizePersistedEntries(normalized));
   store.replace(result.state as never);
 }
 
@@ -347,7 +284,7 @@ const schoolAssistanceText = (n: number) => countText(n, "Schulassistenz-Eintrag
 // Both fill the whole school year: the user learns how much before anything is written.
 async function fillIn(ctx: MonthContext, includeVacation: boolean, counted: (created: number) => string): Promise<void> {
   if (isActiveMonthReadOnly()) return;
-  const result = store.call<Generated>("generateSuggestedEntries", [{ includeVacation, includeSchoolAssistance: true }]);
+  const result = store.run(ops.generateSuggestedEntries({ includeVacation, includeSchoolAssistance: true }));
   if (result.created === 0) {
     setStatus(`${counted(0)} ergänzt`);
     return;
@@ -373,7 +310,7 @@ function showMonthAgain(ctx: Pick<MonthContext, "render" | "populateSelectors" |
 export function applyMissingBvVacation(ctx: Pick<MonthContext, "render" | "populateSelectors" | "setActiveMonth" | "activeMonth">): void {
   const before = snapshotRecord();
   const shown = ctx.activeMonth();
-  const result = store.call<Generated>("applyMissingBvVacationEntries");
+  const result = store.run(ops.applyMissingBvVacationEntries());
   store.replace(result.state as never);
   void saveState();
   jumpToFirstCreatedMonth(result.dates, ctx);
@@ -389,7 +326,7 @@ async function toggleMonthClosed(ctx: MonthContext): Promise<void> {
   const key = ctx.activeMonth();
   const closed = (currentState().monthSettings as Record<string, { closed?: boolean }> | undefined)?.[key]?.closed === true;
   if (!closed) {
-    const change = store.call<ClosingChange>("closeMonth", [key]);
+    const change = store.run(ops.closeMonth(key));
     if (!change.accepted) {
       setStatus(change.refusal);
       const listed = change.errors.slice(0, 5);
@@ -399,7 +336,7 @@ async function toggleMonthClosed(ctx: MonthContext): Promise<void> {
     }
     store.set(["monthSettings", key], change.settings);
   } else {
-    const change = store.call<ClosingChange>("reopenMonth", [key]);
+    const change = store.run(ops.reopenMonth(key));
     if (!change.accepted) {
       setStatus(change.refusal);
       await alertDialog(change.refusal);
@@ -684,7 +621,7 @@ export function renderWarnings(figures: Figures, ctx: MonthContext): TemplateRes
 
 function sheetPane(key: string, ctx: MonthContext): TemplateResult {
   return html`${printButtons((mode) => ctx.printMonthSheet(mode))}
-    ${renderMonthSheet(store.call<MonthSheetFigures>("monthSheetFigures", [key]))}`;
+    ${renderMonthSheet(store.run(ops.monthSheetFigures(key)))}`;
 }
 
 export function renderMonth(ctx: MonthContext): void {

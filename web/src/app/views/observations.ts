@@ -10,7 +10,7 @@ import { byId } from "../dom.js";
 import { WorkspaceDraft } from "../drafts.js";
 import { formatSavedTime } from "../save.js";
 import { currentState, engine, saveState, setStatus, store } from "../session.js";
-import { answerButtons, scaleGuide, type ScaleOption } from "../ui/answers.js";
+import { answerButtons, scaleGuide } from "../ui/answers.js";
 import { confirmDialog } from "../ui/dialog.js";
 import { tabBar } from "../ui/tabs.js";
 import { dateField, forgetRefused } from "../ui/typed-field.js";
@@ -26,6 +26,7 @@ import {
   studentViewState,
   type StudentViewHost,
 } from "./student-view.js";
+import { ops, type AnchorHelp, type PromptHelp, type ObservationDraft, type ObservationQuestionnaire, type ObservationWorkspaceFigures } from "../../core/api.js";
 
 export interface ObservationsContext {
   render(): void;
@@ -33,89 +34,16 @@ export interface ObservationsContext {
   monthLabel(key: string): string;
 }
 
-interface Item {
-  id: string;
-  text: string;
-  cat?: string;
-  dim?: string;
-}
-interface T1Help {
-  title?: string;
-  anchors?: Record<string, string>;
-}
-interface T2Help {
-  title?: string;
-  prompt?: string;
-  questions?: string[];
-}
-interface Questionnaire {
-  type: string;
-  known: boolean;
-  title: string;
-  periodLabel: string;
-  canRender: boolean;
-  version: unknown;
-  items: Item[];
-  scales: Record<string, ScaleOption[]>;
-  help: Record<string, T1Help | T2Help | string>;
-}
-interface PersonOption {
-  id: string;
-  label: string;
-  inactive: boolean;
-}
-interface CountList {
-  heading: string;
-  rows: { label: string; count: number }[];
-}
-interface EntryFigures {
-  id: string;
-  type: string;
-  known: boolean;
-  canRender: boolean;
-  title: string;
-  periodText: string;
-  dateText: string;
-  completionText: string;
-  statusNote: string;
-  version: string;
-  schoolYearText: string;
-  answerCount: number;
-  summary: { warning?: string; lists?: CountList[] };
-  answers: { warning?: string; rows?: { text: string; values: string; note: string }[] };
-}
-interface TypeCard {
-  key: string;
-  title: string;
-  periodLabel: string;
-  cadence: string;
-  itemCountLabel: string;
-  latestId: string | null;
-  latestText: string;
-}
-interface WorkspaceFigures {
-  schoolYear: number;
-  schoolYearText: string;
-  options: PersonOption[];
-  personId: string;
-  personLabel: string;
-  types: TypeCard[];
-  entries: EntryFigures[];
-}
-
-type Answer = Record<string, string>;
-interface Draft {
-  id: string;
-  type: string;
-  studentId: string;
-  studentNameSnapshot: string;
-  date: string;
-  period: string;
-  questionnaireVersion: unknown;
-  answers: Record<string, Answer>;
-  createdAt?: string;
-  [key: string]: unknown;
-}
+// The engine's shapes, named as this view uses them.
+type Questionnaire = ObservationQuestionnaire;
+type Item = Questionnaire["items"][number];
+type WorkspaceFigures = ObservationWorkspaceFigures;
+type EntryFigures = WorkspaceFigures["entries"][number];
+type TypeCard = WorkspaceFigures["types"][number];
+type Draft = ObservationDraft;
+type Answer = Draft["answers"][string];
+type T1Help = AnchorHelp;
+type T2Help = PromptHelp;
 interface StoredEntry {
   id: string;
   type: string;
@@ -153,7 +81,7 @@ let context: ObservationsContext | null = null;
 let figures: WorkspaceFigures | null = null;
 
 function questionnaire(type: string, version: unknown = null): Questionnaire {
-  return catalogue<Questionnaire>("observationQuestionnaire", type, version);
+  return catalogue(ops.observationQuestionnaire(type, version ?? null));
 }
 
 function storedEntries(): StoredEntry[] {
@@ -206,7 +134,7 @@ function ensureDraft(): Draft {
   const state = observationViewState;
   if (!state.draft || state.draft.type !== state.type) {
     state.entryId = "";
-    state.draft = store.call<Draft>("newObservationDraft", [state.type, figures?.personId ?? "", context?.activeMonth() ?? "august"]);
+    state.draft = store.run(ops.newObservationDraft(state.type, figures?.personId ?? "", context?.activeMonth() ?? "august"));
     state.dirty = false;
   }
   return state.draft;
@@ -305,7 +233,7 @@ function chooseDraftPerson(id: string): void {
 function changeDate(value: string): void {
   const draft = ensureDraft();
   draft.date = value;
-  draft.period = engine().call<string>("observationPeriodAfterDateChange", [draft.type, draft.period ?? "", value, currentState().schoolYearStart]);
+  draft.period = engine().run(ops.observationPeriodAfterDateChange(draft.type, draft.period ?? "", value, currentState().schoolYearStart));
   markDirty();
   redrawForm();
 }
@@ -313,9 +241,9 @@ function changeDate(value: string): void {
 async function saveForm(): Promise<void> {
   const state = observationViewState;
   const draft = ensureDraft();
-  const result = store.call<{ ok: boolean; error?: string; observations?: unknown; entryId?: string }>("saveObservationDraft", [
+  const result = store.run(ops.saveObservationDraft(
     draft, state.entryId, figures?.personId ?? "",
-  ]);
+  ));
   if (!result.ok) {
     state.error = result.error ?? "";
     if (studentViewState.open) {
@@ -483,7 +411,7 @@ function periodField(draft: Draft, sheet: Questionnaire): TemplateResult {
   };
   const change = (event: Event) => set((event.target as HTMLSelectElement).value);
   if (draft.type === "t1") {
-    const months = engine().call<{ key: string }[]>("monthSequence");
+    const months = engine().run(ops.monthSequence());
     const selected = draft.period || context?.activeMonth() || "august";
     return html`<label class="field"><span>${sheet.periodLabel}</span>
       <select id="observationPeriod" @change=${change}>${months.map(
@@ -592,7 +520,7 @@ function renderFormContent(): TemplateResult {
   const data = figures!;
   const saved = Boolean(observationViewState.entryId);
   const personLabel = data.options.find((option) => option.id === draft.studentId)?.label
-    ?? engine().call<string>("observationStudentLabel", [draft.studentId, storedEntries(), students()]);
+    ?? engine().run(ops.observationStudentLabel(draft.studentId, storedEntries(), students()));
   return html`<div class="observation-form" data-accent=${draft.type}><div class="form-head">
       <h3>${sheet.title}</h3><p>${data.schoolYearText}</p></div>
     <div class="action-bar">
@@ -665,9 +593,9 @@ const studentHost: StudentViewHost = {
 export function renderObservations(ctx: ObservationsContext): void {
   context = ctx;
   bindStudentViewKeys(() => (studentViewState.open ? studentHost : null));
-  const normalized = store.call<unknown>("normalizedStateObservations");
+  const normalized = store.run(ops.normalizedStateObservations());
   if (normalized) store.set(["observations"], normalized);
-  figures = store.call<WorkspaceFigures>("observationWorkspaceFigures");
+  figures = store.run(ops.observationWorkspaceFigures());
   const observations = currentState().observations as { activeStudentId?: string };
   if (figures.personId !== observations.activeStudentId) store.set(["observations", "activeStudentId"], figures.personId);
 
@@ -683,7 +611,7 @@ export function renderObservations(ctx: ObservationsContext): void {
 // The export card: a person of the current school year, and the printout for them.
 // The chosen person when it is an option of the school year, else the first option.
 function exportPerson(): { data: WorkspaceFigures; personId: string } {
-  const data = store.call<WorkspaceFigures>("observationWorkspaceFigures", [observationViewState.exportStudentId]);
+  const data = store.run(ops.observationWorkspaceFigures(observationViewState.exportStudentId));
   return { data, personId: data.personId };
 }
 

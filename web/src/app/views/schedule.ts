@@ -11,6 +11,7 @@ import { shownValue } from "../ui/fields.js";
 import { normalizeTimeText, timeField } from "../ui/time.js";
 import { dateField, numberField } from "../ui/typed-field.js";
 import { offerUndo, snapshotRecord } from "../undo.js";
+import { ops, type CertificateDay, type ScheduleEditorFigures } from "../../core/api.js";
 
 export interface ScheduleContext {
   render(): void;
@@ -37,34 +38,10 @@ interface Period {
   oddWeek: Week;
   children: Child[];
 }
-// One weekday of a child's week as the engine figures it for the editor and the printout.
-export interface ScheduleRowFigures {
-  weekday: string;
-  from: string;
-  to: string;
-  inherited: boolean;
-  placeholderFrom: string;
-  placeholderTo: string;
-  pauseMinutes: number | null;
-  hoursText: string;
-  conflictNote: string;
-}
-export interface ScheduleWeekFigures {
-  hoursText: string;
-  rows: ScheduleRowFigures[];
-}
-export interface ScheduleChildFigures {
-  id: string;
-  name: string;
-  conflict: boolean;
-  evenWeek: ScheduleWeekFigures;
-  oddWeek: ScheduleWeekFigures;
-}
-interface CertificateDay {
-  label: string;
-  date: string;
-  endTime: string;
-}
+// A child's weeks as the engine figures them for the editor and the printout.
+export type ScheduleChildFigures = ScheduleEditorFigures["children"][number];
+export type ScheduleWeekFigures = ScheduleChildFigures["evenWeek"];
+export type ScheduleRowFigures = ScheduleWeekFigures["rows"][number];
 
 const WEEK_TITLES: Record<WeekKey, string> = { evenWeek: "Gerade Woche", oddWeek: "Ungerade Woche" };
 
@@ -94,7 +71,7 @@ function isUnsaved(base: string): boolean {
 
 
 function isTime(text: string): boolean {
-  return engine().call<number | null>("timeToMinutes", [text]) !== null;
+  return engine().run(ops.timeToMinutes(text)) !== null;
 }
 
 // The period's own weeks follow its first child (records without children hold them on the period).
@@ -147,7 +124,7 @@ function onSlot(period: Period, child: Child, week: WeekKey, day: string, row: H
 
 // Rounded and held to 0..15 by the engine; the field then shows what was stored.
 function onLeadLag(period: Period, child: Child, key: "preLeadMinutes" | "postLeadMinutes", typed: number, ctx: ScheduleContext): number {
-  const minutes = engine().call<number>("normalizeLeadLagMinutes", [typed]);
+  const minutes = engine().run(ops.normalizeLeadLagMinutes(typed));
   const p = periodIndex(period.id);
   const c = p < 0 ? -1 : childIndex(periods()[p]!, child.id);
   if (c < 0) return child[key];
@@ -167,7 +144,7 @@ function onPeriodLabel(period: Period, text: string): void {
 function onPeriodDate(period: Period, key: "validFrom" | "validTo", date: string, ctx: ScheduleContext): string {
   const p = periodIndex(period.id);
   if (p < 0) return period[key];
-  const value = engine().call<boolean>("isValidIsoDateString", [date]) ? date : "";
+  const value = engine().run(ops.isValidIsoDateString(date)) ? date : "";
   store.set(["schedulePeriods", p, key], value);
   if (key === "validFrom" && !value) setStatus("Warnung: Beim Stundenplan fehlt gültig von; Zeitraum bitte prüfen");
   void saveState();
@@ -190,8 +167,8 @@ async function removePeriod(period: Period, ctx: ScheduleContext): Promise<void>
 function addPeriod(ctx: ScheduleContext): void {
   const existing = periods();
   const year = store.current!.schoolYearStart;
-  const accountingEnd = store.call<string>("schoolYearAccountingEnd");
-  const start = engine().call<string>("nextDateAfterPeriods", [existing, `${year}-08-01`, accountingEnd]) || "";
+  const accountingEnd = store.run(ops.schoolYearAccountingEnd());
+  const start = engine().run(ops.nextDateAfterPeriods(existing, `${year}-08-01`, accountingEnd)) || "";
   // The engine's alignment gives the new period one blank child per student.
   const period: Period = {
     id: crypto.randomUUID(),
@@ -212,7 +189,7 @@ function addPeriod(ctx: ScheduleContext): void {
 }
 
 function copyPrevious(ctx: ScheduleContext): void {
-  const result = store.call<{ copied: boolean; state: { schedulePeriods: unknown } }>("copyPreviousSchedule");
+  const result = store.run(ops.copyPreviousSchedule());
   if (!result.copied) {
     setStatus("Kein Stundenplan aus dem Vorjahr gespeichert");
     return;
@@ -230,8 +207,8 @@ function onCertificateTime(input: HTMLInputElement, ctx: ScheduleContext): void 
     return;
   }
   slotDrafts.delete(input.id);
-  store.set(["certificateEndTime"], engine().call<string>("normalizeTimeOrDefault", [input.value, "10:40"]));
-  store.set(["certificateDays"], store.call("computeCertificateDays"));
+  store.set(["certificateEndTime"], engine().run(ops.normalizeTimeOrDefault(input.value, "10:40")));
+  store.set(["certificateDays"], store.run(ops.computeCertificateDays()));
   void saveState();
   ctx.render();
 }
@@ -300,7 +277,7 @@ function childBlock(period: Period, child: Child, figures: ScheduleChildFigures,
 }
 
 function periodSection(period: Period, count: number, ctx: ScheduleContext): TemplateResult {
-  const figures = engine().call<{ children: ScheduleChildFigures[] }>("scheduleEditorFigures", [period]);
+  const figures = engine().run(ops.scheduleEditorFigures(period));
   const id = (key: "label" | "validFrom" | "validTo") => `period-${period.id}-${key}`;
   const date = (key: "validFrom" | "validTo", label: string) =>
     dateField({ id: id(key), label, stored: period[key], accept: (value) => onPeriodDate(period, key, value, ctx) });
@@ -322,7 +299,7 @@ function periodSection(period: Period, count: number, ctx: ScheduleContext): Tem
 export function renderSchedule(ctx: ScheduleContext): void {
   if (!store.current) return;
   // The certificate days follow the calendar; drawing keeps them current in memory.
-  store.set(["certificateDays"], store.call("computeCertificateDays"));
+  store.set(["certificateDays"], store.run(ops.computeCertificateDays()));
   const certificateDays = store.current.certificateDays as CertificateDay[];
   const list = periods();
   render(
@@ -345,7 +322,7 @@ export function renderSchedule(ctx: ScheduleContext): void {
         <ul class="certificate-list">
           ${certificateDays.map(
             (day) => html`<li>
-              <span>${day.label}</span><span>${engine().call<string>("formatDate", [day.date])}</span><span>${day.endTime}</span>
+              <span>${day.label}</span><span>${engine().run(ops.formatDate(day.date))}</span><span>${day.endTime}</span>
               <span class="muted">berechnet</span>
             </li>`,
           )}

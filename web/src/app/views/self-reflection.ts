@@ -10,86 +10,24 @@ import { byId } from "../dom.js";
 import { WorkspaceDraft } from "../drafts.js";
 import { formatSavedTime } from "../save.js";
 import { currentState, engine, saveState, setStatus, store } from "../session.js";
-import { answerButtons, positionVariant, type ScaleOption } from "../ui/answers.js";
+import { answerButtons, positionVariant } from "../ui/answers.js";
 import { confirmDialog } from "../ui/dialog.js";
 import { tabBar } from "../ui/tabs.js";
 import { dateField, forgetRefused } from "../ui/typed-field.js";
 import { documentFileName, printButtons, registerPrintDocument, renderPrintHeader } from "../ui/print.js";
 import { printPerson, registerExportCard, type ExportOption } from "./export.js";
+import { ops, type SelfReflectionDraft, type SelfReflectionQuestionnaire, type SelfReflectionWorkspaceFigures } from "../../core/api.js";
 
 export interface SelfReflectionContext {
   render(): void;
 }
 
-interface Statement {
-  id: string;
-  text: string;
-  example: string;
-}
-interface Questionnaire {
-  type: string;
-  title: string;
-  subtitle: string;
-  canRender: boolean;
-  items: Statement[];
-  scales: { competence: ScaleOption[]; importance: ScaleOption[] };
-}
-interface Segment {
-  value: string;
-  label: string;
-  count: number;
-  width: number;
-  position: number;
-  color: string;
-  tooltip: string;
-}
-interface Bar {
-  label: string;
-  total: number;
-  totalText: string;
-  segments: Segment[];
-}
-interface EntryFigures {
-  id: string;
-  type: string;
-  known: boolean;
-  canRender: boolean;
-  title: string;
-  dateText: string;
-  completionText: string;
-  listLine: string;
-  version: string;
-  note: string;
-  bars: Bar[];
-  rows: { number: number; text: string; competence: string; importance: string; note: string }[];
-  detailWarning: string;
-  printWarning: string;
-}
-interface TypeCard {
-  key: string;
-  title: string;
-  subtitle: string;
-  cadence: string;
-  countText: string;
-  latestId: string | null;
-  latestText: string;
-}
-interface WorkspaceFigures {
-  types: TypeCard[];
-  entries: EntryFigures[];
-  export: { selection: string; contextLine: string; printSubtitle: string; entryIds: string[] };
-}
-
-type Answer = { competence?: string; importance?: string; note?: string };
-interface Draft {
-  id: string;
-  type: string;
-  date: string;
-  questionnaireVersion: unknown;
-  answers: Record<string, Answer>;
-  note: string;
-  [key: string]: unknown;
-}
+// The engine's shapes, named as this view uses them.
+type Questionnaire = SelfReflectionQuestionnaire;
+type WorkspaceFigures = SelfReflectionWorkspaceFigures;
+type EntryFigures = WorkspaceFigures["entries"][number];
+type Bar = EntryFigures["bars"][number];
+type Draft = SelfReflectionDraft;
 
 type SubView = "overview" | "results" | "detail" | "form";
 
@@ -111,7 +49,7 @@ let context: SelfReflectionContext | null = null;
 let figures: WorkspaceFigures | null = null;
 
 function questionnaire(type: string, version: unknown = null): Questionnaire {
-  return catalogue<Questionnaire>("selfReflectionQuestionnaire", type, version);
+  return catalogue(ops.selfReflectionQuestionnaire(type, version ?? null));
 }
 
 function storedEntries(): { id: string; type: string }[] {
@@ -155,7 +93,7 @@ function ensureDraft(): Draft {
   const state = selfReflectionViewState;
   if (!state.draft || state.draft.type !== state.type) {
     state.entryId = "";
-    state.draft = engine().call<Draft>("newSelfReflectionDraft", [state.type]);
+    state.draft = engine().run(ops.newSelfReflectionDraft(state.type));
     state.dirty = false;
   }
   return state.draft;
@@ -210,9 +148,9 @@ function pick(id: string, field: "competence" | "importance", value: string): vo
 
 async function saveForm(): Promise<void> {
   const state = selfReflectionViewState;
-  const result = store.call<{ ok: boolean; error?: string; selfReflection?: unknown; entryId?: string }>("saveSelfReflectionDraft", [
+  const result = store.run(ops.saveSelfReflectionDraft(
     ensureDraft(), state.entryId,
-  ]);
+  ));
   if (!result.ok) {
     state.error = result.error ?? "";
     setStatus(state.error);
@@ -380,9 +318,9 @@ function redrawForm(): void {
 
 export function renderSelfReflection(ctx: SelfReflectionContext): void {
   context = ctx;
-  const normalized = store.call<unknown>("normalizedStateSelfReflection");
+  const normalized = store.run(ops.normalizedStateSelfReflection());
   if (normalized) store.set(["selfReflection"], normalized);
-  figures = store.call<WorkspaceFigures>("selfReflectionWorkspaceFigures", [selfReflectionViewState.exportType]);
+  figures = store.run(ops.selfReflectionWorkspaceFigures(selfReflectionViewState.exportType));
   const state = selfReflectionViewState;
   if (state.view === "form") {
     redrawForm();
@@ -404,7 +342,7 @@ export function renderSelfReflection(ctx: SelfReflectionContext): void {
 
 // The export card: all reflections or those of one questionnaire.
 function exportFigures(): WorkspaceFigures {
-  const data = store.call<WorkspaceFigures>("selfReflectionWorkspaceFigures", [selfReflectionViewState.exportType]);
+  const data = store.run(ops.selfReflectionWorkspaceFigures(selfReflectionViewState.exportType));
   selfReflectionViewState.exportType = data.export.selection;
   return data;
 }

@@ -14,6 +14,7 @@ import { shownValue as shown, tickedWeekdaysKeepingOne } from "../ui/fields.js";
 import { readGermanNumber } from "../ui/german.js";
 import { dateField, numberField } from "../ui/typed-field.js";
 import { offerUndo, snapshotRecord } from "../undo.js";
+import { ops } from "../../core/api.js";
 
 // What the view needs from the frame, handed in so that it imports no other part of it.
 export interface SettingsContext extends SecurityContext, SchoolYearsContext {}
@@ -214,7 +215,7 @@ function onContractHours(period: ContractPeriod, value: number): unknown {
 function onContractDate(period: ContractPeriod, field: "validFrom" | "validTo", date: string): string {
   const index = contractIndex(period.id);
   if (index < 0) return period[field];
-  const value = engine().call<boolean>("isValidIsoDateString", [date]) ? date : "";
+  const value = engine().run(ops.isValidIsoDateString(date)) ? date : "";
   store.set(["contractPeriods", index, field], value);
   if (field === "validFrom" && !value) setStatus("Warnung: Beim Vertragszeitraum fehlt gültig von; Zeitraum bitte prüfen");
   void saveState();
@@ -254,9 +255,9 @@ async function removeContract(period: ContractPeriod, ctx: SettingsContext): Pro
 function addContract(ctx: SettingsContext): void {
   const periods = contracts();
   const year = store.current!.schoolYearStart;
-  const fallback = store.call<string>("firstSchoolDayForSchoolYear");
-  const start = engine().call<string>("nextDateAfterPeriods", [periods, fallback, `${year + 1}-08-31`]) || "";
-  const weekdays = start ? store.call<number[]>("regularWorkweekDays", [start]) : [...profile().workWeekdays];
+  const fallback = store.run(ops.firstSchoolDayForSchoolYear());
+  const start = engine().run(ops.nextDateAfterPeriods(periods, fallback, `${year + 1}-08-31`)) || "";
+  const weekdays = start ? store.run(ops.regularWorkweekDays(start)) : [...profile().workWeekdays];
   const hours = numberOf(profile().contractHours);
   store.set(["contractPeriods", periods.length], {
     id: crypto.randomUUID(),

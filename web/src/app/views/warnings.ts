@@ -5,36 +5,18 @@ import { byId } from "../dom.js";
 import { openSystemNotices, readSystemNoticeState } from "../notices.js";
 import { saveState, session, store } from "../session.js";
 import { countText } from "../ui/german.js";
+import { ops, type SchoolYearWarnings, type Severity } from "../../core/api.js";
 
-export type Severity = "error" | "warning" | "notice";
+export type { Severity };
 export type WarningFilter = "all" | Severity | "config";
 
 // One open point of the school year: an important notice of the application, or an item of the engine
 // (a period without start date, or a month's warning that is not acknowledged).
-export interface WarningItem {
-  id: string;
-  monthKey: string;
-  monthLabel: string;
-  warning: string;
-  date: string;
-  dateText: string;
-  severity: Severity;
-  compact: string;
-  isBv: boolean;
-  acknowledgementKey: string;
-  targetView: string;
-  configuration: boolean;
-  areas: string[];
+export type WarningItem = SchoolYearWarnings["items"][number] & {
   systemNoticeId?: string;
   systemNoticeTitle?: string;
   systemNoticeText?: string[];
-}
-
-export interface EngineWarningItems {
-  items: WarningItem[];
-  acknowledgements: Record<string, unknown>;
-  acknowledgementsChanged: boolean;
-}
+};
 
 interface Cache {
   revision: number;
@@ -74,7 +56,7 @@ function systemItems(): WarningItem[] {
 }
 
 // The engine's items for the current record; stale acknowledgements are dropped from the record on the way.
-function takeEngineItems(result: EngineWarningItems): WarningItem[] {
+function takeEngineItems(result: SchoolYearWarnings): WarningItem[] {
   if (result.acknowledgementsChanged) {
     store.set(["warningAcknowledgements"], result.acknowledgements);
     void saveState();
@@ -93,7 +75,7 @@ export function collectWarningItems(revision: number): WarningItem[] {
   const cached = collectWarningItems.cached(revision);
   if (cached) return cached;
   if (!session.state) return [];
-  return remember(revision, takeEngineItems(store.call<EngineWarningItems>("schoolYearWarningItems")));
+  return remember(revision, takeEngineItems(store.run(ops.schoolYearWarningItems())));
 }
 collectWarningItems.cached = (revision: number): WarningItem[] | null =>
   cache && cache.revision === revision && cache.noticeStamp === noticeStamp() ? cache.items : null;
@@ -101,7 +83,7 @@ collectWarningItems.invalidate = (): void => {
   cache = null;
 };
 // A view that computed the school year's items anyway (the dashboard) hands them over.
-collectWarningItems.adopt = (revision: number, result: EngineWarningItems): WarningItem[] =>
+collectWarningItems.adopt = (revision: number, result: SchoolYearWarnings): WarningItem[] =>
   remember(revision, takeEngineItems(result));
 
 export function isConfigurationWarningItem(item: WarningItem): boolean {
