@@ -16,7 +16,7 @@ import {
   type AuthMeta,
 } from "./crypto.js";
 import { reportConflict, saveState, session, setStatus, store, userMessage } from "./session.js";
-import { StorageConflictError, assertOwner, writeAuthRecord } from "./stored-records.js";
+import { StorageConflictError, assertOwner, writeAuthRecord } from "./vault.js";
 import { announceSessionEnded } from "./lease.js";
 import { IDLE_LOCK_CHOICES, idleLockMinutesOf, rescheduleIdleLock } from "./idle-lock.js";
 import { confirmDialog, promptDialog } from "./ui/dialog.js";

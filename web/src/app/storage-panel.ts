@@ -22,7 +22,7 @@ import { bindFileButton } from "./ui/file-button.js";
 import { changedDrafts, clearTemporaryDrafts, confirmDiscardDrafts } from "./drafts.js";
 import { lockApp } from "./lock.js";
 import { announceSessionEnded } from "./lease.js";
-import { replaceStoredRecords } from "./stored-records.js";
+import { replaceStoredRecords } from "./vault.js";
 import { engine, isStorageFull, pipeline, saveState, sealStorageWrites, setStatus, store, userMessage } from "./session.js";
 import { confirmDialog, requestPasswordDialog } from "./ui/dialog.js";
 
