@@ -1,6 +1,5 @@
 // The sidebar's storage panel: "Backup exportieren" and "Backup importieren".
 
-import { AUTH_META_KEY, ENCRYPTED_STATE_KEY } from "./crypto.js";
 import {
   BACKUP_PASSWORD_TEXT,
   assertImportableState,
@@ -22,7 +21,7 @@ import { bindFileButton } from "./ui/file-button.js";
 import { changedDrafts, clearTemporaryDrafts, confirmDiscardDrafts } from "./drafts.js";
 import { lockApp } from "./lock.js";
 import { announceSessionEnded } from "./lease.js";
-import { replaceStoredRecords } from "./vault.js";
+import { replaceStoredRecords, storedAuthText, storedStateText } from "./vault.js";
 import { engine, isStorageFull, pipeline, saveState, sealStorageWrites, setStatus, store, userMessage } from "./session.js";
 import { confirmDialog, requestPasswordDialog } from "./ui/dialog.js";
 
@@ -47,9 +46,9 @@ async function exportBackup(): Promise<void> {
   }
   // A backup is the way out of a full storage: after a failed write it holds the state as it is in memory.
   await saveState({ flush: true }).catch(() => undefined);
-  const stateText = pipeline.latestPayloadText() ?? localStorage.getItem(ENCRYPTED_STATE_KEY);
+  const stateText = pipeline.latestPayloadText() ?? storedStateText();
   const now = new Date();
-  const text = buildBackupText(localStorage.getItem(AUTH_META_KEY), stateText, now);
+  const text = buildBackupText(storedAuthText(), stateText, now);
   const url = URL.createObjectURL(new Blob([text], { type: "application/json" }));
   const link = document.createElement("a");
   const name = backupFileName(now);

@@ -77,6 +77,11 @@ export function readStoredAuth(): AuthMeta | null {
   return readAuthMeta(localStorage);
 }
 
+/** The authentication record as stored (for a backup), or null. */
+export function storedAuthText(): string | null {
+  return localStorage.getItem(AUTH_META_KEY);
+}
+
 /** The encrypted state as stored, or null. */
 export function storedStateText(): string | null {
   return localStorage.getItem(ENCRYPTED_STATE_KEY);
