@@ -21,7 +21,7 @@ import { bindFileButton } from "./ui/file-button.js";
 import { changedDrafts, clearTemporaryDrafts, confirmDiscardDrafts } from "./drafts.js";
 import { lockApp } from "./lock.js";
 import { announceSessionEnded } from "./lease.js";
-import { replaceStoredRecords, storedAuthText, storedStateText } from "./vault.js";
+import { lastExportSlot, replaceStoredRecords, storedAuthText, storedStateText } from "./vault.js";
 import { engine, isStorageFull, pipeline, saveState, sealStorageWrites, setStatus, store, userMessage } from "./session.js";
 import { confirmDialog, requestPasswordDialog } from "./ui/dialog.js";
 
@@ -106,12 +106,11 @@ export async function importBackup(file: File, ctx: StoragePanelContext): Promis
 }
 
 // When this browser last exported a backup: a fact of the device, not of the data, so it is kept beside it.
-const LAST_EXPORT_KEY = "stundenwacht-last-backup-export-v1";
 const REMIND_AFTER_DAYS = 30;
 
 function rememberExport(now: Date): void {
   try {
-    localStorage.setItem(LAST_EXPORT_KEY, now.toISOString());
+    lastExportSlot.write(now.toISOString());
   } catch {
     // A full storage only loses the reminder's date.
   }
@@ -119,7 +118,7 @@ function rememberExport(now: Date): void {
 
 // In a browser nothing saves a copy by itself: after a month without an export the status area says so.
 export function backupReminder(now: Date): string | null {
-  const last = new Date(localStorage.getItem(LAST_EXPORT_KEY) ?? "");
+  const last = new Date(lastExportSlot.read() ?? "");
   if (Number.isNaN(last.getTime())) return "Es wurde noch kein Backup exportiert. Bitte „Backup exportieren“ wählen und die Datei sicher aufbewahren.";
   const days = Math.floor((now.getTime() - last.getTime()) / 86_400_000);
   return days > REMIND_AFTER_DAYS

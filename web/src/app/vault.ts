@@ -1,12 +1,14 @@
 // The page's storage, and the only module that touches it: the stored pair (authentication record and
 // encrypted state), who may write it, how it is replaced as a whole, what is kept of encrypted data that can no
-// longer be opened, and how the pair is opened and brought to today's format.
+// longer be opened, how the pair is opened and brought to today's format, and the few plain preferences of
+// this browser that live beside it.
 
 import {
   AUTH_META_KEY,
   ENCRYPTED_STATE_KEY,
   MIGRATION_BACKUP_KEY,
   STORAGE_KEY,
+  SYSTEM_NOTICES_KEY,
   UNREADABLE_STATE_KEY,
   authIterations,
   base64ToBytes,
@@ -352,3 +354,27 @@ export async function openVaultWithPassword(password: string, opening: Opening):
   clearJournal();
   if (takeOverLegacy) localStorage.removeItem(STORAGE_KEY);
 }
+
+// ---- Plain preferences of this browser, beside the encrypted data ----
+
+/** One stored text under its own key. */
+export interface Slot {
+  read(): string | null;
+  write(text: string): void;
+  forget(): void;
+}
+
+function slot(key: string): Slot {
+  return {
+    read: () => localStorage.getItem(key),
+    write: (text) => localStorage.setItem(key, text),
+    forget: () => localStorage.removeItem(key),
+  };
+}
+
+/** Which of the important notices were confirmed, and when (JSON). */
+export const seenNoticesSlot = slot(SYSTEM_NOTICES_KEY);
+/** When this browser last exported a backup (ISO time): a fact of the device, not of the data. */
+export const lastExportSlot = slot("stundenwacht-last-backup-export-v1");
+/** Workspace drafts kept across a lock nobody asked for, encrypted under the data key (JSON). */
+export const keptDraftsSlot = slot("stundenwacht-kept-drafts-v1");
