@@ -5,8 +5,8 @@
 
 import { hostInvoke, isHostRuntime } from "../host/bridge.js";
 import { buildBackupText } from "./backup.js";
-import { AUTH_META_KEY, ENCRYPTED_STATE_KEY } from "./crypto.js";
 import { beforeClosing, changes, onChange, pipeline, saveState, setStatus } from "./session.js";
+import { storedAuthText, storedStateText } from "./vault.js";
 
 export interface AutomaticBackup {
   name: string;
@@ -54,9 +54,9 @@ export async function writeAutomaticBackup(daily = false): Promise<void> {
   if (daily) await saveState({ flush: true }).catch(() => undefined);
   else await pipeline.settled();
   const count = changes.count;
-  const stateText = pipeline.latestPayloadText() ?? localStorage.getItem(ENCRYPTED_STATE_KEY);
+  const stateText = pipeline.latestPayloadText() ?? storedStateText();
   try {
-    await hostInvoke("backup_write", { text: buildBackupText(localStorage.getItem(AUTH_META_KEY), stateText, new Date()) });
+    await hostInvoke("backup_write", { text: buildBackupText(storedAuthText(), stateText, new Date()) });
     auto.writtenAt = count;
     auto.lastDay = today;
   } catch {

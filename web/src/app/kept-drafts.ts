@@ -4,8 +4,7 @@
 
 import { decryptString, encryptString, type EncryptedPayload } from "./crypto.js";
 import { changedDrafts, registeredDrafts } from "./drafts.js";
-
-export const KEPT_DRAFTS_KEY = "stundenwacht-kept-drafts-v1";
+import { keptDraftsSlot } from "./vault.js";
 
 interface KeptDraft {
   area: string;
@@ -17,13 +16,13 @@ export async function keepChangedDrafts(key: CryptoKey): Promise<void> {
   const kept: KeptDraft[] = changedDrafts().map((draft) => ({ area: draft.area, snapshot: draft.snapshot() }));
   if (kept.length === 0) return;
   const payload = await encryptString(key, JSON.stringify(kept));
-  localStorage.setItem(KEPT_DRAFTS_KEY, JSON.stringify(payload));
+  keptDraftsSlot.write(JSON.stringify(payload));
 }
 
 // Puts kept drafts back into their workspaces and forgets them; answers the view of the first one, or null.
 // A record that does not open under this key (a backup with another key was imported meanwhile) is dropped.
 export async function resumeKeptDrafts(key: CryptoKey): Promise<string | null> {
-  const text = localStorage.getItem(KEPT_DRAFTS_KEY);
+  const text = keptDraftsSlot.read();
   if (text === null) return null;
   let kept: KeptDraft[] = [];
   try {
@@ -32,7 +31,7 @@ export async function resumeKeptDrafts(key: CryptoKey): Promise<string | null> {
   } catch {
     kept = [];
   }
-  localStorage.removeItem(KEPT_DRAFTS_KEY);
+  keptDraftsSlot.forget();
   let view: string | null = null;
   for (const entry of kept) {
     const draft = registeredDrafts().find((candidate) => candidate.area === entry?.area);

@@ -1,7 +1,7 @@
 // One unlocked copy of the page per browser profile: the copy that unlocks holds a Web Lock for as long as it
 // is unlocked. A second copy asks whether to take over; the first one then stores its work and locks. An
 // import, a reset or a new password ends every other copy's session through a broadcast. The check of every
-// write (stored-records.ts) still guards where neither is available.
+// write (vault.ts) still guards where neither is available.
 
 const LEASE = "arvelo-unlocked";
 const CHANNEL = "arvelo-session";

@@ -1,32 +1,23 @@
-// The lock overlay: first set-up, unlocking with the upgrade of older records, and locking.
+// The lock overlay: first set-up, unlocking and locking. What is stored, and how it is opened, is the vault's.
 
 import { html, render } from "../vendor/lit-html/lit-html.js";
 import { byId } from "./dom.js";
+import { normalizeQuestionAnswers, normalizeRecoverySecret, validateNewPassword, type AuthMeta, type RecoveryWrapper } from "./crypto.js";
 import {
-  AUTH_META_KEY,
-  ENCRYPTED_STATE_KEY,
-  MIGRATION_BACKUP_KEY,
-  STORAGE_KEY,
-  authIterations,
-  base64ToBytes,
-  createAuthMeta,
-  decryptString,
-  openPasswordKey,
-  importAesKey,
-  isVersion2,
-  normalizeQuestionAnswers,
-  normalizeRecoverySecret,
-  recoveryWrappersOf,
-  unwrapRecoveryDataKey,
-  randomBytes,
-  readAuthMeta,
-  validateNewPassword,
-  type AuthMeta,
-  type EncryptedPayload,
-  type RecoveryWrapper,
-} from "./crypto.js";
-import { keepUnreadableState, releaseStoredRecords, takeStoredRecords, writeAuthRecord } from "./stored-records.js";
-import { conflict, engine, isStorageFull, pipeline, saveState, session, setStatus, store, userMessage } from "./session.js";
+  DamagedStateError,
+  UnlockError,
+  isReadableAuth,
+  openVaultWithPassword,
+  openVaultWithRecovery,
+  readStoredAuth,
+  releaseStoredRecords,
+  rethrowUnlessFull,
+  setUpVault,
+  storedAuthAtStart,
+  storedStateText,
+  type Opening,
+} from "./vault.js";
+import { conflict, engine, pipeline, saveState, session, setStatus, store, userMessage } from "./session.js";
 import { confirmDialog } from "./ui/dialog.js";
 import { changedDrafts, clearTemporaryDrafts } from "./drafts.js";
 import { keepChangedDrafts } from "./kept-drafts.js";
@@ -44,24 +35,8 @@ const NOTICE_SETUP =
 type AuthMode = "setup" | "unlock" | "damaged";
 export const overlay = { authMode: "setup" as AuthMode, recoveryMode: "password" as "password" | "key" | "questions" };
 
-class UnlockError extends Error {}
-
-export const DAMAGED_STATE_TEXT =
-  "Die gespeicherten Daten sind beschädigt und können nicht geöffnet werden. Sie bleiben unverändert erhalten. Zum Weiterarbeiten ein Backup importieren.";
-
-// The password is right, but what it should open cannot be read: only a backup helps then.
-class DamagedStateError extends UnlockError {
-  constructor() {
-    super(DAMAGED_STATE_TEXT);
-  }
-}
-
 const DAMAGED_SIGN_IN_TEXT =
   "Die gespeicherten Anmeldedaten können nicht gelesen werden. Die verschlüsselten Daten sind noch vorhanden und werden nicht überschrieben.";
-
-function isReadableAuth(meta: AuthMeta | null): meta is AuthMeta {
-  return !!meta && typeof meta.salt === "string" && meta.salt !== "" && !!meta.verifier && typeof meta.verifier === "object";
-}
 
 function hasRecoveryWay(meta: AuthMeta | null): boolean {
   return (!!meta?.recoveryKey && typeof meta.recoveryKey === "object") || (!!meta?.recoveryQuestions && typeof meta.recoveryQuestions === "object");
@@ -69,7 +44,7 @@ function hasRecoveryWay(meta: AuthMeta | null): boolean {
 
 function authModeOf(meta: AuthMeta | null): AuthMode {
   if (isReadableAuth(meta)) return "unlock";
-  return localStorage.getItem(ENCRYPTED_STATE_KEY) === null ? "setup" : "damaged";
+  return storedStateText() === null ? "setup" : "damaged";
 }
 
 const INTRO: Record<AuthMode, string> = {
@@ -83,9 +58,7 @@ let lockNote = "";
 
 export function initializeSecurity(): void {
   lockNote ||= takeLockScreenNote();
-  // An upgrade that stopped half-way left its old, readable record aside: that one counts.
-  if (!isReadableAuth(readAuthMeta(localStorage))) restoreInterruptedUpgrade();
-  const meta = readAuthMeta(localStorage);
+  const meta = storedAuthAtStart();
   overlay.authMode = authModeOf(meta);
   overlay.recoveryMode = "password";
   const mode = overlay.authMode;
@@ -136,7 +109,7 @@ export function showRecoveryAuth(mode: "key" | "questions"): void {
   byId("authSubmit").hidden = false;
   byId("authDamaged").hidden = true;
   byId("authImportWrap").hidden = true;
-  const questions = (readAuthMeta(localStorage)?.recoveryQuestions?.questions as unknown[] | undefined) ?? [];
+  const questions = (readStoredAuth()?.recoveryQuestions?.questions as unknown[] | undefined) ?? [];
   const area = byId("authRecoveryFields");
   area.hidden = false;
   // A fresh host each time: going back to the password empties the area.
@@ -163,7 +136,7 @@ export function showRecoveryAuth(mode: "key" | "questions"): void {
 }
 
 function recoveryWrapper(name: "recoveryKey" | "recoveryQuestions", missing: string): { meta: AuthMeta; wrapper: RecoveryWrapper } {
-  const meta = readAuthMeta(localStorage);
+  const meta = readStoredAuth();
   const wrapper = meta?.[name];
   if (!meta || !wrapper || typeof wrapper !== "object") throw new UnlockError(missing);
   return { meta, wrapper };
@@ -197,46 +170,18 @@ async function recoverWithQuestions(): Promise<void> {
   await unlockWithRecoveryKey(meta, wrapper, normalizeQuestionAnswers(answers), password);
 }
 
-// The recovery way opens the data key; the data stays as stored, a new password wrapper replaces the old
-// one and both recovery ways stay valid.
 async function unlockWithRecoveryKey(meta: AuthMeta, wrapper: RecoveryWrapper, secret: string, password: string): Promise<void> {
-  let dataKeyBytes: Uint8Array;
-  try {
-    dataKeyBytes = await unwrapRecoveryDataKey(wrapper, secret);
-  } catch {
-    throw new UnlockError("Wiederherstellung fehlgeschlagen");
-  }
-  await takeLease();
-  const key = await importAesKey(dataKeyBytes);
-  const storedText = localStorage.getItem(ENCRYPTED_STATE_KEY);
-  takeStoredRecords();
-  adoptState(storedText !== null ? await decryptStoredState(key, storedText) : seededDefaultState());
-  writeAuthRecord(JSON.stringify(await createAuthMeta(password, dataKeyBytes, recoveryWrappersOf(meta))));
-  session.cryptoKey = key;
-  session.dataKeyBytes = dataKeyBytes;
-  // The data key is unchanged, so the stored state still opens: a full storage only keeps the work in memory.
-  await saveState({ flush: true }).catch(rethrowUnlessFull);
+  await openVaultWithRecovery(meta, wrapper, secret, password, opening);
   unlockStep();
 }
 
-// Anything but a refusal for lack of room is a real failure.
-function rethrowUnlessFull(error: unknown): void {
-  if (!isStorageFull(error)) throw error;
-}
-
-function parseJson(text: string | null): { ok: true; value: unknown } | { ok: false } {
-  if (text === null) return { ok: false };
-  try {
-    return { ok: true, value: JSON.parse(text) };
-  } catch {
-    return { ok: false };
-  }
-}
-
 function seededDefaultState(): unknown {
-  // The engine seeds the record it holds; the unlock then loads the result as any stored record.
+  // The engine seeds the record it holds; until the unlock loads the result as any stored record, the page
+  // holds none again.
   store.replace(engine().run(ops.createDefaultState()));
-  return store.adopt(ops.seedOriginalLists());
+  const seeded = store.adopt(ops.seedOriginalLists());
+  store.clear();
+  return seeded;
 }
 
 // The stored record, repaired and normalised, becomes the current one in the page and in the engine.
@@ -244,115 +189,28 @@ function adoptState(stored: unknown): void {
   store.adopt(ops.loadStoredState(stored));
 }
 
+// The vault opens the data; the overlay claims it, and the session works under its key.
+const opening: Opening = {
+  claim: takeLease,
+  fresh: seededDefaultState,
+  adopt: adoptState,
+  async start(key, dataKeyBytes, strict) {
+    session.cryptoKey = key;
+    session.dataKeyBytes = dataKeyBytes;
+    if (strict) await saveState({ flush: true });
+    else await saveState({ flush: true }).catch(rethrowUnlessFull);
+  },
+};
+
 export async function setupPassword(password: string, confirmation: string): Promise<void> {
   const refusal = validateNewPassword(password, confirmation);
   if (refusal) throw new UnlockError(refusal);
-  const legacy = parseJson(localStorage.getItem(STORAGE_KEY));
-  const initial = legacy.ok ? legacy.value : seededDefaultState();
-
-  const dataKeyBytes = randomBytes(32);
-  const key = await importAesKey(dataKeyBytes);
-  const meta = await createAuthMeta(password, dataKeyBytes, {});
-  await takeLease();
-  adoptState(initial);
-  // Set-up is offered only without encrypted data; should some be there after all, it is kept, not lost.
-  keepUnreadableState(new Date());
-  takeStoredRecords();
-  writeAuthRecord(JSON.stringify(meta));
-  session.cryptoKey = key;
-  session.dataKeyBytes = dataKeyBytes;
-  await saveState({ flush: true });
-  localStorage.removeItem(STORAGE_KEY);
+  await setUpVault(password, opening);
   unlockStep();
 }
 
-function restoreInterruptedUpgrade(): void {
-  const backup = parseJson(localStorage.getItem(MIGRATION_BACKUP_KEY));
-  if (!backup.ok || !backup.value || typeof backup.value !== "object") return;
-  const { auth, state } = backup.value as { auth?: unknown; state?: unknown };
-  if (!auth || typeof auth !== "object") return;
-  localStorage.setItem(AUTH_META_KEY, JSON.stringify(auth));
-  if (typeof state === "string") localStorage.setItem(ENCRYPTED_STATE_KEY, state);
-  else localStorage.removeItem(ENCRYPTED_STATE_KEY);
-  localStorage.removeItem(MIGRATION_BACKUP_KEY);
-}
-
-// Any fault of the stored text (its JSON, its Base64, the cipher's check, the record inside) is one and the same
-// to the user: the data cannot be opened.
-async function decryptStoredState(key: CryptoKey, text: string): Promise<unknown> {
-  try {
-    const payload = JSON.parse(text) as EncryptedPayload;
-    return JSON.parse(await decryptString(key, payload));
-  } catch {
-    throw new DamagedStateError();
-  }
-}
-
 export async function unlockWithPassword(password: string): Promise<void> {
-  restoreInterruptedUpgrade();
-  const meta = readAuthMeta(localStorage);
-  if (!isReadableAuth(meta)) throw new UnlockError("Verschlüsselung nicht initialisiert");
-
-  const passwordKey = await openPasswordKey(meta, password);
-  if (!passwordKey) throw new UnlockError("Passwort ist falsch");
-  await takeLease();
-
-  let key = passwordKey;
-  let dataKeyBytes: Uint8Array | null = null;
-  if (isVersion2(meta)) {
-    try {
-      dataKeyBytes = base64ToBytes(await decryptString(passwordKey, meta.dataKey!));
-      key = await importAesKey(dataKeyBytes);
-    } catch {
-      throw new DamagedStateError();
-    }
-  }
-
-  const storedText = localStorage.getItem(ENCRYPTED_STATE_KEY);
-  takeStoredRecords();
-  let stored: unknown;
-  let takeOverLegacy = false;
-  if (storedText !== null) {
-    stored = await decryptStoredState(key, storedText);
-  } else {
-    // A set-up that stopped before its first write leaves the earlier unencrypted data behind.
-    const legacy = parseJson(localStorage.getItem(STORAGE_KEY));
-    takeOverLegacy = legacy.ok;
-    stored = legacy.ok ? legacy.value : seededDefaultState();
-  }
-  adoptState(stored);
-
-  const upgrading = !dataKeyBytes;
-  try {
-    if (!dataKeyBytes) {
-      // Version 1: the password key encrypted the state itself. Move to a random data key, with a backup
-      // of the old record and state until both new ones are stored.
-      localStorage.setItem(MIGRATION_BACKUP_KEY, JSON.stringify({ auth: meta, state: storedText }));
-      dataKeyBytes = randomBytes(32);
-      key = await importAesKey(dataKeyBytes);
-      const upgraded = await createAuthMeta(password, dataKeyBytes, {});
-      writeAuthRecord(JSON.stringify(upgraded));
-    } else if (authIterations(meta) < 600000) {
-      const raised = JSON.stringify(await createAuthMeta(password, dataKeyBytes, recoveryWrappersOf(meta)));
-      // The old record opens the same data key: without room it stays, and is raised at a later unlock.
-      try {
-        writeAuthRecord(raised);
-      } catch (error) {
-        rethrowUnlessFull(error);
-      }
-    }
-    session.cryptoKey = key;
-    session.dataKeyBytes = dataKeyBytes;
-    // The state just opened is what storage holds, so with a full storage the work may go on in memory
-    // (the status line says so). An upgrade, though, needs its new state stored.
-    if (upgrading) await saveState({ flush: true });
-    else await saveState({ flush: true }).catch(rethrowUnlessFull);
-  } catch (error) {
-    if (upgrading) restoreInterruptedUpgrade();
-    throw error;
-  }
-  localStorage.removeItem(MIGRATION_BACKUP_KEY);
-  if (takeOverLegacy) localStorage.removeItem(STORAGE_KEY);
+  await openVaultWithPassword(password, opening);
   unlockStep();
 }
 

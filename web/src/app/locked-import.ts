@@ -16,7 +16,7 @@ import { byId } from "./dom.js";
 import { bindFileButton } from "./ui/file-button.js";
 import { leaveNoteForLockScreen } from "./lease.js";
 import { engine, isStorageFull, userMessage } from "./session.js";
-import { dropUnreadableState, keepUnreadableState, replaceStoredRecords } from "./stored-records.js";
+import { dropUnreadableState, keepUnreadableState, replaceStoredRecords } from "./vault.js";
 import { confirmDialog, requestPasswordDialog } from "./ui/dialog.js";
 
 const DROP_QUESTION =

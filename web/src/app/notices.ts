@@ -1,6 +1,6 @@
 // The three important notices the user must confirm once per machine, and their seen record.
 
-import { SYSTEM_NOTICES_KEY } from "./crypto.js";
+import { seenNoticesSlot } from "./vault.js";
 
 export interface SystemNotice {
   id: string;
@@ -53,8 +53,8 @@ export function parseSeenRecord(text: string | null): SeenRecord {
   }
 }
 
-export function readSystemNoticeState(storage: Pick<Storage, "getItem"> = localStorage): SeenRecord {
-  return parseSeenRecord(storage.getItem(SYSTEM_NOTICES_KEY));
+export function readSystemNoticeState(): SeenRecord {
+  return parseSeenRecord(seenNoticesSlot.read());
 }
 
 export function openSystemNotices(seen: SeenRecord = readSystemNoticeState()): SystemNotice[] {
@@ -69,10 +69,10 @@ export function hasOpenSystemNotices(seen?: SeenRecord): boolean {
 }
 
 // Writes the confirmation time; answers whether the id was one of the notices.
-export function recordNoticeSeen(id: string, at: Date, storage: Pick<Storage, "getItem" | "setItem"> = localStorage): boolean {
+export function recordNoticeSeen(id: string, at: Date): boolean {
   if (!SYSTEM_NOTICES.some((notice) => notice.id === id)) return false;
-  const seen = parseSeenRecord(storage.getItem(SYSTEM_NOTICES_KEY));
+  const seen = parseSeenRecord(seenNoticesSlot.read());
   seen[id] = at.toISOString();
-  storage.setItem(SYSTEM_NOTICES_KEY, JSON.stringify(seen));
+  seenNoticesSlot.write(JSON.stringify(seen));
   return true;
 }

@@ -10,13 +10,12 @@ import {
   normalizeQuestionAnswers,
   normalizeRecoverySecret,
   openPasswordKey,
-  readAuthMeta,
   recoveryWrappersOf,
   validateNewPassword,
   type AuthMeta,
 } from "./crypto.js";
 import { reportConflict, saveState, session, setStatus, store, userMessage } from "./session.js";
-import { StorageConflictError, assertOwner, writeAuthRecord } from "./stored-records.js";
+import { StorageConflictError, assertOwner, readStoredAuth, writeAuthRecord } from "./vault.js";
 import { announceSessionEnded } from "./lease.js";
 import { IDLE_LOCK_CHOICES, idleLockMinutesOf, rescheduleIdleLock } from "./idle-lock.js";
 import { confirmDialog, promptDialog } from "./ui/dialog.js";
@@ -39,7 +38,7 @@ function storedMeta(): AuthMeta {
     reportConflict();
     throw error;
   }
-  const meta = readAuthMeta(localStorage);
+  const meta = readStoredAuth();
   if (!meta) throw new Error("Verschlüsselung nicht initialisiert");
   return meta;
 }
@@ -223,7 +222,7 @@ function chooseIdleLock(minutes: number): void {
 }
 
 export function renderSecuritySettings(container: HTMLElement, ctx: SecurityContext): void {
-  const meta = readAuthMeta(localStorage);
+  const meta = readStoredAuth();
   const idleMinutes = idleLockMinutesOf(session.state?.idleLockMinutes);
   const hasKey = Boolean(meta?.recoveryKey);
   const hasQuestions = Boolean(meta?.recoveryQuestions);

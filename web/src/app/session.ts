@@ -5,7 +5,7 @@ import { StateStore } from "../core/store.js";
 import { encryptString } from "./crypto.js";
 import { SavePipeline, savedStatusText } from "./save.js";
 import { showMessage } from "./ui/message-line.js";
-import { STORAGE_CONFLICT_TEXT, StorageConflictError, writeStoredState } from "./stored-records.js";
+import { STORAGE_CONFLICT_TEXT, StorageConflictError, isStorageFull, writeStoredState } from "./vault.js";
 import { ops } from "../core/api.js";
 
 import type { StateRecord } from "../core/call.js";
@@ -60,10 +60,8 @@ export function onChange(listener: () => void): void {
   changeListeners.push(listener);
 }
 
-/** The browser refused a write because the page's storage is full. */
-export function isStorageFull(error: unknown): boolean {
-  return error instanceof DOMException && (error.name === "QuotaExceededError" || error.code === 22);
-}
+// The panels ask here whether a write failed for lack of room; the storage module knows.
+export { isStorageFull };
 
 const STORAGE_FULL_MESSAGE = "Der lokale Speicher ist voll: Die Daten konnten nicht geschrieben werden. Bitte Platz schaffen und erneut versuchen.";
 

@@ -1,6 +1,5 @@
 // The sidebar's storage panel: "Backup exportieren" and "Backup importieren".
 
-import { AUTH_META_KEY, ENCRYPTED_STATE_KEY } from "./crypto.js";
 import {
   BACKUP_PASSWORD_TEXT,
   assertImportableState,
@@ -22,7 +21,7 @@ import { bindFileButton } from "./ui/file-button.js";
 import { changedDrafts, clearTemporaryDrafts, confirmDiscardDrafts } from "./drafts.js";
 import { lockApp } from "./lock.js";
 import { announceSessionEnded } from "./lease.js";
-import { replaceStoredRecords } from "./stored-records.js";
+import { lastExportSlot, replaceStoredRecords, storedAuthText, storedStateText } from "./vault.js";
 import { engine, isStorageFull, pipeline, saveState, sealStorageWrites, setStatus, store, userMessage } from "./session.js";
 import { confirmDialog, requestPasswordDialog } from "./ui/dialog.js";
 import { ops } from "../core/api.js";
@@ -48,9 +47,9 @@ async function exportBackup(): Promise<void> {
   }
   // A backup is the way out of a full storage: after a failed write it holds the state as it is in memory.
   await saveState({ flush: true }).catch(() => undefined);
-  const stateText = pipeline.latestPayloadText() ?? localStorage.getItem(ENCRYPTED_STATE_KEY);
+  const stateText = pipeline.latestPayloadText() ?? storedStateText();
   const now = new Date();
-  const text = buildBackupText(localStorage.getItem(AUTH_META_KEY), stateText, now);
+  const text = buildBackupText(storedAuthText(), stateText, now);
   const url = URL.createObjectURL(new Blob([text], { type: "application/json" }));
   const link = document.createElement("a");
   const name = backupFileName(now);
@@ -108,12 +107,11 @@ export async function importBackup(file: File, ctx: StoragePanelContext): Promis
 }
 
 // When this browser last exported a backup: a fact of the device, not of the data, so it is kept beside it.
-const LAST_EXPORT_KEY = "stundenwacht-last-backup-export-v1";
 const REMIND_AFTER_DAYS = 30;
 
 function rememberExport(now: Date): void {
   try {
-    localStorage.setItem(LAST_EXPORT_KEY, now.toISOString());
+    lastExportSlot.write(now.toISOString());
   } catch {
     // A full storage only loses the reminder's date.
   }
@@ -121,7 +119,7 @@ function rememberExport(now: Date): void {
 
 // In a browser nothing saves a copy by itself: after a month without an export the status area says so.
 export function backupReminder(now: Date): string | null {
-  const last = new Date(localStorage.getItem(LAST_EXPORT_KEY) ?? "");
+  const last = new Date(lastExportSlot.read() ?? "");
   if (Number.isNaN(last.getTime())) return "Es wurde noch kein Backup exportiert. Bitte „Backup exportieren“ wählen und die Datei sicher aufbewahren.";
   const days = Math.floor((now.getTime() - last.getTime()) / 86_400_000);
   return days > REMIND_AFTER_DAYS

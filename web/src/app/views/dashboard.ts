@@ -3,7 +3,7 @@
 // draw; the school year's warning items it brings along fill the warnings cache.
 
 import { html, nothing, render, type TemplateResult } from "../../vendor/lit-html/lit-html.js";
-import { readAuthMeta } from "../crypto.js";
+import { readStoredAuth } from "../vault.js";
 import { byId } from "../dom.js";
 import { store } from "../session.js";
 import { applyMissingBvVacation, type MonthContext } from "./month.js";
@@ -42,7 +42,7 @@ export function dashboardFigures(monthKey: string): DashboardFigures {
 
 // The stored authentication record names a recovery way; read as stored, never decrypted here.
 function recoveryConfigured(): boolean {
-  const auth = readAuthMeta(localStorage);
+  const auth = readStoredAuth();
   return Boolean(auth && (auth.recoveryKey || auth.recoveryQuestions));
 }
 

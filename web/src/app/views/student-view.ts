@@ -8,7 +8,8 @@
 import { html, nothing, render } from "../../vendor/lit-html/lit-html.js";
 import { hostInvoke, isHostRuntime } from "../../host/bridge.js";
 import { byId } from "../dom.js";
-import { openPasswordKey, readAuthMeta } from "../crypto.js";
+import { openPasswordKey } from "../crypto.js";
+import { readStoredAuth } from "../vault.js";
 import { answerButtons, type ScaleOption } from "../ui/answers.js";
 
 export const STUDENT_VIEW_FULLSCREEN_START_ERROR =
@@ -191,7 +192,7 @@ export async function openStudentView(host: StudentViewHost): Promise<void> {
 
 // Answers whether the password of this data was given; one key derivation per try, as unlocking takes.
 async function passwordOpens(password: string): Promise<boolean> {
-  const meta = readAuthMeta(localStorage);
+  const meta = readStoredAuth();
   return !!meta && (await openPasswordKey(meta, password)) !== null;
 }
 
