@@ -234,6 +234,25 @@ TypeRef generatedEntriesType() {
     return type;
 }
 
+// A child's even or odd week in the timetable editor.
+TypeRef scheduleWeekType() {
+    static const TypeRef type = declare("ScheduleWeek", object({
+            {"hours", number()},
+            {"hoursText", text()},
+            {"rows", list(object({
+                {"weekday", text()},
+                {"from", text()},
+                {"to", text()},
+                {"inherited", boolean()},
+                {"placeholderFrom", text()},
+                {"placeholderTo", text()},
+                {"pauseMinutes", maybe(number())},
+                {"hours", number()},
+                {"hoursText", text()},
+                {"conflictNote", text()}}))}}));
+    return type;
+}
+
 TypeRef scheduleEditorFiguresType() {
     static const TypeRef type = declare("ScheduleEditorFigures", object({
             {"children", list(object({
@@ -242,34 +261,8 @@ TypeRef scheduleEditorFiguresType() {
                 {"preLeadMinutes", number()},
                 {"postLeadMinutes", number()},
                 {"conflict", boolean()},
-                {"evenWeek", object({
-                    {"hours", number()},
-                    {"hoursText", text()},
-                    {"rows", list(object({
-                        {"weekday", text()},
-                        {"from", text()},
-                        {"to", text()},
-                        {"inherited", boolean()},
-                        {"placeholderFrom", text()},
-                        {"placeholderTo", text()},
-                        {"pauseMinutes", maybe(number())},
-                        {"hours", number()},
-                        {"hoursText", text()},
-                        {"conflictNote", text()}}))}})},
-                {"oddWeek", object({
-                    {"hours", number()},
-                    {"hoursText", text()},
-                    {"rows", list(object({
-                        {"weekday", text()},
-                        {"from", text()},
-                        {"to", text()},
-                        {"inherited", boolean()},
-                        {"placeholderFrom", text()},
-                        {"placeholderTo", text()},
-                        {"pauseMinutes", maybe(number())},
-                        {"hours", number()},
-                        {"hoursText", text()},
-                        {"conflictNote", text()}}))}})}}))},
+                {"evenWeek", scheduleWeekType()},
+                {"oddWeek", scheduleWeekType()}}))},
             {"conflicts", list(object({
                 {"week", text()},
                 {"weekday", text()},
@@ -410,21 +403,25 @@ TypeRef selfReflectionDraftType() {
     return type;
 }
 
+namespace {
+
+// What saving a questionnaire answers: the refusal's text, or the normalised sub-record and the entry's id.
+TypeRef saved(const std::string& name, const std::string& record) {
+    return declare(name, object({{"ok", boolean()},
+                                 optional("error", text()),
+                                 optional(record, any()),
+                                 optional("entryId", text())}));
+}
+
+}  // namespace
+
 TypeRef observationSavedType() {
-    static const TypeRef type = declare("ObservationSaved", object({
-            {"ok", boolean()},
-            optional("error", text()),
-            optional("observations", any()),
-            optional("entryId", text())}));
+    static const TypeRef type = saved("ObservationSaved", "observations");
     return type;
 }
 
 TypeRef selfReflectionSavedType() {
-    static const TypeRef type = declare("SelfReflectionSaved", object({
-            {"ok", boolean()},
-            optional("error", text()),
-            optional("selfReflection", any()),
-            optional("entryId", text())}));
+    static const TypeRef type = saved("SelfReflectionSaved", "selfReflection");
     return type;
 }
 

@@ -21,6 +21,7 @@ TypeRef schoolYearWarningsType();
 TypeRef dashboardFiguresType();
 TypeRef monthClosingType();
 TypeRef generatedEntriesType();
+TypeRef scheduleWeekType();
 TypeRef scheduleEditorFiguresType();
 TypeRef observationWorkspaceFiguresType();
 TypeRef selfReflectionWorkspaceFiguresType();
