@@ -17,7 +17,6 @@
 #include "arvelo/numbers.hpp"
 #include "arvelo/schedule.hpp"
 #include "arvelo/warnings.hpp"
-#include "record_facts.hpp"
 
 namespace arvelo {
 namespace {
