@@ -693,17 +693,6 @@ Json buildCalendarSnapshot(const RecordFacts& facts) {
     return {{"vacations", listOf("vacations")}, {"holidays", listOf("holidays")}};
 }
 
-// ---- Month settings ----
-
-Json normalizeMonthSettings(const Json& settings) {
-    if (!settings.is_object()) return Json::object();
-    Json result = settings;
-    for (auto& [key, record] : result.items()) {
-        if (record.is_object()) record["paidPlusHours"] = jsNumber(nonNegativeNumber(member(record, "paidPlusHours")));
-    }
-    return result;
-}
-
 void ensureClosedMonthSnapshots(Json& state, std::string_view today) {
     if (!state.is_object() || !member(state, "monthSettings").is_object()) return;
     std::vector<std::string> closedKeys;
