@@ -1,6 +1,8 @@
-// Operations on the whole state record: defaults, the normal form, and school-year switching.
+// Operations on the whole state record: defaults, the normal form, and school-year switching. Each one
+// that brings in or brings up a year answers with its closed months' snapshots repaired.
 
 #include "arvelo/ids.hpp"
+#include "arvelo/load.hpp"
 #include "arvelo/state.hpp"
 #include "operations.hpp"
 
@@ -26,7 +28,9 @@ void registerStateOperations(OperationTable& table) {
     };
     table["normalizeState"] = [](const json& args, const RequestContext& context) {
         expectArgs(args, 1, 1, "normalizeState");
-        return normalizeState(args[0], idsOf(context), context.now);
+        json state = normalizeState(args[0], idsOf(context), context.now);
+        repairClosedMonthSnapshots(state);
+        return state;
     };
     table["loadStoredState"] = [](const json& args, const RequestContext& context) {
         expectArgs(args, 1, 1, "loadStoredState");
@@ -34,8 +38,10 @@ void registerStateOperations(OperationTable& table) {
     };
     table["normalizeSchoolYearPayload"] = [](const json& args, const RequestContext& context) {
         expectArgs(args, 3, 3, "normalizeSchoolYearPayload");
-        return normalizeSchoolYearPayload(args[0], intArg(args, 1, "normalizeSchoolYearPayload"), args[2],
-                                          idsOf(context));
+        const int year = intArg(args, 1, "normalizeSchoolYearPayload");
+        json payload = normalizeSchoolYearPayload(args[0], year, args[2], idsOf(context));
+        repairSchoolYearSnapshots(payload, year, args[2]);
+        return payload;
     };
     table["seedOriginalLists"] = [](const json& args, const RequestContext& context) {
         expectArgs(args, 1, 1, "seedOriginalLists");
@@ -55,13 +61,17 @@ void registerStateOperations(OperationTable& table) {
     };
     table["restoreSchoolYear"] = [](const json& args, const RequestContext& context) {
         expectArgs(args, 1, 2, "restoreSchoolYear");
-        return restoreSchoolYear(objectArg(args, 0, "restoreSchoolYear"), optionalYear(args, 1, "restoreSchoolYear"),
-                                 idsOf(context), context.now);
+        json state = restoreSchoolYear(objectArg(args, 0, "restoreSchoolYear"),
+                                       optionalYear(args, 1, "restoreSchoolYear"), idsOf(context), context.now);
+        repairRestoredYearSnapshots(state);
+        return state;
     };
     table["switchSchoolYear"] = [](const json& args, const RequestContext& context) {
         expectArgs(args, 2, 2, "switchSchoolYear");
-        return switchSchoolYear(objectArg(args, 0, "switchSchoolYear"), intArg(args, 1, "switchSchoolYear"),
-                                idsOf(context), context.now);
+        json state = switchSchoolYear(objectArg(args, 0, "switchSchoolYear"), intArg(args, 1, "switchSchoolYear"),
+                                      idsOf(context), context.now);
+        repairRestoredYearSnapshots(state);
+        return state;
     };
     table["cloneSchedulePeriods"] = [](const json& args, const RequestContext& context) {
         expectArgs(args, 1, 1, "cloneSchedulePeriods");

@@ -68,7 +68,7 @@ Json buildHeaderSnapshot(const Json& profile);
 // Copies of the state's `vacations` and `holidays`.
 Json buildCalendarSnapshot(const RecordFacts& facts);
 // Repairs the snapshots of closed months in place (incomplete ones recomputed, missing header, calendar
-// and cumulative balance filled in). Normalisation has no clock: an empty `today` counts no day as past.
+// and cumulative balance filled in). A load repairs without a clock: an empty `today` counts no day as past.
 void ensureClosedMonthSnapshots(Json& state, std::string_view today = {});
 
 // ---- Closing order ----
