@@ -1,8 +1,8 @@
 #pragma once
 
 // Bringing a stored record in: its normal form first, which computes no month, then the repair of the
-// snapshots of its closed months, the one step of a load that runs the accounting. A school-year switch
-// repairs the year it brought up.
+// snapshots of its closed months, the one step of a load that runs the accounting. After a school-year
+// switch, the year it brought up is repaired the same way.
 
 #include <string>
 
