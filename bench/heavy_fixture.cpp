@@ -4,6 +4,7 @@
 #include "arvelo/calendar.hpp"
 #include "arvelo/dates.hpp"
 #include "arvelo/ids.hpp"
+#include "arvelo/load.hpp"
 #include "arvelo/months.hpp"
 #include "arvelo/observations.hpp"
 #include "arvelo/self_reflection.hpp"

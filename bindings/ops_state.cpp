@@ -1,6 +1,8 @@
-// Operations on the whole state record: defaults, the normal form, and school-year switching.
+// Operations on the whole state record: defaults, the normal form, and school-year switching. Each one
+// that brings in or brings up a year answers with its closed months' snapshots repaired.
 
 #include "arvelo/ids.hpp"
+#include "arvelo/load.hpp"
 #include "arvelo/state.hpp"
 #include "api_shapes.hpp"
 #include "operations.hpp"
@@ -16,7 +18,9 @@ void registerStateOperations(OperationTable& table) {
     // Any value is accepted: repairing stored data is the point of these.
     table["normalizeState"] = [](const json& args, const RequestContext& context) {
         expectArgs(args, 1, 1, "normalizeState");
-        return normalizeState(args[0], idsOf(context), context.now);
+        json state = normalizeState(args[0], idsOf(context), context.now);
+        repairClosedMonthSnapshots(state);
+        return state;
     };
     table.sign("normalizeState", {{"record", api::any()}}, api::state());
     table["loadStoredState"] = [](const json& args, const RequestContext& context) {
@@ -41,8 +45,10 @@ void registerStateOperations(OperationTable& table) {
     table.sign("rememberSchoolYear", {{"state", api::state()}}, api::state());
     table["switchSchoolYear"] = [](const json& args, const RequestContext& context) {
         expectArgs(args, 2, 2, "switchSchoolYear");
-        return switchSchoolYear(objectArg(args, 0, "switchSchoolYear"), intArg(args, 1, "switchSchoolYear"),
-                                idsOf(context), context.now);
+        json state = switchSchoolYear(objectArg(args, 0, "switchSchoolYear"), intArg(args, 1, "switchSchoolYear"),
+                                      idsOf(context), context.now);
+        repairRestoredYearSnapshots(state);
+        return state;
     };
     table.sign("switchSchoolYear", {{"state", api::state()}, {"year", api::number()}}, api::state());
     table["copyPreviousSchedule"] = [](const json& args, const RequestContext& context) {

@@ -8,6 +8,7 @@
 
 #include "arvelo/assignments.hpp"
 #include "arvelo/ids.hpp"
+#include "arvelo/load.hpp"
 #include "arvelo/state.hpp"
 #include "fixtures.hpp"
 
@@ -343,11 +344,11 @@ TEST(AccountingSnapshot, IncompleteSnapshotIsComputedLive) {
     EXPECT_TRUE(repaired.contains("calendarSnapshot"));
     EXPECT_NEAR(number(repaired, "cumulativeSaldo"), -70.2 - 118.8 + 5.4, 1e-9);
 
-    // A record coming in (unlock, backup, recovery) gets the same repair through its normal form.
+    // A record coming in (unlock, backup, recovery) gets the same repair when it is loaded.
     Json incoming = state;
     incoming["monthSettings"]["september"]["closedSnapshot"].erase("dailyCredits");
     SequentialIdSource ids;
-    const Json normalized = normalizeState(incoming, ids, fixtures::NOW);
+    const Json normalized = loadStoredState(incoming, ids, fixtures::NOW);
     const Json& again = normalized["monthSettings"]["september"]["closedSnapshot"];
     EXPECT_TRUE(closedSnapshotIsComplete(again));
     EXPECT_EQ(normalized["monthSettings"]["september"]["closed"], true);

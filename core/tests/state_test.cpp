@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "arvelo/load.hpp"
 #include "arvelo/observations.hpp"
 #include "arvelo/self_reflection.hpp"
 #include "arvelo/state.hpp"

@@ -11,6 +11,7 @@
 
 #include "arvelo/assignments.hpp"
 #include "arvelo/facts.hpp"
+#include "arvelo/months.hpp"  // the month settings and their normal form
 #include "arvelo/values.hpp"
 
 namespace arvelo {
@@ -66,13 +67,8 @@ bool closedSnapshotIsComplete(const Json& value);
 Json buildHeaderSnapshot(const Json& profile);
 // Copies of the state's `vacations` and `holidays`.
 Json buildCalendarSnapshot(const RecordFacts& facts);
-
-// ---- Month settings ----
-
-// A non-record gives {}; every settings record gets `paidPlusHours` as a number >= 0.
-Json normalizeMonthSettings(const Json& settings);
 // Repairs the snapshots of closed months in place (incomplete ones recomputed, missing header, calendar
-// and cumulative balance filled in). Normalisation has no clock: an empty `today` counts no day as past.
+// and cumulative balance filled in). A load repairs without a clock: an empty `today` counts no day as past.
 void ensureClosedMonthSnapshots(Json& state, std::string_view today = {});
 
 // ---- Closing order ----

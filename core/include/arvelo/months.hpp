@@ -60,4 +60,8 @@ std::optional<std::string> monthKeyForDate(std::string_view date, int schoolYear
 // The last date of a month key's calendar month.
 std::string monthEndDate(const Json& state, std::string_view key);
 
+// The state's `monthSettings`, by month key. A non-record gives {}; every settings record gets
+// `paidPlusHours` as a number >= 0.
+Json normalizeMonthSettings(const Json& settings);
+
 }  // namespace arvelo

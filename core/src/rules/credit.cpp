@@ -8,7 +8,6 @@
 #include "arvelo/contracts.hpp"
 #include "arvelo/entries.hpp"
 #include "arvelo/schedule.hpp"
-#include "record_facts.hpp"
 
 namespace arvelo {
 namespace {

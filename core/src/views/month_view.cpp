@@ -12,7 +12,6 @@
 #include "arvelo/months.hpp"
 #include "arvelo/schedule.hpp"
 #include "arvelo/warnings.hpp"
-#include "record_facts.hpp"
 
 namespace arvelo {
 namespace {

@@ -16,7 +16,6 @@
 #include "arvelo/month_view.hpp"
 #include "arvelo/numbers.hpp"
 #include "arvelo/schedule.hpp"
-#include "record_facts.hpp"
 
 namespace arvelo {
 namespace {

@@ -1,4 +1,4 @@
-#include "record_facts.hpp"
+#include "arvelo/facts.hpp"
 
 #include <algorithm>
 #include <vector>
@@ -6,6 +6,9 @@
 #include "arvelo/dates.hpp"
 #include "arvelo/entries.hpp"
 #include "arvelo/months.hpp"
+#include "contracts_facts.hpp"
+#include "schedule_facts.hpp"
+#include "vacation_facts.hpp"
 
 namespace arvelo {
 

@@ -6,7 +6,7 @@
 
 #include "arvelo/dates.hpp"
 #include "arvelo/numbers.hpp"
-#include "record_facts.hpp"
+#include "contracts_facts.hpp"
 
 namespace arvelo {
 namespace {

@@ -17,7 +17,6 @@
 #include "arvelo/numbers.hpp"
 #include "arvelo/schedule.hpp"
 #include "arvelo/warnings.hpp"
-#include "record_facts.hpp"
 
 namespace arvelo {
 namespace {
@@ -692,17 +691,6 @@ Json buildCalendarSnapshot(const RecordFacts& facts) {
         return list.is_array() ? list : Json::array();
     };
     return {{"vacations", listOf("vacations")}, {"holidays", listOf("holidays")}};
-}
-
-// ---- Month settings ----
-
-Json normalizeMonthSettings(const Json& settings) {
-    if (!settings.is_object()) return Json::object();
-    Json result = settings;
-    for (auto& [key, record] : result.items()) {
-        if (record.is_object()) record["paidPlusHours"] = jsNumber(nonNegativeNumber(member(record, "paidPlusHours")));
-    }
-    return result;
 }
 
 void ensureClosedMonthSnapshots(Json& state, std::string_view today) {

@@ -10,7 +10,7 @@
 #include "arvelo/calendar.hpp"
 #include "arvelo/contracts.hpp"
 #include "arvelo/months.hpp"
-#include "record_facts.hpp"
+#include "schedule_facts.hpp"
 
 namespace arvelo {
 namespace {

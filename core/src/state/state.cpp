@@ -3,7 +3,6 @@
 #include <cmath>
 #include <set>
 
-#include "arvelo/accounting.hpp"
 #include "arvelo/calendar.hpp"
 #include "arvelo/contracts.hpp"
 #include "arvelo/dates.hpp"
@@ -155,7 +154,6 @@ void finishYearBound(Json& state, int year, IdSource& ids) {
     state["schedulePeriods"] = pruneEmptySchedulePeriods(state["schedulePeriods"], year, ids);
     state["monthSettings"] = normalizeMonthSettings(member(state, "monthSettings"));
     normalizeEntriesOf(state, ids);
-    ensureClosedMonthSnapshots(state);
 }
 
 Json copyPayloadValue(const Json& state, const char* key) {
@@ -250,12 +248,7 @@ Json normalizeState(Json state, IdSource& ids, const std::string& now) {
     state["monthSettings"] = normalizeMonthSettings(member(state, "monthSettings"));
     if (!member(state, "warningAcknowledgements").is_object()) state["warningAcknowledgements"] = Json::object();
     normalizeEntriesOf(state, ids);
-    ensureClosedMonthSnapshots(state);
     return state;
-}
-
-Json loadStoredState(const Json& stored, IdSource& ids, const std::string& now) {
-    return normalizeState(layStateOverDefault(stored, ids), ids, now);
 }
 
 Json normalizeSchoolYearPayload(const Json& payload, int year, const Json& current, IdSource& ids) {
@@ -279,6 +272,15 @@ Json normalizeSchoolYearPayload(const Json& payload, int year, const Json& curre
     Json result = Json::object();
     for (const char* key : PAYLOAD_KEYS) result[key] = working[key];
     return result;
+}
+
+Json schoolYearRecord(const Json& yearBound, int year, const Json& state) {
+    Json record = Json::object();
+    for (const char* key : PAYLOAD_KEYS) record[key] = member(yearBound, key);
+    record["schoolYearStart"] = year;
+    record["enabledSchoolYears"] = Json(enabledWith(member(state, "enabledSchoolYears"), year));
+    record["vacationCalendarImports"] = normalizeVacationCalendarImports(member(state, "vacationCalendarImports"));
+    return record;
 }
 
 Json seedOriginalLists(Json state, IdSource& ids) {
@@ -376,7 +378,6 @@ Json restoreSchoolYear(Json state, std::optional<int> previousYear, IdSource& id
     state["observations"] = normalizeObservationsOf(state, year, ids, now);
     normalizeEntriesOf(state, ids);
     state["certificateDays"] = computeCertificateDays(state);
-    ensureClosedMonthSnapshots(state);
     return state;
 }
 

@@ -13,7 +13,6 @@
 #include "arvelo/credit.hpp"
 #include "arvelo/schedule.hpp"
 #include "arvelo/vacation.hpp"
-#include "record_facts.hpp"
 
 namespace arvelo {
 

@@ -11,7 +11,6 @@
 #include "arvelo/numbers.hpp"
 #include "arvelo/vacation.hpp"
 #include "arvelo/warnings.hpp"
-#include "record_facts.hpp"
 
 namespace arvelo {
 namespace {

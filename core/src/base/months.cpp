@@ -74,4 +74,13 @@ std::string monthEndDate(const Json& state, std::string_view key) {
     return dates.empty() ? "" : dates.back();
 }
 
+Json normalizeMonthSettings(const Json& settings) {
+    if (!settings.is_object()) return Json::object();
+    Json result = settings;
+    for (auto& [key, record] : result.items()) {
+        if (record.is_object()) record["paidPlusHours"] = jsNumber(nonNegativeNumber(member(record, "paidPlusHours")));
+    }
+    return result;
+}
+
 }  // namespace arvelo

@@ -16,7 +16,7 @@
 #include "arvelo/months.hpp"
 #include "arvelo/numbers.hpp"
 #include "arvelo/schedule.hpp"
-#include "record_facts.hpp"
+#include "vacation_facts.hpp"
 
 namespace arvelo {
 namespace {
