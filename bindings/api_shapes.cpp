@@ -212,7 +212,6 @@ TypeRef dashboardFiguresType() {
                     {"line", text()}}))}})},
             {"setup", map(boolean())},
             {"profile", object({
-                {"totalSaldo", text()},
                 {"vacationDays", text()},
                 {"contractHours", text()},
                 {"workDays", text()}})},

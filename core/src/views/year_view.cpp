@@ -322,7 +322,6 @@ Json dashboardFigures(const RecordFacts& facts, std::string_view monthKey, std::
 
     const Json& profile = member(state, "profile");
     Json profileFigures = makeRecord({
-        {"totalSaldo", formatHours(member(last, "cumulativeSaldo"))},
         {"vacationDays", countText(formatPlainNumber(nonNegativeNumber(member(profile, "vacationDays"))), "Tag", "Tage")},
         {"contractHours", formatHours(member(profile, "contractHours"))},
         {"workDays", formatPlainNumber(finiteNumber(member(profile, "workDays")))},
