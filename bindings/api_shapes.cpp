@@ -71,15 +71,6 @@ TypeRef assignmentType() {
     return type;
 }
 
-TypeRef monthEditType() {
-    static const TypeRef type = declare("MonthEdit", object({
-            {"accepted", boolean()},
-            {"refusal", text()},
-            {"message", text()},
-            {"entries", list(entryType())}}));
-    return type;
-}
-
 TypeRef entryTimePairType() {
     static const TypeRef type = declare("EntryTimePair", object({{"outcome", text()}, {"entry", entryType()}}));
     return type;

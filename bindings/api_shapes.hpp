@@ -12,7 +12,6 @@ TypeRef scaleType();
 TypeRef entryType();
 TypeRef monthRowType();
 TypeRef assignmentType();
-TypeRef monthEditType();
 TypeRef entryTimePairType();
 TypeRef cellLineType();
 TypeRef monthViewFiguresType();

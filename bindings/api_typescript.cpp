@@ -40,8 +40,11 @@ std::string operation(const std::string& name, const Operation& operation) {
         if (!args.empty()) args += ", ";
         args += param.name;
     }
-    std::string out = "  " + name + ": (" + params + "): Call<" + api::typeScript(operation.signature.result) +
-                      "> => call(\"" + name + "\", [" + args + "]";
+    const std::string result = api::typeScript(operation.signature.result);
+    if (operation.command) {
+        return "  " + name + ": (" + params + "): Command<" + result + "> => command(\"" + name + "\", [" + args + "]),\n";
+    }
+    std::string out = "  " + name + ": (" + params + "): Call<" + result + "> => call(\"" + name + "\", [" + args + "]";
     if (!lent.empty()) out += ", " + lent;
     return out + "),\n";
 }
@@ -52,8 +55,9 @@ std::string apiTypeScript() {
     const auto& table = operations();  // builds the table, and with it every declared shape
     std::ostringstream out;
     out << "// Written by the build from the engine's declarations (`arvelo-engine --api-ts`); do not edit.\n"
-           "// A parameter that is the state record is not passed: the engine lends the record it holds.\n\n"
-           "import { call, type Call, type StateRecord } from \"./call.js\";\n\n"
+           "// A parameter that is the state record is not passed: the engine lends the record it holds.\n"
+           "// A command changes the held record itself; the store mirrors the changes it answers.\n\n"
+           "import { call, command, type Call, type Command, type StateRecord } from \"./call.js\";\n\n"
            "export type { StateRecord };\n\n";
     for (const auto& [name, type] : api::declaredTypes()) out << declaration(name, type) << '\n';
     out << "export const ops = {\n";

@@ -23,6 +23,7 @@ std::map<std::string, Operation> buildTable() {
     registerMonthViewOperations(table);
     registerObservationOperations(table);
     registerSelfReflectionOperations(table);
+    registerMonthCommands(table);
     return table.take();
 }
 
@@ -101,6 +102,29 @@ private:
     std::size_t position_;
 };
 
+bool applyChange(json& root, const json& change);
+
+// A command on the held record: its changes are applied when it succeeds and answered with its outcome.
+Response answerCommand(const std::string& name, const Operation& operation, const json& args,
+                       const RequestContext& context, std::optional<json>& held) {
+    Changes changes;
+    json result = operation.command(*held, args, context, changes);
+#ifdef ARVELO_CHECK_ANSWERS
+    if (!operation.declared) return refused(name + " ist nicht deklariert");
+    if (auto found = api::mismatch(result, operation.signature.result)) {
+        return refused(name + ": Antwort passt nicht zur Deklaration (" + *found + ")");
+    }
+#endif
+    for (const auto& change : changes.list()) {
+        if (!applyChange(*held, change)) {
+            // A command's own change that does not fit is the engine's fault; the page reloads the record.
+            held.reset();
+            return refused(name + ": Änderung passt nicht zum Zustand: " + jsonText(change["path"]));
+        }
+    }
+    return answered(json{{"changes", changes.list()}, {"result", std::move(result)}});
+}
+
 // One call of a request; `held` is null where no record is kept (the command-line tool). The call's
 // arguments are moved out of it: a request is answered once, and its arguments may be a whole record.
 Response answerCall(json& call, const RequestContext& context, std::optional<json>* held) {
@@ -125,10 +149,13 @@ Response answerCall(json& call, const RequestContext& context, std::optional<jso
     }
     const bool withState = statePosition.has_value();
     const bool adopt = flag(call, "adopt");
-    if ((withState || adopt) && !held) return refused("Hier wird kein Zustand gehalten");
-    if (withState && !held->has_value()) return refused("Kein Zustand geladen");
+    const bool command = static_cast<bool>(operation->second.command);
+    if ((withState || adopt || command) && !held) return refused("Hier wird kein Zustand gehalten");
+    if ((withState || command) && !held->has_value()) return refused("Kein Zustand geladen");
+    if (command && (withState || adopt)) return refused(name + " ändert den gehaltenen Zustand selbst");
 
     try {
+        if (command) return answerCommand(name, operation->second, args, context, *held);
         json result;
         if (withState) {
             LentState lent(args, *held, *statePosition);
@@ -258,6 +285,10 @@ bool applyChange(json& root, const json& change) {
 }
 
 }  // namespace
+
+void Changes::set(json path, json value) { list_.push_back({{"path", std::move(path)}, {"value", std::move(value)}}); }
+
+void Changes::remove(json path) { list_.push_back({{"path", std::move(path)}, {"remove", true}}); }
 
 const std::map<std::string, Operation>& operations() {
     static const std::map<std::string, Operation> table = buildTable();

@@ -33,6 +33,25 @@ struct RequestContext {
 
 using Handler = std::function<json(const json& args, const RequestContext& context)>;
 
+// What a command changes in the held record. Collected while it runs and applied only when it succeeds, so a
+// refused command leaves the record as it was; the page mirrors the same list instead of receiving the record.
+class Changes {
+public:
+    // Sets `value` at `path` (object keys and list indices; missing objects on the way are created).
+    void set(json path, json value);
+    void remove(json path);
+    const json& list() const { return list_; }
+    bool empty() const { return list_.empty(); }
+
+private:
+    json list_ = json::array();
+};
+
+// A user's intent carried out on the held record (read-only here): it checks its rules, records its changes
+// and answers its own outcome. The page gets {"changes": [...], "result": outcome}.
+using CommandHandler =
+    std::function<json(const json& state, const json& args, const RequestContext& context, Changes& changes)>;
+
 // Thrown by handlers when the arguments do not have the operation's shape.
 struct ArgumentError : std::runtime_error {
     using std::runtime_error::runtime_error;
@@ -41,6 +60,7 @@ struct ArgumentError : std::runtime_error {
 // An operation: its handler and its declaration (the parameters and the answer the page's API is made from).
 struct Operation {
     Handler handler;
+    CommandHandler command;  // set instead of `handler` for an operation that changes the held record
     api::Signature signature;
     bool declared = false;
 
@@ -74,6 +94,8 @@ Response handleRequest(std::string_view requestText, const RequestContext& fallb
 //   "withState": true  the held record is passed as the first argument (it is not copied); a number instead
 //                      of true names its place among the arguments (hasVacationCalendarForSchoolYear takes it second);
 //   "adopt": true      the result, a state record, replaces the held one (and is answered as usual).
+// A command (an operation registered with OperationTable::command) always works on the held record, which
+// it is not passed as an argument; its changes are applied to the record and answered with its outcome.
 class HeldState {
 public:
     // Replaces the held record by the record in `text`; refuses text that is not a JSON object.

@@ -17,6 +17,8 @@ namespace arvelo::bindings {
 class OperationTable {
 public:
     Operation& operator[](const std::string& name) { return operations_[name]; }
+    // Registers a command on the held record (see CommandHandler).
+    void command(const std::string& name, CommandHandler handler) { operations_[name].command = std::move(handler); }
     // Declares an operation's parameters and answer; every operation is declared where it is registered.
     void sign(const std::string& name, std::vector<api::Param> params, api::TypeRef result);
     std::map<std::string, Operation> take() { return std::move(operations_); }
@@ -57,5 +59,6 @@ void registerAccountingOperations(OperationTable& table);  // month and year acc
 void registerMonthViewOperations(OperationTable& table);   // what the month view and its sheet draw
 void registerObservationOperations(OperationTable& table);     // observation questionnaires and records
 void registerSelfReflectionOperations(OperationTable& table);  // self-reflection questionnaires and records
+void registerMonthCommands(OperationTable& table);             // the month's entries, settings, closing, fill-in
 
 }  // namespace arvelo::bindings

@@ -43,22 +43,6 @@ void registerAccountingOperations(OperationTable& table) {
         return isMonthReadOnly(state, key);
     });
     table.sign("isMonthReadOnly", {{"state", api::state()}, {"monthKey", api::text()}}, api::boolean());
-
-    // Answers the repaired state record.
-
-    // (STATE, MONTH_KEY): {accepted, refusal, errors, settings}; the caller stores `settings` under the key.
-    table["closeMonth"] = [](const json& args, const RequestContext& context) -> json {
-        const std::string op = "closeMonth";
-        expectArgs(args, 2, 2, op);
-        return toJson(closeMonth(objectArg(args, 0, op), stringArg(args, 1, op), context.today, context.now));
-    };
-    table.sign("closeMonth", {{"state", api::state()}, {"monthKey", api::text()}}, api::monthClosingType());
-    table["reopenMonth"] = [](const json& args, const RequestContext&) -> json {
-        const std::string op = "reopenMonth";
-        expectArgs(args, 2, 2, op);
-        return toJson(reopenMonth(objectArg(args, 0, op), stringArg(args, 1, op)));
-    };
-    table.sign("reopenMonth", {{"state", api::state()}, {"monthKey", api::text()}}, api::monthClosingType());
 }
 
 }  // namespace arvelo::bindings

@@ -62,17 +62,6 @@ std::vector<Interval> intervalsOf(const json& list, const std::string& op) {
     return intervals;
 }
 
-std::optional<EntrySlot> entrySlotForDate(const json& state, const std::string& date) {
-    const RecordFacts facts(state);
-    const PlanSlot* slot = facts.planSlot(date);
-    if (!slot) return std::nullopt;
-    return entrySlotOf(*slot);
-}
-
-json monthEditToJson(const MonthEdit& edit) {
-    return {{"accepted", edit.accepted}, {"refusal", edit.refusal}, {"message", edit.message}, {"entries", edit.entries}};
-}
-
 }  // namespace
 
 void registerCoreOperations(OperationTable& table) {
@@ -140,53 +129,12 @@ void registerCoreOperations(OperationTable& table) {
                                                       : normalizeEntriesForSchoolYear(args[0]);
     };
     table.sign("normalizeEntriesForSchoolYear", {{"record", api::any()}, api::opt("schoolYear", api::any())}, api::map(api::list(api::entryType())));
-    table["normalizePersistedEntries"] = [](const json& args, const RequestContext& context) {
-        expectArgs(args, 1, 1, "normalizePersistedEntries");
-        return normalizePersistedEntries(args[0], idsOf(context));
-    };
-    table.sign("normalizePersistedEntries", {{"entries", api::any()}}, api::map(api::list(api::entryType())));
-    // [state, date, assignment]: "Schulassistenz" takes the timetable's slot of the date.
-    table["createEntry"] = [](const json& args, const RequestContext& context) {
-        expectArgs(args, 3, 3, "createEntry");
-        std::string date = stringArg(args, 1, "createEntry");
-        return createEntry(date, textOf(args[2]), entrySlotForDate(args[0], date), idsOf(context));
-    };
-    table.sign("createEntry", {{"state", api::state()}, {"date", api::text()}, {"assignment", api::text()}}, api::entryType());
     table["applyEntryTimePair"] = [](const json& args, const RequestContext&) {
         expectArgs(args, 3, 3, "applyEntryTimePair");
         auto result = applyEntryTimePair(objectArg(args, 0, "applyEntryTimePair"), args[1], args[2]);
         return json{{"outcome", timePairOutcomeName(result.outcome)}, {"entry", result.entry}};
     };
     table.sign("applyEntryTimePair", {{"entry", api::entryType()}, {"from", api::any()}, {"to", api::any()}}, api::entryTimePairType());
-    table["addEntryToMonth"] = [](const json& args, const RequestContext&) {
-        expectArgs(args, 2, 2, "addEntryToMonth");
-        return monthEditToJson(addEntryToMonth(args[0], objectArg(args, 1, "addEntryToMonth")));
-    };
-    table.sign("addEntryToMonth", {{"entries", api::list(api::entryType())}, {"entry", api::entryType()}}, api::monthEditType());
-    table["absencePlacement"] = [](const json& args, const RequestContext&) {
-        expectArgs(args, 2, 2, "absencePlacement");
-        switch (absencePlacement(args[0], textOf(args[1]))) {
-            case AbsencePlacement::ReplaceUntouched: return json("replace");
-            case AbsencePlacement::Ask: return json("ask");
-            default: return json("add");
-        }
-    };
-    table.sign("absencePlacement", {{"entries", api::list(api::entryType())}, {"date", api::text()}}, api::oneOf({api::literal("add"), api::literal("replace"), api::literal("ask")}));
-    table["replacesPlannedDay"] = [](const json& args, const RequestContext&) {
-        expectArgs(args, 1, 1, "replacesPlannedDay");
-        return json(replacesPlannedDay(textOf(args[0])));
-    };
-    table.sign("replacesPlannedDay", {{"assignment", api::text()}}, api::boolean());
-    table["replaceDayWithEntry"] = [](const json& args, const RequestContext&) {
-        expectArgs(args, 2, 2, "replaceDayWithEntry");
-        return monthEditToJson(replaceDayWithEntry(args[0], objectArg(args, 1, "replaceDayWithEntry")));
-    };
-    table.sign("replaceDayWithEntry", {{"entries", api::list(api::entryType())}, {"entry", api::entryType()}}, api::monthEditType());
-    table["changeEntryAssignment"] = [](const json& args, const RequestContext&) {
-        expectArgs(args, 3, 3, "changeEntryAssignment");
-        return monthEditToJson(changeEntryAssignment(args[0], textOf(args[1]), textOf(args[2])));
-    };
-    table.sign("changeEntryAssignment", {{"entries", api::list(api::entryType())}, {"id", api::text()}, {"assignment", api::text()}}, api::monthEditType());
 }
 
 }  // namespace arvelo::bindings

@@ -23,12 +23,6 @@ void registerVacationOperations(OperationTable& table) {
         return json(computeDefaultVacationDates(objectArg(args, 0, op)));
     };
     table.sign("computeDefaultVacationDates", {{"state", api::state()}}, api::list(api::text()));
-    table["applyMissingBvVacationEntries"] = [](const json& args, const RequestContext& context) -> json {
-        const std::string op = "applyMissingBvVacationEntries";
-        expectArgs(args, 1, 1, op);
-        return toJson(applyMissingBvVacationEntries(objectArg(args, 0, op), idsOf(context)));
-    };
-    table.sign("applyMissingBvVacationEntries", {{"state", api::state()}}, api::generatedEntriesType());
     // Options may be left out; each option defaults to true.
     table["generateSuggestedEntries"] = [](const json& args, const RequestContext& context) -> json {
         const std::string op = "generateSuggestedEntries";

@@ -37,11 +37,9 @@ export class EngineError extends Error {
 }
 
 import { ops } from "./api.js";
-import type { Answers, Call } from "./call.js";
+import type { Answers, Call, Command, CommandAnswer, StateChange } from "./call.js";
 
-// A place in the state record: object keys and list indices from the root.
-export type StatePath = readonly (string | number)[];
-export type StateChange = { path: StatePath; value: unknown } | { path: StatePath; remove: true };
+export type { StatePath, StateChange } from "./call.js";
 
 // One call of a batch; `withState` lends the held record as the first argument, or at the given place.
 export interface EngineCall {
@@ -104,6 +102,21 @@ export class Engine {
   // Several calls of the generated API in one round trip.
   runAll<C extends readonly Call<unknown>[]>(calls: C): Answers<C> {
     return this.batch<unknown[]>([...calls]) as Answers<C>;
+  }
+
+  // A command on the held record, and after it (in the same round trip) the figures the view draws from
+  // the changed record. A refused command throws; figures that fail are handed back as their error, so that
+  // the caller still mirrors the changes the engine made.
+  command<R>(request: Command<R>): CommandAnswer<R>;
+  command<R, F>(request: Command<R>, then: Call<F>): CommandAnswer<R> & { figures: F | EngineError };
+  command<R, F>(request: Command<R>, then?: Call<F>): CommandAnswer<R> & { figures?: F | EngineError } {
+    const calls: EngineCall[] = [{ op: request.op, args: request.args }];
+    if (then) calls.push(then.withState === undefined ? { op: then.op, args: then.args } : then);
+    const responses = resultOf<Response[]>(this.send({ calls }), "batch");
+    const answer = resultOf<CommandAnswer<R>>(responses[0]!, request.op);
+    if (!then) return answer;
+    const figures = responses[1]!;
+    return { ...answer, figures: figures.ok ? (figures.result as F) : new EngineError(figures.error, then.op) };
   }
 
   // The raw protocol below, by operation name, is for tests and benchmarks; the page uses the calls above.

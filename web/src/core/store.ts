@@ -2,8 +2,8 @@
 // operations read. Every change of the record goes through here so that the two never drift apart: whole
 // records cross once (`replace`, `adopt`), edits cross as changes before the next engine call.
 
-import type { Answers, Call } from "./call.js";
-import type { Engine, EngineCall, StateChange, StatePath } from "./engine.js";
+import type { Answers, Call, Command, StateChange, StatePath } from "./call.js";
+import { EngineError, type Engine, type EngineCall } from "./engine.js";
 
 type Container = Record<string, unknown> | unknown[];
 
@@ -80,13 +80,60 @@ export class StateStore<S extends object = Record<string, unknown>> {
     return record;
   }
 
+  // A user's intent carried out by the engine; the page's record takes the changes it answers. With `then`,
+  // the figures of the changed record come in the same round trip.
+  command<R>(request: Command<R>): R;
+  command<R, F>(request: Command<R>, then: Call<F>): { result: R; figures: F };
+  command<R, F>(request: Command<R>, then?: Call<F>): R | { result: R; figures: F } {
+    this.flush();
+    this.required();
+    if (!then) {
+      const answer = this.engine().command(request);
+      this.mirror(answer.changes);
+      return answer.result;
+    }
+    const answer = this.engine().command(request, then);
+    this.mirror(answer.changes);
+    if (answer.figures instanceof EngineError) throw answer.figures;
+    return { result: answer.result, figures: answer.figures };
+  }
+
+  // The engine's changes, applied here as they were there.
+  private mirror(changes: readonly StateChange[]): void {
+    try {
+      for (const change of changes) {
+        if ("remove" in change) this.apply(change.path, undefined, true);
+        else this.apply(change.path, change.value, false);
+      }
+    } catch {
+      // The two records no longer agree: the engine's is the one the command was checked against.
+      this.record = this.engine().heldState() as S;
+    }
+  }
+
   set(path: StatePath, value: unknown): void {
     if (value === undefined) return this.remove(path);
-    const root = this.required();
     if (path.length === 0) {
       if (!isObject(value)) throw misfit(path);
       return this.replace(value as S);
     }
+    this.apply(path, value, false);
+    this.pending.push({ path: [...path], value });
+  }
+
+  remove(path: StatePath): void {
+    this.apply(path, undefined, true);
+    this.pending.push({ path: [...path], remove: true });
+  }
+
+  private apply(path: StatePath, value: unknown, removal: boolean): void {
+    const root = this.required();
+    if (path.length === 0) {
+      if (removal || !isObject(value)) throw misfit(path);
+      this.record = value as S;
+      return;
+    }
+    if (removal) return this.removeAt(root, path);
     const parent = parentOf(root as Container, path, true);
     const last = path[path.length - 1];
     if (typeof last === "string" && isObject(parent)) {
@@ -96,12 +143,9 @@ export class StateStore<S extends object = Record<string, unknown>> {
     } else {
       throw misfit(path);
     }
-    this.pending.push({ path: [...path], value });
   }
 
-  remove(path: StatePath): void {
-    const root = this.required();
-    if (path.length === 0) throw misfit(path);
+  private removeAt(root: S, path: StatePath): void {
     const parent = parentOf(root as Container, path, false);
     const last = path[path.length - 1];
     if (parent === null) {
@@ -113,7 +157,6 @@ export class StateStore<S extends object = Record<string, unknown>> {
     } else {
       throw misfit(path);
     }
-    this.pending.push({ path: [...path], remove: true });
   }
 
   // After the page changed the value at `path` in place: the engine takes it as it is when it next reads.

@@ -17,7 +17,8 @@ import { timeField } from "../ui/time.js";
 import { numberField } from "../ui/typed-field.js";
 import { dayMarkClasses, renderMonthSheet } from "../ui/month-sheet.js";
 import { printButtons, type PrintMode } from "../ui/print.js";
-import { ops, type CellLine, type Entry, type GeneratedEntries, type MonthViewFigures } from "../../core/api.js";
+import { ops, type CellLine, type Entry, type EntryEdit, type MonthViewFigures } from "../../core/api.js";
+import type { Command } from "../../core/call.js";
 
 export interface MonthContext {
   render(): void;
@@ -117,77 +118,76 @@ function figuresFor(key: string): Figures {
   return store.run(ops.monthViewFigures(key));
 }
 
-// The last drawn figures: handlers check the read-only rule against them, then again against the engine.
+// The last drawn figures: handlers check the read-only rule against them; the engine checks it again.
 let lastFigures: Figures | null = null;
 let context: MonthContext | null = null;
+// Figures an edit brought back with its answer, drawn by the redraw that follows at once.
+let prepared: { key: string; figures: Figures } | null = null;
 
 export function isActiveMonthReadOnly(): boolean {
   if (!context) return false;
   return store.run(ops.isMonthReadOnly(context.activeMonth()));
 }
 
+// An intent on the active month and, in the same round trip, the month's figures after it.
+function edit(request: Command<EntryEdit>): EntryEdit {
+  const key = context!.activeMonth();
+  const { result, figures } = store.command(request, ops.monthViewFigures(key));
+  prepared = { key, figures };
+  return result;
+}
+
+// Draws the month after an edit; `full` redraws the shell around it too.
 function saveAndRender(full: boolean): void {
   void saveState();
-  if (full) context?.render();
-  else if (context) renderMonth(context);
+  try {
+    if (full) context?.render();
+    else if (context) renderMonth(context);
+  } finally {
+    prepared = null;
+  }
 }
 
 // ---------------------------------------------------------------- entries
 
 export function addEntry(date: string, assignment: string): void {
-  if (!context || isActiveMonthReadOnly()) return;
-  if (engine().run(ops.replacesPlannedDay(assignment))) {
-    void addAbsence(context, date, assignment);
-    return;
-  }
-  addToMonth(context.activeMonth(), store.run(ops.createEntry(date, assignment)));
-}
-
-function addToMonth(key: string, entry: Entry): void {
-  const edit = engine().run(ops.addEntryToMonth(monthEntries(key), entry));
-  if (!edit.accepted) {
-    setStatus(edit.message);
-    return;
-  }
-  store.set(["entries", key], edit.entries);
-  saveAndRender(true);
+  if (!context || lastFigures?.readOnly) return;
+  void placeEntry(context, date, assignment);
 }
 
 export const REPLACE_DAY_QUESTION = "Die Einträge des Tages ersetzen?";
 
 // A whole-day absence (or a departure day) takes the place of the day's timetable rows that nobody changed;
 // rows the user changed or typed go only when the user says so.
-async function addAbsence(ctx: MonthContext, date: string, assignment: string): Promise<void> {
+async function placeEntry(ctx: MonthContext, date: string, assignment: string): Promise<void> {
   const key = ctx.activeMonth();
-  const placement = engine().run(ops.absencePlacement(monthEntries(key), date));
-  let replace = placement === "replace";
-  if (placement === "ask") {
-    replace = await confirmDialog(REPLACE_DAY_QUESTION, { confirm: "Ersetzen", cancel: "Behalten" });
-    if (isActiveMonthReadOnly() || ctx.activeMonth() !== key) return;
+  const before = snapshotRecord();
+  let result = edit(ops.addEntry(key, date, assignment));
+  if (result.outcome === "ask") {
+    prepared = null;
+    const replace = await confirmDialog(REPLACE_DAY_QUESTION, { confirm: "Ersetzen", cancel: "Behalten" });
+    if (ctx.activeMonth() !== key || context !== ctx) return;
+    result = edit(ops.addEntry(key, date, assignment, replace ? "replace" : "add"));
   }
-  const entry = store.run(ops.createEntry(date, assignment));
-  if (!replace) {
-    addToMonth(key, entry);
+  if (result.outcome !== "stored") {
+    if (result.message) setStatus(result.message);
+    prepared = null;
     return;
   }
-  const replaced = monthEntries(key).filter((candidate) => candidate.date === date).length;
-  const before = snapshotRecord();
-  const edit = engine().run(ops.replaceDayWithEntry(monthEntries(key), entry));
-  store.set(["entries", key], edit.entries);
   saveAndRender(true);
-  offerUndo(`${assignment} am ${dateText(date)} eingetragen; ${countText(replaced, "Eintrag", "Einträge")} des Tages ersetzt`, before,
-    () => ctx.render());
+  if (result.replaced > 0) {
+    offerUndo(`${assignment} am ${dateText(date)} eingetragen; ${countText(result.replaced, "Eintrag", "Einträge")} des Tages ersetzt`,
+      before, () => ctx.render());
+  }
 }
 
 function removeEntry(id: string): void {
-  if (!context || isActiveMonthReadOnly()) return;
+  if (!context || lastFigures?.readOnly) return;
   const ctx = context;
-  const key = ctx.activeMonth();
-  const index = monthEntries(key).findIndex((entry) => entry.id === id);
-  if (index < 0) return;
-  const removed = monthEntries(key)[index]!;
+  const removed = monthEntries(ctx.activeMonth()).find((entry) => entry.id === id);
+  if (!removed) return;
   const before = snapshotRecord();
-  store.remove(["entries", key, index]);
+  if (edit(ops.removeEntry(ctx.activeMonth(), id)).outcome !== "stored") return;
   timeDrafts.delete(id);
   saveAndRender(true);
   const what = removed.assignment ? `${removed.assignment} am ${dateText(removed.date)}` : `Eintrag am ${dateText(removed.date)}`;
@@ -198,34 +198,28 @@ function dateText(date: string): string {
   return lastFigures?.days.find((day) => day.date === date)?.dateText ?? date;
 }
 
-function entryIndex(id: string): number {
-  return context ? monthEntries(context.activeMonth()).findIndex((entry) => entry.id === id) : -1;
-}
-
 function changeAssignment(id: string, select: HTMLSelectElement): void {
-  if (!context || isActiveMonthReadOnly()) return;
-  const key = context.activeMonth();
-  const previous = monthEntries(key)[entryIndex(id)];
+  if (!context || lastFigures?.readOnly) return;
+  const previous = monthEntries(context.activeMonth()).find((entry) => entry.id === id);
   if (!previous) return;
-  const edit = engine().run(ops.changeEntryAssignment(monthEntries(key), id, select.value));
-  if (!edit.accepted) {
+  const result = edit(ops.setEntryAssignment(context.activeMonth(), id, select.value));
+  if (result.outcome !== "stored") {
+    prepared = null;
     select.value = previous.assignment ?? "";
-    if (edit.message) setStatus(edit.message);
+    if (result.message) setStatus(result.message);
     return;
   }
-  store.set(["entries", key], edit.entries);
   saveAndRender(false);
 }
 
 function changeTimes(id: string, row: HTMLElement): void {
-  if (!context || isActiveMonthReadOnly()) return;
-  const index = entryIndex(id);
-  const entry = monthEntries(context.activeMonth())[index];
-  if (!entry) return;
+  if (!context || lastFigures?.readOnly) return;
   const from = row.querySelector<HTMLInputElement>("input.entry-from")!.value;
   const to = row.querySelector<HTMLInputElement>("input.entry-to")!.value;
-  const result = engine().run(ops.applyEntryTimePair(entry, from, to));
+  const result = edit(ops.setEntryTimes(context.activeMonth(), id, from, to));
   if (result.outcome !== "stored") {
+    prepared = null;
+    if (result.outcome === "refused") return;
     timeDrafts.set(id, { from, to });
     setStatus(
       result.outcome === "incomplete"
@@ -235,17 +229,13 @@ function changeTimes(id: string, row: HTMLElement): void {
     return;
   }
   timeDrafts.delete(id);
-  store.set(["entries", context.activeMonth(), index], result.entry);
   saveAndRender(false);
 }
 
 // "Tätigkeit" and "Notiz" are stored as typed, without a redraw.
 function changeText(id: string, field: "activity" | "note", value: string): void {
   if (!context || lastFigures?.readOnly) return;
-  const index = entryIndex(id);
-  if (index < 0) return;
-  store.set(["entries", context.activeMonth(), index, field], value);
-  void saveState();
+  if (store.command(ops.setEntryText(context.activeMonth(), id, field, value)).outcome === "stored") void saveState();
 }
 
 // A paid-out amount above this is a typing error.
@@ -253,11 +243,11 @@ const PAID_PLUS_LIMIT = { value: 500, message: "Bitte höchstens 500 Stunden ein
 
 // Negative values are stored as 0, and the field then shows "0".
 function changePaidPlusHours(typed: number): number {
-  const value = Math.max(0, typed);
   if (!context || lastFigures?.readOnly) return lastFigures?.paidPlusHours ?? 0;
-  store.set(["monthSettings", context.activeMonth(), "paidPlusHours"], value);
+  const stored = store.command(ops.setPaidPlusHours(context.activeMonth(), typed));
+  if (stored === null) return lastFigures?.paidPlusHours ?? 0;
   void saveState();
-  return value;
+  return stored;
 }
 
 // ---------------------------------------------------------------- fill-in commands
@@ -272,28 +262,22 @@ export function jumpToFirstCreatedMonth(dates: readonly string[], ctx: Pick<Mont
   ctx.populateSelectors();
 }
 
-function adoptGenerated(result: GeneratedEntries): void {
-  const normalized = engine().run(ops.normalizeEntriesForSchoolYear(result.state));
-  result.state.entries = engine().run(ops.normalizePersistedEntries(normalized));
-  store.replace(result.state as never);
-}
-
 const entriesText = (n: number) => countText(n, "Eintrag", "Einträge");
 const schoolAssistanceText = (n: number) => countText(n, "Schulassistenz-Eintrag", "Schulassistenz-Einträge");
 
 // Both fill the whole school year: the user learns how much before anything is written.
 async function fillIn(ctx: MonthContext, includeVacation: boolean, counted: (created: number) => string): Promise<void> {
   if (isActiveMonthReadOnly()) return;
-  const result = store.run(ops.generateSuggestedEntries({ includeVacation, includeSchoolAssistance: true }));
-  if (result.created === 0) {
+  const preview = store.command(ops.fillInSchoolYear(includeVacation));
+  if (preview.created === 0) {
     setStatus(`${counted(0)} ergänzt`);
     return;
   }
-  const question = `${counted(result.created)} im ganzen Schuljahr ergänzen?`;
+  const question = `${counted(preview.created)} im ganzen Schuljahr ergänzen?`;
   if (!(await confirmDialog(question, { confirm: "Ergänzen" })) || isActiveMonthReadOnly()) return;
   const before = snapshotRecord();
   const shown = ctx.activeMonth();
-  adoptGenerated(result);
+  const result = store.command(ops.fillInSchoolYear(includeVacation, true));
   void saveState();
   jumpToFirstCreatedMonth(result.dates, ctx);
   ctx.render();
@@ -310,8 +294,7 @@ function showMonthAgain(ctx: Pick<MonthContext, "render" | "populateSelectors" |
 export function applyMissingBvVacation(ctx: Pick<MonthContext, "render" | "populateSelectors" | "setActiveMonth" | "activeMonth">): void {
   const before = snapshotRecord();
   const shown = ctx.activeMonth();
-  const result = store.run(ops.applyMissingBvVacationEntries());
-  store.replace(result.state as never);
+  const result = store.command(ops.applyBvVacation());
   void saveState();
   jumpToFirstCreatedMonth(result.dates, ctx);
   ctx.render();
@@ -326,7 +309,7 @@ async function toggleMonthClosed(ctx: MonthContext): Promise<void> {
   const key = ctx.activeMonth();
   const closed = (currentState().monthSettings as Record<string, { closed?: boolean }> | undefined)?.[key]?.closed === true;
   if (!closed) {
-    const change = store.run(ops.closeMonth(key));
+    const change = store.command(ops.closeMonth(key));
     if (!change.accepted) {
       setStatus(change.refusal);
       const listed = change.errors.slice(0, 5);
@@ -334,9 +317,8 @@ async function toggleMonthClosed(ctx: MonthContext): Promise<void> {
       await alertDialog(listed.length ? [change.refusal, "", ...listed, ...more].join("\n") : change.refusal);
       return;
     }
-    store.set(["monthSettings", key], change.settings);
   } else {
-    const change = store.run(ops.reopenMonth(key));
+    const change = store.command(ops.reopenMonth(key));
     if (!change.accepted) {
       setStatus(change.refusal);
       await alertDialog(change.refusal);
@@ -345,8 +327,7 @@ async function toggleMonthClosed(ctx: MonthContext): Promise<void> {
     const confirmed = await confirmDialog(
       "Monat wirklich entsperren? Danach können Einträge, Stammdaten und Berechnungsgrundlagen wieder auf diesen Monat wirken.",
     );
-    if (!confirmed) return;
-    store.set(["monthSettings", key], change.settings);
+    if (!confirmed || !store.command(ops.reopenMonth(key, true)).accepted) return;
   }
   void saveState();
   ctx.render();
@@ -354,7 +335,7 @@ async function toggleMonthClosed(ctx: MonthContext): Promise<void> {
 
 export function acknowledgeWarning(key: string, ctx: { render(): void }): void {
   if (!key) return;
-  store.set(["warningAcknowledgements", key], new Date().toISOString());
+  store.command(ops.acknowledgeNotice(key));
   void saveState();
   ctx.render();
 }
@@ -627,7 +608,8 @@ function sheetPane(key: string, ctx: MonthContext): TemplateResult {
 export function renderMonth(ctx: MonthContext): void {
   context = ctx;
   const key = ctx.activeMonth();
-  const figures = figuresFor(key);
+  const figures = prepared?.key === key ? prepared.figures : figuresFor(key);
+  prepared = null;
   lastFigures = figures;
   const byDate = new Map<string, Entry[]>();
   for (const entry of figures.entries) {
