@@ -65,6 +65,15 @@ async function measureInPage({ text, ical }) {
     // takes a second or more of the engine's work to change.
     monthLater: time(400, () => store.call("computeMonth", ["oktober"])).slice(300),
     overviewLater: time(40, () => store.call("computeOverview")).slice(20),
+    // "Alles ergänzen" with one month emptied first (untimed; last, as it changes the record): counting, then writing the changed month.
+    fillIn: Array.from({ length: 5 }, () => {
+      store.set(["entries", "oktober"], []);
+      store.flush();
+      const start = performance.now();
+      store.command({ op: "fillInSchoolYear", args: [true], command: true });
+      store.command({ op: "fillInSchoolYear", args: [true, true], command: true });
+      return performance.now() - start;
+    }),
   };
 }
 
@@ -175,6 +184,7 @@ try {
   line("normalizeState (held record, adopted)", figures.normalize, "BM_HeldNormalizeState");
   line("computeMonth, runs 301–400", figures.monthLater, "BM_HeldComputeMonth");
   line("computeOverview, runs 21–40", figures.overviewLater, "BM_HeldComputeOverview");
+  line("fill-in of the school year (count, then write)", figures.fillIn);
   line(`iCal read (${(icalText.length / 1024).toFixed(0)} KB, 15 years)`, figures.ical, "BM_ParseVacationICal");
   line(`month view: redraw after a time edit`, monthView.edit);
   line(`month view: first draw of a month`, monthView.draw);

@@ -146,3 +146,45 @@ test("edits that do not fit the record are refused on the page's side first", as
   assert.equal(engine.heldState(), null);
   assert.throws(() => store.set(["profile", "firstName"], "x"), /Kein entsperrter Zustand/);
 });
+
+// Commands as the views send them: the engine changes its record, the page mirrors the answered changes.
+const command = (op, ...args) => ({ op, args, command: true });
+const figuresOf = (month) => ({ op: "monthViewFigures", args: [month], withState: true });
+
+test("a command changes both records alike and brings the figures in the same round trip", async () => {
+  const { engine, store } = await freshStore();
+  let requests = 0;
+  const send = engine.send.bind(engine);
+  engine.send = (request) => (requests++, send(request));
+  const added = store.command(command("addEntry", "oktober", "2026-10-06", "Fortbildung"), figuresOf("oktober"));
+  assert.equal(requests, 1);
+  assert.equal(added.result.outcome, "stored");
+  const [entry] = store.current.entries.oktober;
+  assert.equal(entry.date, "2026-10-06");
+  assert.deepEqual(added.figures.entries.map((shown) => shown.id), [entry.id]);
+  assertInStep(engine, store, "after adding");
+
+  const cases = [
+    [command("setEntryTimes", "oktober", entry.id, "08:00", "11:30"), "stored", (e) => e.to === "11:30"],
+    [command("setEntryTimes", "oktober", entry.id, "11:00", "09:00"), "invalid", (e) => e.to === "11:30"],
+    [command("setEntryText", "oktober", entry.id, "note", "Ä ö ü ß"), "stored", (e) => e.note === "Ä ö ü ß"],
+  ];
+  for (const [request, outcome, holds] of cases) {
+    assert.equal(store.command(request).outcome, outcome, request.op);
+    assert.ok(holds(store.current.entries.oktober[0]), `${request.op} ${outcome}`);
+    assertInStep(engine, store, request.op);
+  }
+});
+
+test("a refused command changes nothing, and failing figures still leave the records alike", async () => {
+  const { engine, store } = await freshStore();
+  store.set(["profile", "firstName"], "Kim"); // an edit not yet sent goes first
+  assert.throws(() => store.command(command("removeEntry", "oktober", "unknown")), /Eintrag nicht gefunden/);
+  assert.equal(engine.heldState().profile.firstName, "Kim");
+  assertInStep(engine, store, "after the refusal");
+
+  const bad = { op: "monthViewFigures", args: [], withState: true };
+  assert.throws(() => store.command(command("addEntry", "oktober", "2026-10-07", "Krank"), bad), /monthViewFigures/);
+  assert.equal(store.current.entries.oktober.length, 1, "the command's change is mirrored although its figures failed");
+  assertInStep(engine, store, "after failing figures");
+});
