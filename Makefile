@@ -4,7 +4,7 @@ JOBS ?= 2
 MAKEFLAGS += --no-print-directory
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=Debug
 
-.PHONY: all bootstrap configure build run test fuzz bench clean
+.PHONY: all bootstrap configure build run test fuzz bench package install clean
 
 all: build
 
@@ -44,6 +44,14 @@ bench: build
 	@$(BUILD)/bench/heavy_fixture_json >$(BUILD)/heavy-fixture.json
 	@$(BUILD)/bench/heavy_fixture_json --ical >$(BUILD)/heavy-vacations.ics
 	@node bench/page_bench.mjs $(BUILD)
+
+# A Debian package of this build, then installed with `apt install ./$(BUILD)/arvelo_<version>_<arch>.deb`.
+package: build
+	@cd $(BUILD) && cpack -G DEB | grep -o '/[^ ]*\.deb'
+
+PREFIX ?= /usr/local
+install: build
+	@cmake --install $(BUILD) --prefix $(PREFIX)
 
 clean:
 	@rm -rf $(BUILD)
