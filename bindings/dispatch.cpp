@@ -24,6 +24,7 @@ std::map<std::string, Operation> buildTable() {
     registerObservationOperations(table);
     registerSelfReflectionOperations(table);
     registerMonthCommands(table);
+    registerSettingsCommands(table);
     return table.take();
 }
 

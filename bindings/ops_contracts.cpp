@@ -15,8 +15,6 @@ std::string optionalDate(const json& args, std::size_t index, const std::string&
     return arg(args, index).is_null() ? std::string() : stringArg(args, index, op);
 }
 
-json weekdayList(const std::vector<int>& days) { return json(days); }
-
 // Handlers of the shape (STATE, DATE) and (STATE, DATE?).
 template <typename Function>
 Handler stateAndDate(std::string op, bool dateOptional, Function function) {
@@ -47,11 +45,6 @@ void registerContractOperations(OperationTable& table) {
             return jsNumber(dailyContractHours(state, date));
         });
     table.sign("dailyContractHours", {{"state", api::state()}, api::opt("date", api::text())}, api::number());
-    table["regularWorkweekDays"] =
-        stateAndDate("regularWorkweekDays", true, [](const json& state, const std::string& date) {
-            return weekdayList(regularWorkweekDays(state, date));
-        });
-    table.sign("regularWorkweekDays", {{"state", api::state()}, api::opt("date", api::text())}, api::list(api::number()));
     table["isRegularWorkday"] =
         stateAndDate("isRegularWorkday", false, [](const json& state, const std::string& date) {
             return json(isRegularWorkday(state, date));

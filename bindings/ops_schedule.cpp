@@ -62,11 +62,6 @@ void registerScheduleOperations(OperationTable& table) {
     table.sign("copySchedulePeriodsToYear", {{"periods", api::list(api::any())}, {"year", api::number()}}, api::list(api::any()));
 
     // Normal form: repairing stored data is the point, so the records are taken as they come.
-    table["syncScheduleChildrenWithStudents"] = [](const json& args, const RequestContext& context) -> json {
-        expectArgs(args, 2, 2, "syncScheduleChildrenWithStudents");
-        return syncScheduleChildrenWithStudents(arg(args, 0), arg(args, 1), idsOf(context));
-    };
-    table.sign("syncScheduleChildrenWithStudents", {{"periods", api::any()}, {"students", api::any()}}, api::list(api::any()));
     table["normalizeLeadLagMinutes"] = [](const json& args, const RequestContext&) -> json {
         expectArgs(args, 1, 1, "normalizeLeadLagMinutes");
         return normalizeLeadLagMinutes(arg(args, 0));

@@ -38,11 +38,6 @@ void registerStateOperations(OperationTable& table) {
         return createEmptyUserState(args[0], arg(args, 1), idsOf(context), context.now);
     };
     table.sign("createEmptyUserState", {{"state", api::state()}, api::opt("year", api::any())}, api::state());
-    table["rememberSchoolYear"] = [](const json& args, const RequestContext& context) {
-        expectArgs(args, 1, 1, "rememberSchoolYear");
-        return rememberSchoolYear(objectArg(args, 0, "rememberSchoolYear"), idsOf(context));
-    };
-    table.sign("rememberSchoolYear", {{"state", api::state()}}, api::state());
     table["switchSchoolYear"] = [](const json& args, const RequestContext& context) {
         expectArgs(args, 2, 2, "switchSchoolYear");
         json state = switchSchoolYear(objectArg(args, 0, "switchSchoolYear"), intArg(args, 1, "switchSchoolYear"),

@@ -8,7 +8,7 @@ import { engine, isStorageFull, saveState, setStatus, store, userMessage } from 
 import { checklistDialog, confirmDialog } from "./ui/dialog.js";
 import { fileButton } from "./ui/file-button.js";
 import { countText, formatGermanDate } from "./ui/german.js";
-import { ops, type VacationICal } from "../core/api.js";
+import { ops, type ChosenVacationCalendar, type VacationICal } from "../core/api.js";
 
 export interface SchoolYearsContext {
   render(): void;
@@ -39,30 +39,18 @@ function dayText(iso: string): string {
   return `${WEEKDAY_SHORT[new Date(`${iso}T00:00:00Z`).getUTCDay()]} ${formatGermanDate(iso)}`;
 }
 
-// The calendar-bound lists follow the enabled years and the imports.
-function recomputeCalendarLists(): void {
-  store.adopt(ops.seedOriginalLists());
-}
-
 async function onYearToggle(event: Event, ctx: SchoolYearsContext): Promise<void> {
   const box = event.target as HTMLInputElement;
   const years = [...box.closest(".year-grid")!.querySelectorAll<HTMLInputElement>("input[type=checkbox]")]
     .filter((candidate) => candidate.checked)
     .map((candidate) => Number(candidate.value));
-  if (years.length === 0) {
+  const choice = store.command(ops.setEnabledSchoolYears(years));
+  if (!choice.accepted) {
     box.checked = true;
-    setStatus("Mindestens ein Schuljahr muss aktiv bleiben");
+    setStatus(choice.message);
     return;
   }
-  store.adopt(ops.rememberSchoolYear());
-  store.set(["enabledSchoolYears"], engine().run(ops.normalizeEnabledSchoolYears(years)) as unknown);
-  const enabled = store.current!.enabledSchoolYears;
-  if (!enabled.includes(store.current!.schoolYearStart)) {
-    store.adopt(ops.switchSchoolYear(enabled[0]));
-    ctx.setActiveMonth("august");
-  } else {
-    recomputeCalendarLists();
-  }
+  if (choice.switched) ctx.setActiveMonth("august");
   await saveState({ flush: true });
   ctx.populateSelectors();
   ctx.render();
@@ -75,8 +63,7 @@ function usableImport(year: number): StoredImport | null {
 
 async function deleteImport(year: number, ctx: SchoolYearsContext): Promise<void> {
   if (!(await confirmDialog(`Importierten Ferien-iCal für ${schoolYearLabel(year)} löschen?`, { confirm: "Löschen" }))) return;
-  store.remove(["vacationCalendarImports", String(year)]);
-  recomputeCalendarLists();
+  store.command(ops.removeVacationCalendar(year));
   await saveState({ flush: true });
   setStatus(`iCal gelöscht: ${schoolYearLabel(year)}`);
   ctx.render();
@@ -166,12 +153,8 @@ export async function importVacationICal(file: File, ctx: SchoolYearsContext): P
     setStatus("Ferien-iCal nicht übernommen: Import abgebrochen.");
     return;
   }
-  // Taken only when it can be stored: a calendar that lives in memory alone would make every later save fail.
-  const before = { enabledSchoolYears: store.current!.enabledSchoolYears, imports: structuredClone(imports()) };
-  store.set(
-    ["enabledSchoolYears"],
-    engine().run(ops.normalizeEnabledSchoolYears([...store.current!.enabledSchoolYears, ...usable.map((calendar) => calendar.year)])) as unknown,
-  );
+  // The user decides on every replacement first; the years of the file are enabled either way.
+  const chosen: ChosenVacationCalendar[] = [];
   let schoolFreeCount = 0;
   for (const calendar of usable) {
     const stored = imports()[String(calendar.year)];
@@ -181,23 +164,15 @@ export async function importVacationICal(file: File, ctx: SchoolYearsContext): P
     }
     const schoolFreeDays = schoolFree.get(calendar.year) ?? [];
     schoolFreeCount += schoolFreeDays.length;
-    store.set(["vacationCalendarImports", String(calendar.year)], {
-      fileName: file.name,
-      importedAt: new Date().toISOString(),
-      complete: true,
-      missingGroups: [],
-      blocks: calendar.blocks,
-      dates: calendar.dates,
-      ...(schoolFreeDays.length > 0 ? { schoolFreeDays } : {}),
-    });
+    chosen.push({ year: calendar.year, blocks: calendar.blocks, dates: calendar.dates, schoolFreeDays });
   }
-  recomputeCalendarLists();
+  // Taken only when it can be stored: a calendar that lives in memory alone would make every later save fail.
+  const before = { enabledSchoolYears: [...store.current!.enabledSchoolYears], imports: structuredClone(imports()) };
+  store.command(ops.storeVacationCalendars(file.name, usable.map((calendar) => calendar.year), chosen));
   try {
     await saveState({ flush: true });
   } catch (error) {
-    store.set(["enabledSchoolYears"], before.enabledSchoolYears);
-    store.set(["vacationCalendarImports"], before.imports);
-    recomputeCalendarLists();
+    store.command(ops.restoreVacationCalendars(before.enabledSchoolYears, before.imports));
     void saveState();
     setStatus(isStorageFull(error) ? "Ferien-iCal nicht übernommen: Der lokale Speicher reicht dafür nicht." : "Ferien-iCal nicht übernommen: Er konnte nicht gespeichert werden.");
     ctx.render();

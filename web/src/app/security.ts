@@ -213,7 +213,7 @@ function idleLockLabel(minutes: number): string {
 }
 
 function chooseIdleLock(minutes: number): void {
-  store.set(["idleLockMinutes"], minutes);
+  store.command(ops.setIdleLockMinutes(minutes));
   void saveState();
   rescheduleIdleLock();
   setStatus(minutes === 0

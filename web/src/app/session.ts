@@ -185,10 +185,8 @@ export function bindFlushOnLeave(): void {
   });
 }
 
-// The children of every timetable period follow the profile's students (the engine's rule); after any change
-// of the students or of the periods' list.
+// The children of every timetable period follow the profile's students (the engine's rule); the commands on
+// the students keep them so themselves, this is for a change of the periods' list.
 export function syncTimetableChildren(): void {
-  const state = store.current!;
-  const students = (state.profile as { students: unknown[] }).students;
-  store.set(["schedulePeriods"], engine().run(ops.syncScheduleChildrenWithStudents(state.schedulePeriods, students)) as unknown);
+  store.command(ops.alignTimetableChildren());
 }

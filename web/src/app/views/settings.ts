@@ -8,7 +8,7 @@ import { schoolYearsPanel, type SchoolYearsContext } from "../school-years-panel
 import { html, render, nothing, type TemplateResult } from "../../vendor/lit-html/lit-html.js";
 import { live } from "../../vendor/lit-html/directives/live.js";
 import { byId } from "../dom.js";
-import { engine, saveState, setStatus, store, syncTimetableChildren as syncChildren } from "../session.js";
+import { saveState, setStatus, store } from "../session.js";
 import { confirmDialog } from "../ui/dialog.js";
 import { shownValue as shown, tickedWeekdaysKeepingOne } from "../ui/fields.js";
 import { readGermanNumber } from "../ui/german.js";
@@ -61,12 +61,10 @@ function numberOf(stored: unknown): number {
 const HOURS_LIMIT = { value: 60, message: "Bitte höchstens 60 Stunden pro Woche eingeben." };
 const VACATION_LIMIT = { value: 60, message: "Bitte höchstens 60 Urlaubstage eingeben." };
 
-// Negative values are stored as 0, and the field then shows "0".
-function storeNonNegative(path: (string | number)[], value: number): number {
-  const stored = Math.max(0, value);
-  store.set(path, stored);
+// The engine stores what it takes (a negative number as 0); the field then shows that.
+function saving<T>(value: T): T {
   void saveState();
-  return stored;
+  return value;
 }
 
 // --- profile -------------------------------------------------------------------------------------------
@@ -84,23 +82,20 @@ function weekdayHint(): { missing: boolean; text: string } {
 }
 
 function onWeekday(event: Event, ctx: SettingsContext): void {
-  const days = tickedWeekdaysKeepingOne(event);
-  if (!days) {
-    setStatus("Mindestens ein regelmäßiger Arbeitstag muss ausgewählt sein");
+  const choice = store.command(ops.setWorkWeekdays(tickedWeekdaysKeepingOne(event) ?? []));
+  if (!choice.accepted) {
+    setStatus(choice.message);
     return;
   }
-  store.set(["profile", "workWeekdays"], days);
-  store.set(["profile", "workDays"], days.length);
   void saveState();
   ctx.render();
 }
 
-function textField(id: string, label: string, path: (string | number)[], stored: unknown): TemplateResult {
+function textField(id: string, label: string, field: "firstName" | "lastName", value: unknown): TemplateResult {
   return html`<label class="field">
     <span>${label}</span>
-    <input id=${id} type="text" .value=${live(shown(id, stored))} @input=${(event: Event) => {
-      store.set(path, (event.target as HTMLInputElement).value);
-      void saveState();
+    <input id=${id} type="text" .value=${live(shown(id, value))} @input=${(event: Event) => {
+      saving(store.command(ops.setProfileField(field, (event.target as HTMLInputElement).value)));
     }} />
   </label>`;
 }
@@ -111,21 +106,18 @@ function profilePanel(ctx: SettingsContext): TemplateResult {
   return html`<section class="panel" aria-labelledby="masterDataTitle">
     <h3 id="masterDataTitle">Stammdaten</h3>
     <div class="form-grid">
-      ${textField("firstName", "Vorname", ["profile", "firstName"], p.firstName)}
-      ${textField("lastName", "Nachname", ["profile", "lastName"], p.lastName)}
+      ${textField("firstName", "Vorname", "firstName", p.firstName)}
+      ${textField("lastName", "Nachname", "lastName", p.lastName)}
       ${numberField({ id: "contractHours", label: "Standard-Vertragsstunden", stored: p.contractHours, empty: 0, max: HOURS_LIMIT,
-        accept: (value) => storeNonNegative(["profile", "contractHours"], value) })}
+        accept: (value) => saving(store.command(ops.setProfileField("contractHours", value))) })}
       <label class="field">
         <span>Arbeitstage/Woche</span>
         <input id="workDays" type="text" readonly .value=${live(String(p.workDays ?? ""))} />
       </label>
       ${numberField({ id: "vacationDays", label: "Urlaubsanspruch/Tage", stored: p.vacationDays, empty: 0, max: VACATION_LIMIT,
-        accept: (value) => storeNonNegative(["profile", "vacationDays"], value) })}
-      ${numberField({ id: "openingBalance", label: "Startsaldo", stored: p.openingBalance, empty: 0, accept: (value) => {
-        store.set(["profile", "openingBalance"], value);
-        void saveState();
-        return value;
-      } })}
+        accept: (value) => saving(store.command(ops.setProfileField("vacationDays", value))) })}
+      ${numberField({ id: "openingBalance", label: "Startsaldo", stored: p.openingBalance, empty: 0,
+        accept: (value) => saving(store.command(ops.setOpeningBalance(value))) })}
     </div>
     <fieldset class=${`weekday-group${hint.missing ? " missing" : ""}`} aria-describedby="workdayHint">
       <legend>Arbeitstage für Sollzeit und Urlaub</legend>
@@ -146,15 +138,8 @@ async function removeStudent(student: Student, ctx: SettingsContext): Promise<vo
   const name = student.name.trim() || "dieses Kind";
   const question = `${name} wirklich entfernen? Zugehörige Stundenplanzeiten werden entfernt. Beobachtungen bleiben erhalten.`;
   if (!(await confirmDialog(question, { confirm: "Entfernen" }))) return;
-  const students = profile().students.filter((candidate) => candidate.id !== student.id);
-  if (students.length === 0) return;
   const before = snapshotRecord();
-  store.set(["profile", "students"], students);
-  const observations = store.current!.observations as { activeStudentId?: string } | undefined;
-  if (observations && observations.activeStudentId === student.id) {
-    store.set(["observations", "activeStudentId"], students[0]?.id ?? "");
-  }
-  syncChildren();
+  if (!store.command(ops.removeStudent(student.id))) return;
   void saveState();
   ctx.render();
   offerUndo(`${name} entfernt`, before, () => ctx.render());
@@ -166,8 +151,7 @@ function childrenPanel(ctx: SettingsContext): TemplateResult {
     <div class="panel-head">
       <h3 id="studentsTitle">Betreute Kinder</h3>
       <button type="button" id="addStudent" @click=${() => {
-        store.set(["profile", "students", students.length], { id: crypto.randomUUID(), name: "" });
-        syncChildren();
+        store.command(ops.addStudent());
         void saveState();
         ctx.render();
       }}>Kind hinzufügen</button>
@@ -180,11 +164,8 @@ function childrenPanel(ctx: SettingsContext): TemplateResult {
           <span class="row-label">Kind ${index + 1}</span>
           <input id=${id} type="text" placeholder="Bezeichnung / Pseudonym" aria-label=${`Bezeichnung / Pseudonym für Kind ${index + 1}`}
             .value=${live(shown(id, student.name))} @input=${(event: Event) => {
-              const position = profile().students.findIndex((candidate) => candidate.id === student.id);
-              if (position < 0) return;
-              store.set(["profile", "students", position, "name"], (event.target as HTMLInputElement).value);
-              syncChildren();
-              void saveState();
+              if (!profile().students.some((candidate) => candidate.id === student.id)) return;
+              saving(store.command(ops.renameStudent(student.id, (event.target as HTMLInputElement).value)));
             }} />
           ${students.length > 1
             ? html`<button type="button" class="danger-link" @click=${() => void removeStudent(student, ctx)}>Entfernen</button>`
@@ -203,73 +184,54 @@ function contractNote(period: ContractPeriod): { missing: boolean; text: string 
   return { missing: false, text: "" };
 }
 
-function contractIndex(id: string): number {
-  return contracts().findIndex((period) => period.id === id);
+// A period removed meanwhile takes no more edits.
+function isStored(period: ContractPeriod): boolean {
+  return contracts().some((candidate) => candidate.id === period.id);
 }
 
 function onContractHours(period: ContractPeriod, value: number): unknown {
-  const index = contractIndex(period.id);
-  return index < 0 ? period.hoursPerWeek : storeNonNegative(["contractPeriods", index, "hoursPerWeek"], value);
+  if (!isStored(period)) return period.hoursPerWeek;
+  return saving(store.command(ops.setContractPeriodField(period.id, "hoursPerWeek", value)));
 }
 
-function onContractDate(period: ContractPeriod, field: "validFrom" | "validTo", date: string): string {
-  const index = contractIndex(period.id);
-  if (index < 0) return period[field];
-  const value = engine().run(ops.isValidIsoDateString(date)) ? date : "";
-  store.set(["contractPeriods", index, field], value);
+function onContractDate(period: ContractPeriod, field: "validFrom" | "validTo", date: string): unknown {
+  if (!isStored(period)) return period[field];
+  const value = store.command(ops.setContractPeriodField(period.id, field, date));
   if (field === "validFrom" && !value) setStatus("Warnung: Beim Vertragszeitraum fehlt gültig von; Zeitraum bitte prüfen");
-  void saveState();
-  return value;
+  return saving(value);
 }
 
 function onContractLabel(period: ContractPeriod, text: string): void {
-  const index = contractIndex(period.id);
-  if (index < 0) return;
-  store.set(["contractPeriods", index, "label"], text);
-  void saveState();
+  if (!isStored(period)) return;
+  saving(store.command(ops.setContractPeriodField(period.id, "label", text)));
 }
 
 function onContractWeekday(period: ContractPeriod, event: Event): void {
   const days = tickedWeekdaysKeepingOne(event);
-  if (!days) {
-    setStatus("Mindestens ein Arbeitstag für Sollzeit und Urlaub muss je Vertragszeitraum ausgewählt sein");
+  if (!isStored(period)) return;
+  const choice = store.command(ops.setContractPeriodWeekdays(period.id, days ?? []));
+  if (!choice.accepted) {
+    setStatus(choice.message);
     return;
   }
-  const index = contractIndex(period.id);
-  if (index < 0) return;
-  store.set(["contractPeriods", index, "workWeekdays"], days);
   void saveState();
 }
 
 async function removeContract(period: ContractPeriod, ctx: SettingsContext): Promise<void> {
   if (!(await confirmDialog(`${period.label || "Vertragszeitraum"} wirklich entfernen?`, { confirm: "Entfernen" }))) return;
-  const index = contractIndex(period.id);
-  if (index < 0) return;
+  if (!isStored(period)) return;
   const before = snapshotRecord();
-  store.remove(["contractPeriods", index]);
+  store.command(ops.removeContractPeriod(period.id));
   void saveState();
   ctx.render();
   offerUndo(`${period.label || "Vertragszeitraum"} entfernt`, before, () => ctx.render());
 }
 
 function addContract(ctx: SettingsContext): void {
-  const periods = contracts();
-  const year = store.current!.schoolYearStart;
-  const fallback = store.run(ops.firstSchoolDayForSchoolYear());
-  const start = engine().run(ops.nextDateAfterPeriods(periods, fallback, `${year + 1}-08-31`)) || "";
-  const weekdays = start ? store.run(ops.regularWorkweekDays(start)) : [...profile().workWeekdays];
-  const hours = numberOf(profile().contractHours);
-  store.set(["contractPeriods", periods.length], {
-    id: crypto.randomUUID(),
-    label: `Vertrag ${periods.length + 1}`,
-    validFrom: start,
-    validTo: "",
-    hoursPerWeek: Math.max(0, hours),
-    workWeekdays: weekdays,
-  });
+  const added = store.command(ops.addContractPeriod());
   void saveState();
   ctx.render();
-  if (!start && contracts().length > 1) {
+  if (!added.validFrom && contracts().length > 1) {
     setStatus(
       "Neuer Vertragszeitraum angelegt: Beginn bitte festlegen; ein offener oder bereits bis Schuljahresende laufender Vertrag verhindert eine eindeutige automatische Fortsetzung",
     );
