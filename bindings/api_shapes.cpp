@@ -393,28 +393,6 @@ TypeRef selfReflectionDraftType() {
     return type;
 }
 
-namespace {
-
-// What saving a questionnaire answers: the refusal's text, or the normalised sub-record and the entry's id.
-TypeRef saved(const std::string& name, const std::string& record) {
-    return declare(name, object({{"ok", boolean()},
-                                 optional("error", text()),
-                                 optional(record, any()),
-                                 optional("entryId", text())}));
-}
-
-}  // namespace
-
-TypeRef observationSavedType() {
-    static const TypeRef type = saved("ObservationSaved", "observations");
-    return type;
-}
-
-TypeRef selfReflectionSavedType() {
-    static const TypeRef type = saved("SelfReflectionSaved", "selfReflection");
-    return type;
-}
-
 TypeRef vacationICalType() {
     static const TypeRef type = declare("VacationICal", object({
             {"dates", list(text())},

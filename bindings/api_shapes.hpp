@@ -28,8 +28,6 @@ TypeRef observationQuestionnaireType();
 TypeRef selfReflectionQuestionnaireType();
 TypeRef observationDraftType();
 TypeRef selfReflectionDraftType();
-TypeRef observationSavedType();
-TypeRef selfReflectionSavedType();
 TypeRef vacationICalType();
 TypeRef certificateDayType();
 TypeRef copiedScheduleType();

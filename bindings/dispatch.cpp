@@ -25,6 +25,7 @@ std::map<std::string, Operation> buildTable() {
     registerSelfReflectionOperations(table);
     registerMonthCommands(table);
     registerSettingsCommands(table);
+    registerNotesCommands(table);
     return table.take();
 }
 

@@ -61,5 +61,6 @@ void registerObservationOperations(OperationTable& table);     // observation qu
 void registerSelfReflectionOperations(OperationTable& table);  // self-reflection questionnaires and records
 void registerMonthCommands(OperationTable& table);             // the month's entries, settings, closing, fill-in
 void registerSettingsCommands(OperationTable& table);          // profile, children, contracts, school years, idle lock
+void registerNotesCommands(OperationTable& table);             // observations, reflections, stale acknowledgements
 
 }  // namespace arvelo::bindings

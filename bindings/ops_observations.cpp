@@ -101,11 +101,6 @@ void registerObservationOperations(OperationTable& table) {
         return observationWorkspaceFigures(objectArg(args, 0, "observationWorkspaceFigures"), arg(args, 1));
     };
     table.sign("observationWorkspaceFigures", {{"state", api::state()}, api::opt("studentId", api::text())}, api::observationWorkspaceFiguresType());
-    table["normalizedStateObservations"] = [](const json& args, const RequestContext& context) -> json {
-        expectArgs(args, 1, 1, "normalizedStateObservations");
-        return normalizedStateObservations(objectArg(args, 0, "normalizedStateObservations"), idsOf(context), context.now);
-    };
-    table.sign("normalizedStateObservations", {{"state", api::state()}}, api::any());
     table["newObservationDraft"] = [](const json& args, const RequestContext& context) -> json {
         expectArgs(args, 4, 4, "newObservationDraft");
         return newObservationDraft(objectArg(args, 0, "newObservationDraft"), keyArg(args, 1), keyArg(args, 2),
@@ -117,13 +112,6 @@ void registerObservationOperations(OperationTable& table) {
         return observationPeriodAfterDateChange(keyArg(args, 0), args[1], args[2], args[3]);
     };
     table.sign("observationPeriodAfterDateChange", {{"type", api::text()}, {"period", api::any()}, {"date", api::any()}, {"schoolYear", api::any()}}, api::text());
-    table["saveObservationDraft"] = [](const json& args, const RequestContext& context) -> json {
-        const std::string op = "saveObservationDraft";
-        expectArgs(args, 4, 4, op);
-        return saveObservationDraft(objectArg(args, 0, op), objectArg(args, 1, op), keyArg(args, 2), keyArg(args, 3),
-                                    idsOf(context), context.now);
-    };
-    table.sign("saveObservationDraft", {{"state", api::state()}, {"draft", api::observationDraftType()}, {"entryId", api::text()}, {"studentId", api::text()}}, api::observationSavedType());
     table["observationStudentLabel"] = [](const json& args, const RequestContext&) -> json {
         expectArgs(args, 3, 3, "observationStudentLabel");
         return observationStudentLabel(trimmedText(args[0]), args[1], args[2]);

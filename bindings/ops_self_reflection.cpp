@@ -53,23 +53,11 @@ void registerSelfReflectionOperations(OperationTable& table) {
         return selfReflectionWorkspaceFigures(objectArg(args, 0, "selfReflectionWorkspaceFigures"), choice.empty() ? "all" : choice);
     };
     table.sign("selfReflectionWorkspaceFigures", {{"state", api::state()}, api::opt("choice", api::text())}, api::selfReflectionWorkspaceFiguresType());
-    table["normalizedStateSelfReflection"] = [](const json& args, const RequestContext& context) -> json {
-        expectArgs(args, 1, 1, "normalizedStateSelfReflection");
-        return normalizedStateSelfReflection(objectArg(args, 0, "normalizedStateSelfReflection"), idsOf(context), context.now);
-    };
-    table.sign("normalizedStateSelfReflection", {{"state", api::state()}}, api::any());
     table["newSelfReflectionDraft"] = [](const json& args, const RequestContext& context) -> json {
         expectArgs(args, 1, 1, "newSelfReflectionDraft");
         return newSelfReflectionDraft(keyArg(args, 0), context.today, context.now);
     };
     table.sign("newSelfReflectionDraft", {{"type", api::text()}}, api::selfReflectionDraftType());
-    table["saveSelfReflectionDraft"] = [](const json& args, const RequestContext& context) -> json {
-        const std::string op = "saveSelfReflectionDraft";
-        expectArgs(args, 3, 3, op);
-        return saveSelfReflectionDraft(objectArg(args, 0, op), objectArg(args, 1, op), keyArg(args, 2), idsOf(context),
-                                       context.now);
-    };
-    table.sign("saveSelfReflectionDraft", {{"state", api::state()}, {"draft", api::selfReflectionDraftType()}, {"entryId", api::text()}}, api::selfReflectionSavedType());
 }
 
 }  // namespace arvelo::bindings

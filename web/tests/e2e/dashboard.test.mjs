@@ -132,11 +132,18 @@ test("the warnings page: configuration items, filters, acknowledging a notice, o
   await page.close();
 });
 
-test("with nothing open the navigation entry is hidden and the page reads Alles OK", async () => {
-  const page = await newPageWithState(shared, PASSWORD, record({ profile: { vacationDays: 0 } }), {
-    at: new Date("2026-08-03T10:00:00"),
-  });
+test("with nothing open the navigation entry is hidden, the page reads Alles OK and stale acknowledgements go", async () => {
+  const earlier = { "2025|oktober|3.10.2025: Eintrag liegt auf einem Feiertag.": "2025-10-06T08:00:00.000Z" };
+  const state = record({ profile: { vacationDays: 0 } });
+  state.warningAcknowledgements = { ...earlier, "2026|dezember|24.12.2026: Eintrag liegt auf einem Feiertag.": "2026-12-28T09:00:00.000Z" };
+  const page = await newPageWithState(shared, PASSWORD, state, { at: new Date("2026-08-03T10:00:00") });
   assert.equal(await page.textContent("#warningsContent .warnings-summary"), "Alles OK");
   assert.equal(await page.isHidden("#warningsNav"), true);
+  // The school year's notice no longer occurs; an earlier year's acknowledgement is not this year's to judge.
+  const kept = await page.evaluate(() => [
+    globalThis.arvelo.store().current.warningAcknowledgements,
+    globalThis.arvelo.engine().heldState().warningAcknowledgements,
+  ]);
+  assert.deepEqual(kept, [earlier, earlier]);
   await page.close();
 });

@@ -216,14 +216,14 @@ async function showTab(view: "overview" | "results"): Promise<void> {
 }
 
 function choosePerson(id: string): void {
-  store.set(["observations", "activeStudentId"], id);
+  store.command(ops.chooseObservationStudent(id));
   void saveState();
   redraw();
 }
 
 function chooseDraftPerson(id: string): void {
   const draft = ensureDraft();
-  store.set(["observations", "activeStudentId"], id);
+  store.command(ops.chooseObservationStudent(id));
   draft.studentId = id;
   draft.studentNameSnapshot = (students().find((student) => student.id === id)?.name ?? "").trim();
   markDirty();
@@ -241,11 +241,9 @@ function changeDate(value: string): void {
 async function saveForm(): Promise<void> {
   const state = observationViewState;
   const draft = ensureDraft();
-  const result = store.run(ops.saveObservationDraft(
-    draft, state.entryId, figures?.personId ?? "",
-  ));
+  const result = store.command(ops.saveObservation(draft, state.entryId, figures?.personId ?? ""));
   if (!result.ok) {
-    state.error = result.error ?? "";
+    state.error = result.error;
     if (studentViewState.open) {
       studentViewState.message = "Bitte beantworte zunächst mindestens eine Frage.";
       renderStudentOverlay(studentHost);
@@ -255,12 +253,11 @@ async function saveForm(): Promise<void> {
     redrawForm();
     return;
   }
-  store.set(["observations"], result.observations);
   void saveState();
   if (studentViewState.open) {
     // Saved; the view stays until the password ends it, and a later save from it updates the entry just stored.
     const saved = storedEntries().find((entry) => entry.id === result.entryId);
-    state.entryId = result.entryId ?? "";
+    state.entryId = result.entryId;
     draft.id = state.entryId;
     if (saved && typeof saved.createdAt === "string") draft.createdAt = saved.createdAt;
     state.dirty = false;
@@ -277,7 +274,7 @@ async function saveForm(): Promise<void> {
 async function removeEntry(entry: EntryFigures): Promise<void> {
   const title = entry.known ? entry.title : "Beobachtung";
   if (!(await confirmDialog(`${title} vom ${entry.dateText} wirklich entfernen?`))) return;
-  store.set(["observations", "entries"], storedEntries().filter((stored) => stored.id !== entry.id));
+  store.command(ops.removeObservation(entry.id));
   void saveState();
   redraw();
 }
@@ -593,11 +590,11 @@ const studentHost: StudentViewHost = {
 export function renderObservations(ctx: ObservationsContext): void {
   context = ctx;
   bindStudentViewKeys(() => (studentViewState.open ? studentHost : null));
-  const normalized = store.run(ops.normalizedStateObservations());
-  if (normalized) store.set(["observations"], normalized);
+  // Loading the record brought the observations into their normal form; the person the figures settled on
+  // is stored, as a choice would be.
   figures = store.run(ops.observationWorkspaceFigures());
-  const observations = currentState().observations as { activeStudentId?: string };
-  if (figures.personId !== observations.activeStudentId) store.set(["observations", "activeStudentId"], figures.personId);
+  const observations = currentState().observations as { activeStudentId?: string } | undefined;
+  if (figures.personId !== observations?.activeStudentId) store.command(ops.chooseObservationStudent(figures.personId));
 
   const view = observationViewState.view;
   if (view !== "form") resetStudentView();

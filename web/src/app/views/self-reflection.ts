@@ -109,8 +109,7 @@ async function show(view: SubView, entryId = selfReflectionViewState.entryId): P
 async function newReflection(type: string): Promise<void> {
   if (!(await confirmDiscardSelfReflectionDraft())) return;
   const state = selfReflectionViewState;
-  state.type = questionnaire(type).canRender ? type : "fachkraefte";
-  store.set(["selfReflection", "activeType"], state.type);
+  state.type = store.command(ops.chooseSelfReflectionType(type));
   state.entryId = "";
   state.draft = null;
   ensureDraft();
@@ -148,17 +147,14 @@ function pick(id: string, field: "competence" | "importance", value: string): vo
 
 async function saveForm(): Promise<void> {
   const state = selfReflectionViewState;
-  const result = store.run(ops.saveSelfReflectionDraft(
-    ensureDraft(), state.entryId,
-  ));
+  const result = store.command(ops.saveSelfReflection(ensureDraft(), state.entryId));
   if (!result.ok) {
-    state.error = result.error ?? "";
+    state.error = result.error;
     setStatus(state.error);
     redrawForm();
     return;
   }
-  store.set(["selfReflection"], result.selfReflection);
-  state.entryId = result.entryId ?? "";
+  state.entryId = result.entryId;
   state.draft = null;
   state.dirty = false;
   state.error = "";
@@ -170,7 +166,7 @@ async function saveForm(): Promise<void> {
 
 async function deleteReflection(id: string): Promise<void> {
   if (!(await confirmDialog("Diese Selbstreflexion löschen?"))) return;
-  store.set(["selfReflection", "entries"], storedEntries().filter((entry) => entry.id !== id));
+  store.command(ops.removeSelfReflection(id));
   if (selfReflectionViewState.entryId === id) selfReflectionViewState.entryId = "";
   selfReflectionViewState.view = "results";
   void saveState();
@@ -318,8 +314,7 @@ function redrawForm(): void {
 
 export function renderSelfReflection(ctx: SelfReflectionContext): void {
   context = ctx;
-  const normalized = store.run(ops.normalizedStateSelfReflection());
-  if (normalized) store.set(["selfReflection"], normalized);
+  // Loading the record brought the reflections into their normal form, and every command keeps them in it.
   figures = store.run(ops.selfReflectionWorkspaceFigures(selfReflectionViewState.exportType));
   const state = selfReflectionViewState;
   if (state.view === "form") {

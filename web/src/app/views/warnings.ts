@@ -55,10 +55,10 @@ function systemItems(): WarningItem[] {
   }));
 }
 
-// The engine's items for the current record; stale acknowledgements are dropped from the record on the way.
+// The engine's items for the current record; acknowledgements of notices that no longer occur are dropped.
 function takeEngineItems(result: SchoolYearWarnings): WarningItem[] {
   if (result.acknowledgementsChanged) {
-    store.set(["warningAcknowledgements"], result.acknowledgements);
+    store.command(ops.forgetStaleAcknowledgements());
     void saveState();
   }
   return result.items;
