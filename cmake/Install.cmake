@@ -30,27 +30,28 @@ add_custom_command(OUTPUT ${PACKAGING_OUT}/arvelo.1.gz
   VERBATIM)
 
 # Debian asks every package for a changelog; this one names the version being built.
-file(WRITE ${PACKAGING_OUT}/changelog.Debian.in "arvelo (${PROJECT_VERSION}) unstable; urgency=medium
+# Written only when it changes, so that configuring again rebuilds nothing.
+file(CONFIGURE OUTPUT ${PACKAGING_OUT}/changelog.in CONTENT "arvelo (${PROJECT_VERSION}) unstable; urgency=medium
 
   * Arvelo ${PROJECT_VERSION}.
 
- -- Arvelo (privates Projekt) <kontakt@arvelo.example>  @RELEASE_DAY@
-")
-add_custom_command(OUTPUT ${PACKAGING_OUT}/changelog.Debian.gz
-  COMMAND ${CMAKE_COMMAND} -DINPUT=${PACKAGING_OUT}/changelog.Debian.in -DOUTPUT=${PACKAGING_OUT}/changelog.Debian
+ -- Arvelo (privates Projekt) <kontakt@arvelo.example>  %RELEASE_DAY%
+" ESCAPE_QUOTES)
+add_custom_command(OUTPUT ${PACKAGING_OUT}/changelog.gz
+  COMMAND ${CMAKE_COMMAND} -DINPUT=${PACKAGING_OUT}/changelog.in -DOUTPUT=${PACKAGING_OUT}/changelog
           -P ${CMAKE_SOURCE_DIR}/cmake/DebianChangelog.cmake
-  COMMAND gzip -n -9 -f ${PACKAGING_OUT}/changelog.Debian
-  DEPENDS ${PACKAGING_OUT}/changelog.Debian.in ${CMAKE_SOURCE_DIR}/cmake/DebianChangelog.cmake
+  COMMAND gzip -n -9 -f ${PACKAGING_OUT}/changelog
+  DEPENDS ${PACKAGING_OUT}/changelog.in ${CMAKE_SOURCE_DIR}/cmake/DebianChangelog.cmake
   VERBATIM)
 
-add_custom_target(packaging_files ALL DEPENDS ${ICON_PNGS} ${PACKAGING_OUT}/arvelo.1.gz ${PACKAGING_OUT}/changelog.Debian.gz)
+add_custom_target(packaging_files ALL DEPENDS ${ICON_PNGS} ${PACKAGING_OUT}/arvelo.1.gz ${PACKAGING_OUT}/changelog.gz)
 
 install(TARGETS arvelo arvelo-engine RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${PACKAGING_DIR}/de.arvelo.Arvelo.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${PACKAGING_OUT}/de.arvelo.Arvelo.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES ${PACKAGING_DIR}/de.arvelo.Arvelo.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 install(FILES ${PACKAGING_OUT}/arvelo.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES ${PACKAGING_OUT}/copyright ${PACKAGING_OUT}/changelog.Debian.gz ${CMAKE_BINARY_DIR}/web/THIRD_PARTY_LICENSES.txt
+install(FILES ${PACKAGING_OUT}/copyright ${PACKAGING_OUT}/changelog.gz ${CMAKE_BINARY_DIR}/web/THIRD_PARTY_LICENSES.txt
   DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 # `make package`: a .deb whose dependencies dpkg-shlibdeps reads off the linked libraries.

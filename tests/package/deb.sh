@@ -18,6 +18,7 @@ check "lintian reports no error" $([ -z "$errors" ]; echo $?)
 [ -z "$errors" ] || echo "$errors"
 
 root=$(mktemp -d)
+serve=""
 trap 'kill "$serve" 2>/dev/null; rm -rf "$root"' EXIT
 dpkg-deb -x "$deb" "$root"
 share="$root/usr/share"
@@ -39,8 +40,12 @@ done
 for size in 48 128 256; do
   check "the ${size} px icon is ${size} px" $(identify -format '%wx%h' "$share/icons/hicolor/${size}x${size}/apps/de.arvelo.Arvelo.png" | grep -qx "${size}x${size}"; echo $?)
 done
-check "the man page documents every option" $(page=$(zcat "$share/man/man1/arvelo.1.gz") &&
-  for option in serve port data-dir version help; do grep -q -- "\\\\-\\\\-$option" <<<"$page" || exit 1; done; echo $?)
+page=$(zcat "$share/man/man1/arvelo.1.gz")
+for option in serve port data-dir version help; do
+  roff="\\-\\-${option//-/\\-}"  # roff writes each hyphen as \-
+  check "the man page documents --$option" $(grep -qF -- "$roff" <<<"$page"; echo $?)
+done
+check "the man page names no machine's home" $(grep -qF '$XDG_DATA_HOME/de.arvelo.Arvelo' <<<"$page"; echo $?)
 check "the licence report and copyright are there" $([ -s "$share/doc/arvelo/THIRD_PARTY_LICENSES.txt" ] && [ -s "$share/doc/arvelo/copyright" ]; echo $?)
 
 # Nothing in the package may lead back to where it was built.
