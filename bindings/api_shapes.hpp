@@ -32,7 +32,6 @@ TypeRef observationSavedType();
 TypeRef selfReflectionSavedType();
 TypeRef vacationICalType();
 TypeRef certificateDayType();
-TypeRef copiedScheduleType();
 TypeRef vacationCompletenessType();
 TypeRef breakDetailsType();
 

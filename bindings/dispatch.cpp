@@ -24,6 +24,7 @@ std::map<std::string, Operation> buildTable() {
     registerObservationOperations(table);
     registerSelfReflectionOperations(table);
     registerMonthCommands(table);
+    registerScheduleCommands(table);
     return table.take();
 }
 

@@ -60,5 +60,6 @@ void registerMonthViewOperations(OperationTable& table);   // what the month vie
 void registerObservationOperations(OperationTable& table);     // observation questionnaires and records
 void registerSelfReflectionOperations(OperationTable& table);  // self-reflection questionnaires and records
 void registerMonthCommands(OperationTable& table);             // the month's entries, settings, closing, fill-in
+void registerScheduleCommands(OperationTable& table);          // the timetable editor's slots, periods, certificate time
 
 }  // namespace arvelo::bindings

@@ -67,11 +67,6 @@ void registerScheduleOperations(OperationTable& table) {
         return syncScheduleChildrenWithStudents(arg(args, 0), arg(args, 1), idsOf(context));
     };
     table.sign("syncScheduleChildrenWithStudents", {{"periods", api::any()}, {"students", api::any()}}, api::list(api::any()));
-    table["normalizeLeadLagMinutes"] = [](const json& args, const RequestContext&) -> json {
-        expectArgs(args, 1, 1, "normalizeLeadLagMinutes");
-        return normalizeLeadLagMinutes(arg(args, 0));
-    };
-    table.sign("normalizeLeadLagMinutes", {{"value", api::any()}}, api::number());
 
     // Lookups on given records.
     table["scheduleEditorFigures"] = [](const json& args, const RequestContext&) -> json {
