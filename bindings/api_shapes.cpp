@@ -428,11 +428,6 @@ TypeRef certificateDayType() {
     return type;
 }
 
-TypeRef copiedScheduleType() {
-    static const TypeRef type = declare("CopiedSchedule", object({{"copied", boolean()}, {"state", state()}}));
-    return type;
-}
-
 TypeRef vacationCompletenessType() {
     static const TypeRef type = declare("VacationCompleteness", object({
             {"complete", boolean()},

@@ -30,7 +30,6 @@ TypeRef observationDraftType();
 TypeRef selfReflectionDraftType();
 TypeRef vacationICalType();
 TypeRef certificateDayType();
-TypeRef copiedScheduleType();
 TypeRef vacationCompletenessType();
 TypeRef breakDetailsType();
 

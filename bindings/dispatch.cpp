@@ -26,6 +26,7 @@ std::map<std::string, Operation> buildTable() {
     registerMonthCommands(table);
     registerSettingsCommands(table);
     registerNotesCommands(table);
+    registerScheduleCommands(table);
     return table.take();
 }
 

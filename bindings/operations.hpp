@@ -62,5 +62,6 @@ void registerSelfReflectionOperations(OperationTable& table);  // self-reflectio
 void registerMonthCommands(OperationTable& table);             // the month's entries, settings, closing, fill-in
 void registerSettingsCommands(OperationTable& table);          // profile, children, contracts, school years, idle lock
 void registerNotesCommands(OperationTable& table);             // observations, reflections, stale acknowledgements
+void registerScheduleCommands(OperationTable& table);          // the timetable editor's slots, periods, certificate time
 
 }  // namespace arvelo::bindings

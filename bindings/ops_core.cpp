@@ -28,8 +28,6 @@ void unary(OperationTable& table, const std::string& name, F f) {
 
 std::string textOf(const json& value) { return value.is_string() ? value.get<std::string>() : std::string(); }
 
-json timeOrNull(std::optional<int> minutes) { return minutes ? json(*minutes) : json(nullptr); }
-
 json assignmentCatalogue() {
     json rows = json::array();
     for (const auto& a : ASSIGNMENTS) {
@@ -74,11 +72,6 @@ void registerCoreOperations(OperationTable& table) {
     // Shared value helpers.
     unary(table, "isValidIsoDateString", [](const json& v) { return isValidIsoDateString(v); });
     table.sign("isValidIsoDateString", {{"value", api::any()}}, api::boolean());
-    table["normalizeTimeOrDefault"] = [](const json& args, const RequestContext&) {
-        expectArgs(args, 2, 2, "normalizeTimeOrDefault");
-        return normalizeTimeOrDefault(args[0], args[1]);
-    };
-    table.sign("normalizeTimeOrDefault", {{"value", api::any()}, {"fallback", api::any()}}, api::text());
 
     // Calendar and clock.
     table["monthSequence"] = [](const json& args, const RequestContext&) {
@@ -97,8 +90,6 @@ void registerCoreOperations(OperationTable& table) {
     table.sign("getMonthDates", {{"year", api::number()}, {"month", api::number()}}, api::list(api::text()));
     unary(table, "isoWeekNumber", [](const json& v) { return isoWeekNumber(textOf(v)); });
     table.sign("isoWeekNumber", {{"date", api::text()}}, api::number());
-    unary(table, "timeToMinutes", [](const json& v) { return timeOrNull(timeToMinutes(v)); });
-    table.sign("timeToMinutes", {{"text", api::any()}}, api::maybe(api::number()));
     table["breakDetailsForMergedIntervals"] = [](const json& args, const RequestContext&) {
         expectArgs(args, 2, 2, "breakDetailsForMergedIntervals");
         auto details = breakDetailsForMergedIntervals(intervalsOf(args[0], "breakDetailsForMergedIntervals"),

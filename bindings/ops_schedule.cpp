@@ -62,11 +62,6 @@ void registerScheduleOperations(OperationTable& table) {
     table.sign("copySchedulePeriodsToYear", {{"periods", api::list(api::any())}, {"year", api::number()}}, api::list(api::any()));
 
     // Normal form: repairing stored data is the point, so the records are taken as they come.
-    table["normalizeLeadLagMinutes"] = [](const json& args, const RequestContext&) -> json {
-        expectArgs(args, 1, 1, "normalizeLeadLagMinutes");
-        return normalizeLeadLagMinutes(arg(args, 0));
-    };
-    table.sign("normalizeLeadLagMinutes", {{"value", api::any()}}, api::number());
 
     // Lookups on given records.
     table["scheduleEditorFigures"] = [](const json& args, const RequestContext&) -> json {

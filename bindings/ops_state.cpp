@@ -46,12 +46,6 @@ void registerStateOperations(OperationTable& table) {
         return state;
     };
     table.sign("switchSchoolYear", {{"state", api::state()}, {"year", api::number()}}, api::state());
-    table["copyPreviousSchedule"] = [](const json& args, const RequestContext& context) {
-        expectArgs(args, 1, 1, "copyPreviousSchedule");
-        auto result = copyPreviousSchedule(objectArg(args, 0, "copyPreviousSchedule"), idsOf(context));
-        return json{{"copied", result.copied}, {"state", result.state}};
-    };
-    table.sign("copyPreviousSchedule", {{"state", api::state()}}, api::copiedScheduleType());
 }
 
 }  // namespace arvelo::bindings

@@ -1,11 +1,12 @@
 // The timetable editor ("Stundenplan"): timetable periods with one block per child, both week templates,
 // lead and lag, the certificate days. Hours, totals, pauses and overlaps come from the engine
-// (scheduleEditorFigures); this view reads the inputs and stores them through the store.
+// (scheduleEditorFigures); this view reads the inputs and hands them to the engine's commands, which check
+// and store them.
 
 import { html, render, nothing, type TemplateResult } from "../../vendor/lit-html/lit-html.js";
 import { live } from "../../vendor/lit-html/directives/live.js";
 import { byId } from "../dom.js";
-import { engine, saveState, setStatus, store, syncTimetableChildren } from "../session.js";
+import { engine, saveState, setStatus, store } from "../session.js";
 import { confirmDialog } from "../ui/dialog.js";
 import { shownValue } from "../ui/fields.js";
 import { normalizeTimeText, timeField } from "../ui/time.js";
@@ -48,11 +49,11 @@ const WEEK_TITLES: Record<WeekKey, string> = { evenWeek: "Gerade Woche", oddWeek
 function periods(): Period[] {
   return (store.current!.schedulePeriods as Period[] | undefined) ?? [];
 }
-function periodIndex(id: string): number {
-  return periods().findIndex((period) => period.id === id);
-}
-function childIndex(period: Period, id: string): number {
-  return period.children.findIndex((child) => child.id === id);
+
+// A field drawn before its period or child went away sends nothing.
+function present(period: Period, child?: Child): boolean {
+  const current = periods().find((item) => item.id === period.id);
+  return current !== undefined && (!child || current.children.some((item) => item.id === child.id));
 }
 
 // Time pairs that were refused keep what was typed until the pair is stored or cleared.
@@ -69,132 +70,79 @@ function isUnsaved(base: string): boolean {
   return slotDrafts.has(`${base}-from`) || slotDrafts.has(`${base}-to`);
 }
 
-
-function isTime(text: string): boolean {
-  return engine().run(ops.timeToMinutes(text)) !== null;
-}
-
-// The period's own weeks follow its first child (records without children hold them on the period).
-function mirrorFirstChild(index: number): void {
-  const first = periods()[index]?.children[0];
-  if (!first) return;
-  store.set(["schedulePeriods", index, "evenWeek"], structuredClone(first.evenWeek ?? {}));
-  store.set(["schedulePeriods", index, "oddWeek"], structuredClone(first.oddWeek ?? {}));
-}
-
 function onSlot(period: Period, child: Child, week: WeekKey, day: string, row: HTMLElement, ctx: ScheduleContext): void {
   const [fromInput, toInput] = [...row.querySelectorAll<HTMLInputElement>("input")];
   const from = normalizeTimeText(fromInput!.value);
   const to = normalizeTimeText(toInput!.value);
-  const p = periodIndex(period.id);
-  const c = p < 0 ? -1 : childIndex(periods()[p]!, child.id);
-  if (c < 0) return;
-  const path = ["schedulePeriods", p, "children", c, week];
-  const keepTyped = () => {
-    slotDrafts.set(fromInput!.id, fromInput!.value);
-    slotDrafts.set(toInput!.id, toInput!.value);
-  };
+  if (!present(period, child)) return;
   slotDrafts.delete(fromInput!.id);
   slotDrafts.delete(toInput!.id);
-  if (!from && !to) {
-    store.remove([...path, day]);
-    setStatus("Stundenplanzeit gelöscht");
-  } else if (!from || !to) {
-    keepTyped();
-    setStatus("Stundenplanzeit nicht gespeichert: Von und Bis müssen beide ausgefüllt oder beide leer sein.");
+  const result = store.command(ops.setScheduleSlot(period.id, child.id, week, day, from, to));
+  if (result.outcome === "incomplete" || result.outcome === "invalid") {
+    slotDrafts.set(fromInput!.id, fromInput!.value);
+    slotDrafts.set(toInput!.id, toInput!.value);
+    setStatus(result.message);
     ctx.render();
     return;
-  } else if (!isTime(from) || !isTime(to)) {
-    keepTyped();
-    setStatus("Stundenplanzeit nicht gespeichert: Uhrzeiten bitte wie 8, 13.40 oder 13:40 eingeben.");
-    ctx.render();
-    return;
-  } else {
+  }
+  if (result.outcome === "stored") {
     fromInput!.value = from;
     toInput!.value = to;
-    const previous = periods()[p]!.children[c]![week]?.[day];
-    const pause = Math.max(0, Number(previous?.pauseMinutes) || 0);
-    if (!periods()[p]!.children[c]![week]) store.set(path, {});
-    store.set([...path, day], { from, to, pauseMinutes: pause });
   }
-  mirrorFirstChild(p);
+  if (result.message) setStatus(result.message);
   void saveState();
   ctx.render();
 }
 
 // Rounded and held to 0..15 by the engine; the field then shows what was stored.
 function onLeadLag(period: Period, child: Child, key: "preLeadMinutes" | "postLeadMinutes", typed: number, ctx: ScheduleContext): number {
-  const minutes = engine().run(ops.normalizeLeadLagMinutes(typed));
-  const p = periodIndex(period.id);
-  const c = p < 0 ? -1 : childIndex(periods()[p]!, child.id);
-  if (c < 0) return child[key];
-  store.set(["schedulePeriods", p, "children", c, key], minutes);
+  if (!present(period, child)) return child[key];
+  const minutes = store.command(ops.setScheduleChildMinutes(period.id, child.id, key, typed));
   void saveState();
   ctx.render();
   return minutes;
 }
 
 function onPeriodLabel(period: Period, text: string): void {
-  const p = periodIndex(period.id);
-  if (p < 0) return;
-  store.set(["schedulePeriods", p, "label"], text);
+  if (!present(period)) return;
+  store.command(ops.setSchedulePeriodField(period.id, "label", text));
   void saveState();
 }
 
+// A text that is no date is stored as not set.
 function onPeriodDate(period: Period, key: "validFrom" | "validTo", date: string, ctx: ScheduleContext): string {
-  const p = periodIndex(period.id);
-  if (p < 0) return period[key];
-  const value = engine().run(ops.isValidIsoDateString(date)) ? date : "";
-  store.set(["schedulePeriods", p, key], value);
-  if (key === "validFrom" && !value) setStatus("Warnung: Beim Stundenplan fehlt gültig von; Zeitraum bitte prüfen");
+  if (!present(period)) return period[key];
+  const { value, message } = store.command(ops.setSchedulePeriodField(period.id, key, date));
+  if (message) setStatus(message);
   void saveState();
   ctx.render();
   return value;
 }
 
+// The engine keeps the last period; its button is not drawn.
 async function removePeriod(period: Period, ctx: ScheduleContext): Promise<void> {
-  if (periods().length < 2) return;
   if (!(await confirmDialog(`${period.label || "diesen Stundenplan"} wirklich entfernen?`, { confirm: "Entfernen" }))) return;
-  const p = periodIndex(period.id);
-  if (p < 0) return;
+  if (!present(period)) return;
   const before = snapshotRecord();
-  store.remove(["schedulePeriods", p]);
+  if (!store.command(ops.removeSchedulePeriod(period.id))) return;
   void saveState();
   ctx.render();
   offerUndo(`${period.label || "Stundenplan"} entfernt`, before, () => ctx.render());
 }
 
+// The engine dates the new period after the others and gives it one blank child per student.
 function addPeriod(ctx: ScheduleContext): void {
-  const existing = periods();
-  const year = store.current!.schoolYearStart;
-  const accountingEnd = store.run(ops.schoolYearAccountingEnd());
-  const start = engine().run(ops.nextDateAfterPeriods(existing, `${year}-08-01`, accountingEnd)) || "";
-  // The engine's alignment gives the new period one blank child per student.
-  const period: Period = {
-    id: crypto.randomUUID(),
-    label: `Stundenplan ${existing.length + 1}`,
-    validFrom: start,
-    validTo: start ? accountingEnd : "",
-    evenWeek: {},
-    oddWeek: {},
-    children: [],
-  };
-  store.set(["schedulePeriods"], [period, ...existing]);
-  syncTimetableChildren();
+  const { message } = store.command(ops.addSchedulePeriod());
   void saveState();
   ctx.render();
-  if (!start && periods().length > 1) {
-    setStatus("Neuer Stundenplan angelegt: Gültigkeitszeitraum bitte festlegen; eine überschneidungsfreie Fortsetzung war nicht eindeutig ableitbar");
-  }
+  if (message) setStatus(message);
 }
 
 function copyPrevious(ctx: ScheduleContext): void {
-  const result = store.run(ops.copyPreviousSchedule());
-  if (!result.copied) {
+  if (!store.command(ops.copyPreviousSchedule())) {
     setStatus("Kein Stundenplan aus dem Vorjahr gespeichert");
     return;
   }
-  store.set(["schedulePeriods"], result.state.schedulePeriods);
   void saveState();
   setStatus("Stundenplan aus Vorjahr übernommen");
   ctx.render();
@@ -207,8 +155,7 @@ function onCertificateTime(input: HTMLInputElement, ctx: ScheduleContext): void 
     return;
   }
   slotDrafts.delete(input.id);
-  store.set(["certificateEndTime"], engine().run(ops.normalizeTimeOrDefault(input.value, "10:40")));
-  store.set(["certificateDays"], store.run(ops.computeCertificateDays()));
+  store.command(ops.setCertificateEndTime(input.value));
   void saveState();
   ctx.render();
 }
@@ -298,9 +245,8 @@ function periodSection(period: Period, count: number, ctx: ScheduleContext): Tem
 
 export function renderSchedule(ctx: ScheduleContext): void {
   if (!store.current) return;
-  // The certificate days follow the calendar; drawing keeps them current in memory.
-  store.set(["certificateDays"], store.run(ops.computeCertificateDays()));
-  const certificateDays = store.current.certificateDays as CertificateDay[];
+  // Every change they depend on updates them in the record.
+  const certificateDays = (store.current.certificateDays as CertificateDay[] | undefined) ?? [];
   const list = periods();
   render(
     html`<section class="panel">
