@@ -201,15 +201,6 @@ json removeStudent(const json& state, const json& args, const RequestContext& co
     return true;
 }
 
-// After a change of the timetable's periods: each period's children follow the students again.
-json alignTimetableChildren(const json& state, const json& args, const RequestContext& context, Changes& changes) {
-    expectArgs(args, 0, 0, "alignTimetableChildren");
-    const json& periods = memberOf(state, "schedulePeriods");
-    json synced = syncScheduleChildrenWithStudents(periods, studentsOf(state), idsOf(context));
-    if (synced != periods) changes.set(json::array({"schedulePeriods"}), std::move(synced));
-    return nullptr;
-}
-
 // --- contract periods ------------------------------------------------------------------------------------
 
 // A new period continues after the last one (from the school year's first school day when there is none),
@@ -408,8 +399,6 @@ void registerSettingsCommands(OperationTable& table) {
     table.sign("renameStudent", {id, {"name", api::text()}}, api::null());
     table.command("removeStudent", removeStudent);
     table.sign("removeStudent", {id}, api::boolean());
-    table.command("alignTimetableChildren", alignTimetableChildren);
-    table.sign("alignTimetableChildren", {}, api::null());
 
     table.command("addContractPeriod", addContractPeriod);
     table.sign("addContractPeriod", {}, addedContractPeriodType());

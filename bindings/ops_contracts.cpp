@@ -57,15 +57,6 @@ void registerContractOperations(OperationTable& table) {
     table["schoolYearAccountingEnd"] = stateOnly(
         "schoolYearAccountingEnd", [](const json& state) { return json(schoolYearAccountingEnd(state)); });
     table.sign("schoolYearAccountingEnd", {{"state", api::state()}}, api::text());
-    // An entry's date may be missing; null stands for "not set".
-
-
-    table["nextDateAfterPeriods"] = [](const json& args, const RequestContext&) -> json {
-        const std::string op = "nextDateAfterPeriods";
-        expectArgs(args, 1, 3, op);
-        return nextDateAfterPeriods(arrayArg(args, 0, op), optionalDate(args, 1, op), optionalDate(args, 2, op));
-    };
-    table.sign("nextDateAfterPeriods", {{"periods", api::list(api::any())}, api::opt("fallback", api::text()), api::opt("limit", api::text())}, api::text());
     table["findPeriodOverlaps"] = [](const json& args, const RequestContext&) -> json {
         const std::string op = "findPeriodOverlaps";
         expectArgs(args, 1, 1, op);

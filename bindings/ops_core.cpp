@@ -69,10 +69,6 @@ void registerCoreOperations(OperationTable& table) {
     };
     table.sign("coreVersion", {}, api::text());
 
-    // Shared value helpers.
-    unary(table, "isValidIsoDateString", [](const json& v) { return isValidIsoDateString(v); });
-    table.sign("isValidIsoDateString", {{"value", api::any()}}, api::boolean());
-
     // Calendar and clock.
     table["monthSequence"] = [](const json& args, const RequestContext&) {
         expectArgs(args, 0, 0, "monthSequence");

@@ -188,14 +188,6 @@ TEST_F(SettingsCommandTest, TheTimetableAndTheJoinedNamesFollowTheChildren) {
     EXPECT_EQ(names(stored()["profile"]["students"]), json({"AB"}));
 }
 
-TEST_F(SettingsCommandTest, ATimetableChangedAsideFollowsTheChildrenAgain) {
-    ASSERT_TRUE(held.update(R"([{"path":["schedulePeriods",0,"children"],"value":[]}])").ok);
-    EXPECT_TRUE(timetableChildren().empty());
-    EXPECT_EQ(paths(run("alignTimetableChildren", json::array())), json::parse(R"([["schedulePeriods"]])"));
-    EXPECT_EQ(timetableChildren(), json({"AB", "CD"}));
-    EXPECT_TRUE(run("alignTimetableChildren", json::array())["changes"].empty());
-}
-
 TEST_F(SettingsCommandTest, ANewContractPeriodContinuesAfterTheLastOne) {
     struct Case {
         const char* name;

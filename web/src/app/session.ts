@@ -6,7 +6,6 @@ import { encryptString } from "./crypto.js";
 import { SavePipeline, savedStatusText } from "./save.js";
 import { showMessage } from "./ui/message-line.js";
 import { STORAGE_CONFLICT_TEXT, StorageConflictError, isStorageFull, writeStoredState } from "./vault.js";
-import { ops } from "../core/api.js";
 
 import type { StateRecord } from "../core/call.js";
 
@@ -185,8 +184,3 @@ export function bindFlushOnLeave(): void {
   });
 }
 
-// The children of every timetable period follow the profile's students (the engine's rule); the commands on
-// the students keep them so themselves, this is for a change of the periods' list.
-export function syncTimetableChildren(): void {
-  store.command(ops.alignTimetableChildren());
-}
