@@ -18,8 +18,6 @@ std::optional<std::size_t> indexWithId(const json& list, std::string_view id) {
     return std::nullopt;
 }
 
-namespace {
-
 bool sameKeys(const json& a, const json& b) {
     if (!a.is_object() || !b.is_object() || a.size() != b.size()) return false;
     auto left = a.begin();
@@ -28,8 +26,6 @@ bool sameKeys(const json& a, const json& b) {
     }
     return true;
 }
-
-}  // namespace
 
 void recordDifferences(const json& before, const json& after, Changes& changes) {
     for (auto part = after.begin(); part != after.end(); ++part) {

@@ -28,15 +28,6 @@ api::TypeRef questionnaireSaveType() {
     return type;
 }
 
-bool sameKeys(const json& a, const json& b) {
-    if (!a.is_object() || !b.is_object() || a.size() != b.size()) return false;
-    auto left = a.begin();
-    for (auto right = b.begin(); right != b.end(); ++left, ++right) {
-        if (left.key() != right.key()) return false;
-    }
-    return true;
-}
-
 // The changes that turn the record's part `key` into `after`: key by key, and a list that keeps its length
 // item by item, so that changing one saved entry sends that entry and not the whole history.
 void recordPartChanges(const json& state, const std::string& key, const json& after, Changes& changes) {

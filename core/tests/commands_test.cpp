@@ -3,18 +3,18 @@
 #include "arvelo/ids.hpp"
 #include "arvelo/state.hpp"
 #include "dispatch.hpp"
+#include "command_fixture.hpp"
 #include "fixtures.hpp"
 
 namespace {
 
 using arvelo::bindings::HeldState;
 using arvelo::bindings::json;
+using arvelo::fixtures::changedPaths;
 
 // A school year with one child planned 08:00-12:00 every school day and one typed entry on Tuesday 6 October.
-struct CommandTest : ::testing::Test {
-    arvelo::SequentialIdSource ids;
-    arvelo::bindings::RequestContext clock{"2026-10-05", "2026-10-05T08:00:00.000Z", &ids};
-    HeldState held;
+struct CommandTest : ::testing::Test, arvelo::fixtures::HeldRecord {
+    CommandTest() : HeldRecord("2026-10-05", "2026-10-05T08:00:00.000Z") {}
     json record;
 
     void SetUp() override {
@@ -29,38 +29,13 @@ struct CommandTest : ::testing::Test {
         ASSERT_TRUE(held.load(record.dump()).ok);
     }
 
-    // The command's answer; the changes it lists turn the record as it was into the record now held, so a page
-    // that mirrors them holds what the engine holds.
-    json run(const std::string& op, const json& args) {
-        const std::string before = held.text();
-        auto response = held.handle(json{{"op", op}, {"args", args}}.dump(), clock);
-        EXPECT_TRUE(response.ok) << response.text;
-        json answer = json::parse(response.text)["result"];
-        HeldState mirror;
-        EXPECT_TRUE(mirror.load(before).ok);
-        EXPECT_TRUE(mirror.update(answer["changes"].dump()).ok);
-        EXPECT_EQ(mirror.text(), held.text()) << op;
-        return answer;
-    }
-    std::string error(const std::string& op, const json& args) {
-        auto response = held.handle(json{{"op", op}, {"args", args}}.dump(), clock);
-        EXPECT_FALSE(response.ok) << response.text;
-        return json::parse(response.text).value("error", "");
-    }
-    json stored() const { return json::parse(held.text()); }
     json october() const { return stored()["entries"]["oktober"]; }
 };
-
-json paths(const json& answer) {
-    json list = json::array();
-    for (const auto& change : answer["changes"]) list.push_back(change["path"]);
-    return list;
-}
 
 TEST_F(CommandTest, AnAddedEntryTakesTheDaysPlanAndOnlyItsMonthCrosses) {
     json answer = run("addEntry", {"oktober", "2026-10-07", "Schulassistenz"});
     EXPECT_EQ(answer["result"], json::parse(R"({"outcome":"stored","message":"","replaced":0})"));
-    EXPECT_EQ(paths(answer), json::parse(R"([["entries","oktober"]])"));
+    EXPECT_EQ(changedPaths(answer), json::parse(R"([["entries","oktober"]])"));
     ASSERT_EQ(october().size(), 2u);
     EXPECT_EQ(october()[1]["date"], "2026-10-07");
     EXPECT_EQ(october()[1]["from"], "08:00");
@@ -93,7 +68,7 @@ TEST_F(CommandTest, EachEditChangesOnlyItsPlace) {
     for (const auto& c : cases) {
         SetUp();
         json answer = run(c.op, c.args);
-        EXPECT_EQ(paths(answer), json::parse(c.path)) << c.op;
+        EXPECT_EQ(changedPaths(answer), json::parse(c.path)) << c.op;
         if (std::string(c.field).empty()) {
             json value = stored();
             for (const auto& step : answer["changes"][0]["path"]) value = value[step.get<std::string>()];
@@ -151,7 +126,7 @@ TEST_F(CommandTest, AClosedMonthTakesNoEditAndReopensOnlyWithTheUsersWord) {
     EXPECT_TRUE(asked["changes"].empty());
     EXPECT_EQ(held.text(), closed);
     EXPECT_FALSE(run("reopenMonth", {"august", true})["result"]["accepted"]);  // a later month is still closed
-    EXPECT_EQ(paths(run("reopenMonth", {"september", true})), json::parse(R"([["monthSettings","september"]])"));
+    EXPECT_EQ(changedPaths(run("reopenMonth", {"september", true})), json::parse(R"([["monthSettings","september"]])"));
     EXPECT_NE(stored()["monthSettings"]["september"].value("closed", false), true);
 }
 
@@ -162,7 +137,7 @@ TEST_F(CommandTest, FillingInCountsFirstAndThenWritesTheChangedMonths) {
 
     json filled = run("fillInSchoolYear", {false, true});
     EXPECT_EQ(filled["result"]["created"], counted["result"]["created"]);
-    for (const auto& path : paths(filled)) EXPECT_EQ(path[0], "entries") << path;
+    for (const auto& path : changedPaths(filled)) EXPECT_EQ(path[0], "entries") << path;
     int entries = 0;
     const json all = stored()["entries"];
     for (const auto& [key, list] : all.items()) entries += static_cast<int>(list.size());

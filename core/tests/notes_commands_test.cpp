@@ -5,12 +5,14 @@
 #include "arvelo/ids.hpp"
 #include "arvelo/state.hpp"
 #include "dispatch.hpp"
+#include "command_fixture.hpp"
 #include "fixtures.hpp"
 
 namespace {
 
 using arvelo::bindings::HeldState;
 using arvelo::bindings::json;
+using arvelo::fixtures::changedPaths;
 
 const std::string CURRENT_NOTICE = "2026|oktober|3.10.2026: Eintrag liegt auf einem Feiertag.";
 const std::string STALE_NOTICE = "2026|dezember|24.12.2026: Eintrag liegt auf einem Feiertag.";
@@ -24,10 +26,8 @@ json observation(const std::string& id, const std::string& person, const std::st
 
 // Two children and one who left master data but keeps an observation; one reflection; one acknowledged notice
 // that still occurs (the entry on the holiday 3 October), one that no longer does and one of an earlier year.
-struct NotesCommandTest : ::testing::Test {
-    arvelo::SequentialIdSource ids;
-    arvelo::bindings::RequestContext clock{"2027-03-10", "2027-03-10T08:30:00.000Z", &ids};
-    HeldState held;
+struct NotesCommandTest : ::testing::Test, arvelo::fixtures::HeldRecord {
+    NotesCommandTest() : HeldRecord("2027-03-10", "2027-03-10T08:30:00.000Z") {}
     json record;
 
     void SetUp() override {
@@ -56,25 +56,6 @@ struct NotesCommandTest : ::testing::Test {
         ASSERT_TRUE(held.load(record.dump()).ok);
     }
 
-    // The command's answer; the changes it lists turn the record as it was into the record now held, so a page
-    // that mirrors them holds what the engine holds.
-    json run(const std::string& op, const json& args) {
-        const std::string before = held.text();
-        auto response = held.handle(json{{"op", op}, {"args", args}}.dump(), clock);
-        EXPECT_TRUE(response.ok) << response.text;
-        json answer = json::parse(response.text)["result"];
-        HeldState mirror;
-        EXPECT_TRUE(mirror.load(before).ok);
-        EXPECT_TRUE(mirror.update(answer["changes"].dump()).ok);
-        EXPECT_EQ(mirror.text(), held.text()) << op;
-        return answer;
-    }
-    std::string error(const std::string& op, const json& args) {
-        auto response = held.handle(json{{"op", op}, {"args", args}}.dump(), clock);
-        EXPECT_FALSE(response.ok) << response.text;
-        return json::parse(response.text).value("error", "");
-    }
-    json stored() const { return json::parse(held.text()); }
     json storedAt(const std::string& pointer) const { return stored()[json::json_pointer(pointer)]; }
     json storedEntry(const std::string& part, const std::string& id) const {
         const json current = stored();
@@ -84,12 +65,6 @@ struct NotesCommandTest : ::testing::Test {
         return nullptr;
     }
 };
-
-json paths(const json& answer) {
-    json list = json::array();
-    for (const auto& change : answer["changes"]) list.push_back(change["path"]);
-    return list;
-}
 
 json observationDraft(json changes) {
     json draft = {{"id", ""}, {"type", "t1"}, {"studentId", "s2"}, {"studentNameSnapshot", ""}, {"date", "2027-03-09"},
@@ -131,7 +106,7 @@ TEST_F(NotesCommandTest, EachChoiceAndRemovalChangesOnlyItsPlace) {
         SetUp();
         json answer = run(c.op, c.args);
         EXPECT_EQ(answer["result"], c.result) << c.op << c.args;
-        EXPECT_EQ(paths(answer), json::parse(c.paths)) << c.op << c.args;
+        EXPECT_EQ(changedPaths(answer), json::parse(c.paths)) << c.op << c.args;
         EXPECT_EQ(storedAt(c.pointer), c.value) << c.op << c.args;
     }
     // Once forgotten, nothing is left to forget.
@@ -142,7 +117,7 @@ TEST_F(NotesCommandTest, ANewObservationIsStoredForItsChildWhoBecomesTheChosenOn
     json answer = run("saveObservation", {observationDraft(json::object()), "", "s1"});
     const std::string id = answer["result"]["entryId"];
     EXPECT_EQ(answer["result"], json({{"ok", true}, {"error", ""}, {"entryId", id}}));
-    EXPECT_EQ(paths(answer), json::parse(R"([["observations","activeStudentId"],["observations","entries"]])"));
+    EXPECT_EQ(changedPaths(answer), json::parse(R"([["observations","activeStudentId"],["observations","entries"]])"));
     EXPECT_EQ(id.rfind("00000000-0000-4000-8000-", 0), 0u) << id;
     json saved = storedEntry("observations", id);
     ASSERT_TRUE(saved.is_object());
@@ -183,7 +158,7 @@ TEST_F(NotesCommandTest, ChangingASavedEntrySendsOnlyThatEntry) {
         if (std::string(c.op) == "saveObservation") args.push_back("s1");
         json answer = run(c.op, args);
         EXPECT_EQ(answer["result"], json({{"ok", true}, {"error", ""}, {"entryId", c.id}})) << c.op;
-        EXPECT_EQ(paths(answer), json::array({json::array({c.part, "entries", 0})})) << c.op;
+        EXPECT_EQ(changedPaths(answer), json::array({json::array({c.part, "entries", 0})})) << c.op;
         json saved = storedEntry(c.part, c.id);
         EXPECT_EQ(saved[c.field], c.value) << c.op;
         EXPECT_EQ(saved["createdAt"], before["createdAt"]) << c.op;
@@ -195,7 +170,7 @@ TEST_F(NotesCommandTest, ANewReflectionIsStoredWithTheRequestsTime) {
     json answer = run("saveSelfReflection", {reflectionDraft(json::object()), ""});
     const std::string id = answer["result"]["entryId"];
     EXPECT_EQ(answer["result"]["ok"], true);
-    EXPECT_EQ(paths(answer), json::parse(R"([["selfReflection","entries"]])"));
+    EXPECT_EQ(changedPaths(answer), json::parse(R"([["selfReflection","entries"]])"));
     json saved = storedEntry("selfReflection", id);
     ASSERT_TRUE(saved.is_object());
     EXPECT_EQ(saved["type"], "resilienz");

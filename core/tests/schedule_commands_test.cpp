@@ -8,22 +8,22 @@
 #include "arvelo/schedule.hpp"
 #include "arvelo/state.hpp"
 #include "dispatch.hpp"
+#include "command_fixture.hpp"
 #include "fixtures.hpp"
 
 namespace {
 
 using arvelo::bindings::HeldState;
 using arvelo::bindings::json;
+using arvelo::fixtures::changedPaths;
 
 const char* const INCOMPLETE = "Stundenplanzeit nicht gespeichert: Von und Bis müssen beide ausgefüllt oder beide leer sein.";
 const char* const UNREADABLE = "Stundenplanzeit nicht gespeichert: Uhrzeiten bitte wie 8, 13.40 oder 13:40 eingeben.";
 
 // School year 2026/2027 with the built-in calendar, two students (AB, CD) and one timetable "p1" over the whole
 // year: AB planned 08:00-12:00 every school day, CD blank.
-struct ScheduleCommandTest : ::testing::Test {
-    arvelo::SequentialIdSource ids;
-    arvelo::bindings::RequestContext clock{"2026-10-05", "2026-10-05T08:00:00.000Z", &ids};
-    HeldState held;
+struct ScheduleCommandTest : ::testing::Test, arvelo::fixtures::HeldRecord {
+    ScheduleCommandTest() : HeldRecord("2026-10-05", "2026-10-05T08:00:00.000Z") {}
     json record;
 
     void SetUp() override {
@@ -38,34 +38,9 @@ struct ScheduleCommandTest : ::testing::Test {
     }
     void load() { ASSERT_TRUE(held.load(record.dump()).ok); }
 
-    // The command's answer; the changes it lists turn the record as it was into the record now held, so a page
-    // that mirrors them holds what the engine holds.
-    json run(const std::string& op, const json& args) {
-        const std::string before = held.text();
-        auto response = held.handle(json{{"op", op}, {"args", args}}.dump(), clock);
-        EXPECT_TRUE(response.ok) << response.text;
-        json answer = json::parse(response.text)["result"];
-        HeldState mirror;
-        EXPECT_TRUE(mirror.load(before).ok);
-        EXPECT_TRUE(mirror.update(answer["changes"].dump()).ok);
-        EXPECT_EQ(mirror.text(), held.text()) << op;
-        return answer;
-    }
-    std::string error(const std::string& op, const json& args) {
-        auto response = held.handle(json{{"op", op}, {"args", args}}.dump(), clock);
-        EXPECT_FALSE(response.ok) << response.text;
-        return json::parse(response.text).value("error", "");
-    }
-    json stored() const { return json::parse(held.text()); }
     json periods() const { return stored()["schedulePeriods"]; }
     std::string childId(std::size_t index) const { return record["schedulePeriods"][0]["children"][index]["id"]; }
 };
-
-json paths(const json& answer) {
-    json list = json::array();
-    for (const auto& change : answer["changes"]) list.push_back(change["path"]);
-    return list;
-}
 
 TEST_F(ScheduleCommandTest, TheStoredRecordHasWhatTheCasesRelyOn) {
     const json children = record["schedulePeriods"][0]["children"];
@@ -119,7 +94,7 @@ TEST_F(ScheduleCommandTest, ASlotIsStoredOrClearedOnlyAsAWholePairOfTimes) {
         }
         // Another child's edit leaves the first child's weeks, and so the period's, as they were.
         if (c.child == 1) {
-            for (const auto& path : paths(answer)) EXPECT_EQ(path[2], "children") << label << path;
+            for (const auto& path : changedPaths(answer)) EXPECT_EQ(path[2], "children") << label << path;
         }
     }
 }
@@ -141,7 +116,7 @@ TEST_F(ScheduleCommandTest, LeadAndLagAreRoundedAndHeldTo0To15) {
     for (const auto& c : cases) {
         json answer = run("setScheduleChildMinutes", {"p1", "k1", c.field, c.typed});
         EXPECT_EQ(answer["result"], c.stored) << c.typed;
-        EXPECT_EQ(paths(answer), json::array({json::array({"schedulePeriods", 0, "children", 0, c.field})})) << c.typed;
+        EXPECT_EQ(changedPaths(answer), json::array({json::array({"schedulePeriods", 0, "children", 0, c.field})})) << c.typed;
         EXPECT_EQ(periods()[0]["children"][0][c.field], c.stored) << c.typed;
     }
 }
@@ -164,7 +139,7 @@ TEST_F(ScheduleCommandTest, APeriodsLabelIsStoredAsTypedAndItsDatesOnlyAsDates) 
     for (const auto& c : cases) {
         json answer = run("setSchedulePeriodField", {"p1", c.field, c.typed});
         EXPECT_EQ(answer["result"], json({{"value", c.stored}, {"message", c.message}})) << c.field << " " << c.typed;
-        EXPECT_EQ(paths(answer), json::array({json::array({"schedulePeriods", 0, c.field})}));
+        EXPECT_EQ(changedPaths(answer), json::array({json::array({"schedulePeriods", 0, c.field})}));
         EXPECT_EQ(periods()[0][c.field], c.stored) << c.field << " " << c.typed;
     }
 }
@@ -178,7 +153,7 @@ TEST_F(ScheduleCommandTest, AnAddedPeriodContinuesAfterTheOthersOrLeavesItsDates
     EXPECT_EQ(answer["result"]["message"],
               "Neuer Stundenplan angelegt: Gültigkeitszeitraum bitte festlegen; eine überschneidungsfreie Fortsetzung war "
               "nicht eindeutig ableitbar");
-    EXPECT_EQ(paths(answer), json::parse(R"([["schedulePeriods"]])"));
+    EXPECT_EQ(changedPaths(answer), json::parse(R"([["schedulePeriods"]])"));
     json added = periods()[0];
     EXPECT_EQ(added["id"], id);
     EXPECT_EQ(added["label"], "Stundenplan 2");
@@ -215,7 +190,7 @@ TEST_F(ScheduleCommandTest, TheLastPeriodStays) {
     const std::string added = run("addSchedulePeriod", json::array())["result"]["id"];
     answer = run("removeSchedulePeriod", {"p1"});
     EXPECT_EQ(answer["result"], true);
-    EXPECT_EQ(paths(answer), json::parse(R"([["schedulePeriods",1]])"));
+    EXPECT_EQ(changedPaths(answer), json::parse(R"([["schedulePeriods",1]])"));
     ASSERT_EQ(periods().size(), 1u);
     EXPECT_EQ(periods()[0]["id"], added);
 }
@@ -233,7 +208,7 @@ TEST_F(ScheduleCommandTest, LastYearsTimetableIsTakenOverIntoThisYearWhenThereIs
     load();
     answer = run("copyPreviousSchedule", json::array());
     EXPECT_EQ(answer["result"], true);
-    EXPECT_EQ(paths(answer), json::parse(R"([["schedulePeriods"]])"));
+    EXPECT_EQ(changedPaths(answer), json::parse(R"([["schedulePeriods"]])"));
     ASSERT_EQ(periods().size(), 1u);
     const json copied = periods()[0];
     EXPECT_EQ(copied["label"], "Vorjahr");
@@ -253,7 +228,7 @@ TEST_F(ScheduleCommandTest, TheCertificateDaysCarryTheEndTime) {
     for (const auto& c : cases) {
         json answer = run("setCertificateEndTime", {c.typed});
         EXPECT_EQ(answer["result"], c.stored) << c.typed;
-        EXPECT_EQ(paths(answer), json::parse(R"([["certificateEndTime"],["certificateDays"]])")) << c.typed;
+        EXPECT_EQ(changedPaths(answer), json::parse(R"([["certificateEndTime"],["certificateDays"]])")) << c.typed;
         const json state = stored();
         EXPECT_EQ(state["certificateEndTime"], c.stored) << c.typed;
         // What is stored is what the record's calendar gives with the new time.

@@ -3,19 +3,19 @@
 #include "arvelo/ids.hpp"
 #include "arvelo/state.hpp"
 #include "dispatch.hpp"
+#include "command_fixture.hpp"
 #include "fixtures.hpp"
 
 namespace {
 
 using arvelo::bindings::HeldState;
 using arvelo::bindings::json;
+using arvelo::fixtures::changedPaths;
 
 // School year 2026/2027 with two children (the observations chose the second), a timetable for the first
 // and one contract period from August to January on Monday to Wednesday.
-struct SettingsCommandTest : ::testing::Test {
-    arvelo::SequentialIdSource ids;
-    arvelo::bindings::RequestContext clock{"2026-10-05", "2026-10-05T08:00:00.000Z", &ids};
-    HeldState held;
+struct SettingsCommandTest : ::testing::Test, arvelo::fixtures::HeldRecord {
+    SettingsCommandTest() : HeldRecord("2026-10-05", "2026-10-05T08:00:00.000Z") {}
     json record;
 
     void SetUp() override { load(json::array({contract("c1", "2026-08-01", "2027-01-31")})); }
@@ -39,24 +39,6 @@ struct SettingsCommandTest : ::testing::Test {
         ASSERT_TRUE(held.load(record.dump()).ok);
     }
 
-    // The command's answer; the changes it lists turn the record as it was into the record now held.
-    json run(const std::string& op, const json& args) {
-        const std::string before = held.text();
-        auto response = held.handle(json{{"op", op}, {"args", args}}.dump(), clock);
-        EXPECT_TRUE(response.ok) << response.text;
-        json answer = json::parse(response.text)["result"];
-        HeldState mirror;
-        EXPECT_TRUE(mirror.load(before).ok);
-        EXPECT_TRUE(mirror.update(answer["changes"].dump()).ok);
-        EXPECT_EQ(mirror.text(), held.text()) << op;
-        return answer;
-    }
-    std::string error(const std::string& op, const json& args) {
-        auto response = held.handle(json{{"op", op}, {"args", args}}.dump(), clock);
-        EXPECT_FALSE(response.ok) << response.text;
-        return json::parse(response.text).value("error", "");
-    }
-    json stored() const { return json::parse(held.text()); }
     json names(const json& list) const {
         json result = json::array();
         for (const auto& item : list) result.push_back(item["name"]);
@@ -64,12 +46,6 @@ struct SettingsCommandTest : ::testing::Test {
     }
     json timetableChildren() const { return names(stored()["schedulePeriods"][0]["children"]); }
 };
-
-json paths(const json& answer) {
-    json list = json::array();
-    for (const auto& change : answer["changes"]) list.push_back(change["path"]);
-    return list;
-}
 
 json at(json value, const json& path) {
     for (const auto& step : path) value = step.is_string() ? value[step.get<std::string>()] : value[step.get<std::size_t>()];
@@ -101,7 +77,7 @@ TEST_F(SettingsCommandTest, EachFieldEditChangesOnlyItsPlaceAndAnswersWhatIsStor
         SetUp();
         json answer = run(c.op, c.args);
         const json path = json::parse(c.path);
-        EXPECT_EQ(paths(answer), json::array({path})) << c.op << " " << c.args;
+        EXPECT_EQ(changedPaths(answer), json::array({path})) << c.op << " " << c.args;
         EXPECT_EQ(at(stored(), path), c.value) << c.op << " " << c.args;
         EXPECT_EQ(answer["result"], c.result) << c.op << " " << c.args;
     }
