@@ -96,11 +96,11 @@ TEST_F(SettingsCommandTest, AChoiceThatWouldLeaveNothingIsRefusedWithItsReason) 
         json args;
         json result;
     } cases[] = {
-        {"setWorkWeekdays", {json::array()},
+        {"setWorkWeekdays", json::array({json::array()}),
          {{"accepted", false}, {"message", "Mindestens ein regelmäßiger Arbeitstag muss ausgewählt sein"}}},
         {"setContractPeriodWeekdays", {"c1", json::array()},
          {{"accepted", false}, {"message", "Mindestens ein Arbeitstag für Sollzeit und Urlaub muss je Vertragszeitraum ausgewählt sein"}}},
-        {"setEnabledSchoolYears", {json::array()},
+        {"setEnabledSchoolYears", json::array({json::array()}),
          {{"accepted", false}, {"message", "Mindestens ein Schuljahr muss aktiv bleiben"}, {"switched", false}}},
     };
     for (const auto& c : cases) {
