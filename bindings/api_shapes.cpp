@@ -147,6 +147,37 @@ TypeRef monthSheetFiguresType() {
     return type;
 }
 
+TypeRef monthWorkbookFiguresType() {
+    static const TypeRef type = declare("MonthWorkbookFigures", object({
+            {"sheetName", text()},
+            {"title", text()},
+            {"studentNames", text()},
+            {"closed", boolean()},
+            {"rows", list(object({{"date", text()}, {"weekday", text()}, {"assignment", text()}, {"from", text()},
+                                  {"to", text()}, {"pauseMinutes", maybe(number())}, {"hours", maybe(number())},
+                                  {"planHours", maybe(number())}, {"actualHours", maybe(number())},
+                                  {"activity", text()}, {"note", text()}}))},
+            {"figures", list(object({{"label", text()},
+                                     {"kind", oneOf({literal("hours"), literal("days"), literal("date")})},
+                                     {"value", number()},
+                                     {"date", text()},
+                                     {"total", oneOf({literal(""), literal("hours"), literal("planHours"),
+                                                      literal("actualHours")})}}))}}));
+    return type;
+}
+
+TypeRef schoolYearWorkbookFiguresType() {
+    static const TypeRef type = declare("SchoolYearWorkbookFigures", object({
+            {"rows", list(object({{"key", text()}, {"label", text()}, {"closed", boolean()},
+                                  {"contractTargetHours", number()}, {"planHours", number()},
+                                  {"actualHours", number()}, {"paidPlusHours", number()}, {"monthSaldo", number()},
+                                  {"cumulativeSaldo", number()}, {"vacationDays", number()}, {"sickDays", number()},
+                                  {"studentAbsenceDays", number()}, {"substitutionDays", number()},
+                                  {"dbHours", number()}, {"travelHours", number()}, {"otherHours", number()}}))},
+            {"months", list(monthWorkbookFiguresType())}}));
+    return type;
+}
+
 TypeRef schoolYearWarningsType() {
     static const TypeRef type = declare("SchoolYearWarnings", object({
             {"items", list(object({

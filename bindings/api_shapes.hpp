@@ -16,6 +16,8 @@ TypeRef entryTimePairType();
 TypeRef cellLineType();
 TypeRef monthViewFiguresType();
 TypeRef monthSheetFiguresType();
+TypeRef monthWorkbookFiguresType();
+TypeRef schoolYearWorkbookFiguresType();
 TypeRef schoolYearWarningsType();
 TypeRef dashboardFiguresType();
 TypeRef monthClosingType();

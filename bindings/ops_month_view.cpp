@@ -5,6 +5,7 @@
 #include "arvelo/backup.hpp"
 #include "arvelo/month_sheet.hpp"
 #include "arvelo/month_view.hpp"
+#include "arvelo/workbook.hpp"
 #include "arvelo/year_view.hpp"
 #include "api_shapes.hpp"
 #include "operations.hpp"
@@ -24,6 +25,19 @@ void registerMonthViewOperations(OperationTable& table) {
         return monthSheetFigures(objectArg(args, 0, op), stringArg(args, 1, op), context.today);
     };
     table.sign("monthSheetFigures", {{"state", api::state()}, {"monthKey", api::text()}}, api::monthSheetFiguresType());
+    table["monthWorkbookFigures"] = [](const json& args, const RequestContext& context) -> json {
+        const std::string op = "monthWorkbookFigures";
+        expectArgs(args, 2, 2, op);
+        return monthWorkbookFigures(objectArg(args, 0, op), stringArg(args, 1, op), context.today);
+    };
+    table.sign("monthWorkbookFigures", {{"state", api::state()}, {"monthKey", api::text()}},
+               api::monthWorkbookFiguresType());
+    table["schoolYearWorkbookFigures"] = [](const json& args, const RequestContext& context) -> json {
+        const std::string op = "schoolYearWorkbookFigures";
+        expectArgs(args, 1, 1, op);
+        return schoolYearWorkbookFigures(objectArg(args, 0, op), context.today);
+    };
+    table.sign("schoolYearWorkbookFigures", {{"state", api::state()}}, api::schoolYearWorkbookFiguresType());
     table["schoolYearWarningItems"] = [](const json& args, const RequestContext& context) -> json {
         const std::string op = "schoolYearWarningItems";
         expectArgs(args, 1, 1, op);

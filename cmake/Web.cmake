@@ -56,6 +56,16 @@ foreach(rel IN LISTS LIT_SOURCES)
 endforeach()
 list(APPEND WEB_ASSETS "/js/vendor/lit-html/LICENSE.txt=${LIT_DIR}/LICENSE")
 
+# The spreadsheet writer and its zip library, as one module loaded on the first export.
+set(XLSX_WRITER ${WEB_OUT}/js/vendor/write-excel-file.js)
+add_custom_command(
+  OUTPUT ${XLSX_WRITER}
+  COMMAND ${NODE} ${CMAKE_SOURCE_DIR}/tools/bundle_vendor.mjs ${WEB_DIR} ${WEB_DIR}/vendor/write-excel-file.js ${XLSX_WRITER}
+  DEPENDS ${CMAKE_SOURCE_DIR}/tools/bundle_vendor.mjs ${WEB_DIR}/vendor/write-excel-file.js ${WEB_DIR}/package-lock.json
+  COMMENT "Bundling the spreadsheet writer"
+  VERBATIM)
+list(APPEND WEB_ASSETS "/js/vendor/write-excel-file.js=${XLSX_WRITER}")
+
 # tsc compiles each source to a module (the unit tests and benchmarks load them one by one); the page loads
 # them as one bundle (tools/bundle_page.mjs), which takes lit-html in too.
 set(PAGE_BUNDLE ${WEB_OUT}/js/main.bundle.js)
@@ -128,4 +138,5 @@ list(APPEND WEB_ASSETS "/third-party-licenses.json=${WEB_OUT}/third-party-licens
   "/THIRD_PARTY_LICENSES.txt=${WEB_OUT}/THIRD_PARTY_LICENSES.txt")
 
 add_custom_target(web_build DEPENDS ${WEB_OUT}/tsc.stamp ${WEB_OUT}/engine.js ${WEB_OUT}/engine.wasm ${LIT_OUTPUTS}
+  ${XLSX_WRITER}
   ${LICENSE_OUTPUTS})

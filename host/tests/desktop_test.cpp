@@ -548,6 +548,35 @@ TEST_F(DesktopWindow, ExportsTheBackupAsAFile) {
     EXPECT_NE(text.find("\"salt\": " + salt), std::string::npos) << salt;
 }
 
+// "Tabelle speichern" in the window: the writer loads from the program's own files, the workbook is offered as a
+// download and saved under its name, and an independent reader opens it.
+TEST_F(DesktopWindow, SavesTheSpreadsheetsAsFiles) {
+    ASSERT_TRUE(shell);
+    runJs(view(), "document.querySelector('.nav-button[data-view=export]').click(); return null");
+    ASSERT_TRUE(spinUntil([&] { return runJs(view(), "return !!document.querySelector('[data-export=workbook]')").value == "true"; }));
+    struct Case {
+        const char* scope;
+        const char* pattern;
+        std::size_t sheets;
+    } cases[] = {
+        {"month", R"(^Monatsnachweis_\d{4}-\d\d(_.+)?\.xlsx$)", 1},
+        {"schoolYear", R"(^Jahresauswertung_\d{4}-\d{4}(_.+)?\.xlsx$)", 14},
+    };
+    for (const Case& c : cases) {
+        runJs(view(), "document.getElementById('statusMessage').textContent = ''; return null");
+        runJs(view(), std::string("document.querySelector('[data-export=workbook] input[value=") + c.scope + "]').click();"
+                      "document.querySelector('[data-export=workbook] .export-workbook').click(); return null");
+        const std::string name = messageStartingWith(view(), "Tabelle erstellt: ");
+        EXPECT_TRUE(std::regex_match(name, std::regex(c.pattern))) << c.scope << ": " << name;
+        const fs::path file = dataDir / "downloads" / name;
+        ASSERT_TRUE(spinUntil([&] { return !name.empty() && fs::exists(file) && fs::file_size(file) > 0; }, 30s)) << file;
+        const std::string sheets = commandOutput("/usr/bin/python3 -W ignore -c \"import openpyxl, sys; "
+                                                 "print(len(openpyxl.load_workbook(sys.argv[1]).sheetnames))\" '" +
+                                                 file.string() + "'");
+        EXPECT_EQ(sheets, std::to_string(c.sheets) + "\n") << c.scope;
+    }
+}
+
 bool unlockWindow(WebKitWebView* view);
 
 // Sets a master-data text field as typing would.

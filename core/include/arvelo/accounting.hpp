@@ -38,6 +38,8 @@ struct OverviewRow {
 // callers that need a row, not the months' results.
 std::vector<OverviewRow> computeOverviewRows(const RecordFacts& facts, std::string_view today,
                                              std::string_view lastKey = {});
+// The running balance at the end of a month result: a closed month's frozen figure, else the overview's.
+double monthTotalSaldo(const RecordFacts& facts, const Json& month, std::string_view today);
 
 // Parts of the month result, over the month's computed entries (after automatic breaks), as records or as
 // a list.

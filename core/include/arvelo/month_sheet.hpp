@@ -16,12 +16,20 @@
 //   warnings   every warning of the month, acknowledged ones included, compacted (for the printout)
 // Signs are "negative", "positive" or "" (no styling). Nothing here throws on bad data.
 
+#include <string>
 #include <string_view>
 
 #include "arvelo/facts.hpp"
 #include "arvelo/values.hpp"
 
 namespace arvelo {
+
+// The sheet's title ("Stundennachweis" and the name) and its students ("-" when none) for a month result.
+struct MonthSheetHeading {
+    std::string title;
+    std::string studentNames;
+};
+MonthSheetHeading monthSheetHeading(const RecordFacts& facts, const Json& month);
 
 // Computes the month itself (a closed month with a complete snapshot reads the snapshot).
 Json monthSheetFigures(const RecordFacts& facts, std::string_view monthKey, std::string_view today);

@@ -330,6 +330,17 @@ std::vector<OverviewRow> computeOverviewRows(const RecordFacts& facts, std::stri
     return rows;
 }
 
+double monthTotalSaldo(const RecordFacts& facts, const Json& month, std::string_view today) {
+    const Json& frozen = member(month, "cumulativeSaldo");
+    if (auto frozenValue = isNotSet(frozen) ? std::nullopt : toNumber(frozen)) return *frozenValue;
+    // Only an open month pays for the whole year's overview.
+    const std::string key = textOrEmpty(member(month, "key"));
+    for (const OverviewRow& row : computeOverviewRows(facts, today, key)) {
+        if (row.key == key) return row.cumulativeSaldo;
+    }
+    return finiteNumber(member(month, "monthSaldo"));
+}
+
 namespace {
 
 // Hours by assignment name: every name of the table in its order, then other names as they come.

@@ -249,19 +249,7 @@ Json accountFigures(const RecordFacts& facts, const Json& month, std::string_vie
     const std::string first = !accounting.empty() ? textOrEmpty(accounting.front()) : !dates.empty() ? textOrEmpty(dates.front()) : "";
     const std::string last = !accounting.empty() ? textOrEmpty(accounting.back()) : !dates.empty() ? textOrEmpty(dates.back()) : "";
     const double saldo = finiteNumber(member(month, "monthSaldo"));
-
-    double total = saldo;
-    const Json& frozen = member(month, "cumulativeSaldo");
-    auto frozenValue = isNotSet(frozen) ? std::nullopt : toNumber(frozen);
-    if (frozenValue) {
-        total = *frozenValue;
-    } else {
-        // Only an open month pays for the whole year's overview.
-        const std::string key = textOrEmpty(member(month, "key"));
-        for (const OverviewRow& row : computeOverviewRows(facts, today, key)) {
-            if (row.key == key) total = row.cumulativeSaldo;
-        }
-    }
+    const double total = monthTotalSaldo(facts, month, today);
     auto plain = [](std::string_view label, std::string value) {
         return makeRecord({{"label", label}, {"value", std::move(value)}, {"sign", ""}});
     };
@@ -338,6 +326,13 @@ Json absenceFigures(const RecordFacts& facts, const Json& month, bool closed) {
 }
 
 }  // namespace
+
+MonthSheetHeading monthSheetHeading(const RecordFacts& facts, const Json& month) {
+    Json built;
+    const Json& header = headerOf(facts, month, built);
+    const std::string students = trimmedText(member(header, "studentNames"));
+    return {named("Stundennachweis", personName(header)), students.empty() ? "-" : students};
+}
 
 Json monthSheetFigures(const RecordFacts& facts, std::string_view monthKey, std::string_view today) {
     const Json& state = facts.state();

@@ -532,6 +532,7 @@ const SECTIONS: HelpSection[] = [
     kind: "list",
     items: [
       "Unter „Export“ gibt es: Monatsnachweis, Monatsnachweis kompakt, Jahresauswertung, Urlaub Betriebsvereinbarung, Stundenplan, Verlaufsdokumentation, Mitarbeiter-Reflexion und Berechnungsgrundlage. „PDF speichern“ legt im Fenster die Datei gleich unter einem passenden Namen ab (zum Beispiel „Monatsnachweis_2026-09_Berg.pdf“), im Browser über dessen Dialog „Als PDF speichern“; „Drucken“ öffnet den Druckdialog, schon auf A4 quer eingestellt. Den Monatsnachweis gibt es auch im Monatsplan unter „Monatsblatt“.",
+      "„Tabelle (.xlsx)“ schreibt den Monat oder das Schuljahr als Tabelle für die Abrechnungsstelle und eigene Auswertungen: je Eintrag eine Zeile mit Datum, Zeiten und Stunden als Werten, darunter die Monatswerte; die Summen sind Formeln. Die Schuljahrestabelle hat zuerst das Blatt „Schuljahr“ mit einer Zeile je Monat, dann ein Blatt je Monat. Ein abgeschlossener Monat wird so geschrieben, wie er abgeschlossen wurde. Im Monatsplan steht „Als Tabelle“ neben dem Monatsblatt. Im Fenster fragt der Speichern-Dialog nach dem Ort, im Browser ist es ein Download.",
       "Die Ausgaben zeigen immer den aktuellen Stand der Daten; gesperrte Monate erscheinen mit ihren eingefrorenen Werten.",
     ],
   },

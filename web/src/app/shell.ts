@@ -18,7 +18,7 @@ import { renderSchedule } from "./views/schedule.js";
 import { acknowledgeWarning, applyMissingBvVacation, leaveMonth, monthKeyForDate, monthViewState, renderMonth, resetMonthViewState, scrollToDate,
   todayDate, type MonthContext } from "./views/month.js";
 import { renderDashboard, resetDashboardViewState, type DashboardContext } from "./views/dashboard.js";
-import { printMonthSheet, renderExportPage, type ExportContext } from "./views/export.js";
+import { printMonthSheet, renderExportPage, saveMonthWorkbook, type ExportContext } from "./views/export.js";
 import { renderObservations, resetObservationViewState } from "./views/observations.js";
 import { renderSelfReflection, resetSelfReflectionViewState } from "./views/self-reflection.js";
 import { renderHelp } from "./views/help.js";
@@ -55,6 +55,7 @@ const viewContext: SettingsContext & MonthContext & DashboardContext & ExportCon
   },
   showToday: () => showToday(),
   printMonthSheet: (mode) => printMonthSheet(viewContext, mode),
+  saveMonthWorkbook: () => saveMonthWorkbook(viewContext),
   monthLabel: (key) => monthDisplayLabel(key),
   dataRevision: () => shellState.dataRevision,
   afterReset: () => {

@@ -18,6 +18,7 @@ import {
 } from "./backup.js";
 import { byId } from "./dom.js";
 import { bindFileButton } from "./ui/file-button.js";
+import { offerDownload } from "./ui/download.js";
 import { changedDrafts, clearTemporaryDrafts, confirmDiscardDrafts } from "./drafts.js";
 import { lockApp } from "./lock.js";
 import { announceSessionEnded } from "./lease.js";
@@ -50,15 +51,8 @@ async function exportBackup(): Promise<void> {
   const stateText = pipeline.latestPayloadText() ?? storedStateText();
   const now = new Date();
   const text = buildBackupText(storedAuthText(), stateText, now);
-  const url = URL.createObjectURL(new Blob([text], { type: "application/json" }));
-  const link = document.createElement("a");
   const name = backupFileName(now);
-  link.href = url;
-  link.download = name;
-  document.body.append(link);
-  link.click();
-  link.remove();
-  setTimeout(() => URL.revokeObjectURL(url), 10000);
+  offerDownload(new Blob([text], { type: "application/json" }), name);
   rememberExport(now);
   setStatus(`Backup exportiert: ${name}`);
 }

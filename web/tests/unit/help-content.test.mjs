@@ -184,7 +184,7 @@ test("each section has its kind and its number of steps or items", () => {
     ["Umfeldanalyse", "list", 5],
     ["Wissenschaftliche Einordnung", "list", 8],
     ["Tastenkürzel", "list", 6],
-    ["Exporte", "list", 2],
+    ["Exporte", "list", 3],
     ["Über Arvelo", "list", 6],
     ["Nutzungsbedingungen", "terms", 9],
     ["Datenschutzhinweise", "list", 17],

@@ -7,7 +7,7 @@ import { pathToFileURL } from "node:url";
 
 const build = process.env.ARVELO_WEB_BUILD;
 assert.ok(build, "ARVELO_WEB_BUILD must name the built page folder");
-const { documentFileName } = await import(pathToFileURL(join(build, "js/app/ui/file-names.js")).href);
+const { documentFileName, workbookFileName } = await import(pathToFileURL(join(build, "js/app/ui/file-names.js")).href);
 
 test("a printout's file name joins its parts and keeps only what is safe in a file name", () => {
   const cases = [
@@ -31,4 +31,10 @@ test("a printout's file name joins its parts and keeps only what is safe in a fi
   // A long name is cut per part, so the kind of sheet and its period always stay in the name.
   const long = documentFileName("Monatsnachweis", "2026-09", "x".repeat(300));
   assert.equal(long, `Monatsnachweis_2026-09_${"x".repeat(60)}.pdf`);
+});
+
+test("a spreadsheet is named as the printout of the same document, with its own extension", () => {
+  assert.equal(workbookFileName("Monatsnachweis", "2026-09", "Berg"), "Monatsnachweis_2026-09_Berg.xlsx");
+  assert.equal(workbookFileName("Jahresauswertung", "2026-2027", "../Berg"), "Jahresauswertung_2026-2027_Berg.xlsx");
+  assert.equal(workbookFileName("Monatsnachweis", "2026-09", "x".repeat(300)), `Monatsnachweis_2026-09_${"x".repeat(60)}.xlsx`);
 });

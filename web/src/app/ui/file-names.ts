@@ -13,11 +13,20 @@ function fileNamePart(text: string): string {
 
 // "Monatsnachweis_2026-09_Berg.pdf": the parts that are not empty, joined by underscores.
 export function documentFileName(...parts: string[]): string {
+  return `${fileNameStem(parts)}.pdf`;
+}
+
+// The same name for the spreadsheet of the same document: "Monatsnachweis_2026-09_Berg.xlsx".
+export function workbookFileName(...parts: string[]): string {
+  return `${fileNameStem(parts)}.xlsx`;
+}
+
+function fileNameStem(parts: string[]): string {
   const kept = parts.map(fileNamePart).filter((part) => part !== "");
   // File systems count bytes: a name in another script is cut at the end, by whole characters.
   const characters = [...(kept.length > 0 ? kept.join("_") : "Arvelo")];
   while (new TextEncoder().encode(characters.join("")).length > MAX_NAME_BYTES) characters.pop();
-  return `${characters.join("").replace(/[-._]+$/, "")}.pdf`;
+  return characters.join("").replace(/[-._]+$/, "");
 }
 
 const MAX_NAME_BYTES = 190;

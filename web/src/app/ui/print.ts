@@ -62,13 +62,18 @@ export async function printExport(key: string, mode: PrintMode = "print"): Promi
   printUnderName(fileName);
 }
 
-// The two ways out of a printout, the same everywhere: a key of a registered printout, or what runs it.
-export function printButtons(printout: string | ((mode: PrintMode) => void), options: { disabled?: boolean } = {}): TemplateResult {
+// The two ways out of a printout, the same everywhere: a key of a registered printout, or what runs it. A
+// further way out (the spreadsheet) stands in the same row.
+export function printButtons(
+  printout: string | ((mode: PrintMode) => void),
+  options: { disabled?: boolean; more?: TemplateResult } = {},
+): TemplateResult {
   const run = typeof printout === "string" ? (mode: PrintMode) => void printExport(printout, mode) : printout;
   const disabled = options.disabled ?? false;
   return html`<div class="button-row print-actions">
     <button type="button" class="primary export-pdf" ?disabled=${disabled} @click=${() => run("pdf")}>PDF speichern</button>
     <button type="button" class="export-print" ?disabled=${disabled} @click=${() => run("print")}>Drucken</button>
+    ${options.more ?? nothing}
   </div>`;
 }
 

@@ -5,8 +5,10 @@
 import { html, nothing, render, type TemplateResult } from "../../vendor/lit-html/lit-html.js";
 import { systemClock } from "../../core/engine.js";
 import { byId } from "../dom.js";
-import { currentState, engine, store } from "../session.js";
+import { currentState, engine, setStatus, store } from "../session.js";
 import { renderMonthSheet } from "../ui/month-sheet.js";
+import { monthSheet, saveWorkbook, schoolYearSheet } from "../ui/workbook.js";
+import { workbookFileName } from "../ui/file-names.js";
 import { documentFileName, printButtons, printExport, printTiles, registerPrintDocument, renderPrintHeader, type PrintMode,
   type PrintPerson } from "../ui/print.js";
 import { dashboardFigures, type DashboardContext } from "./dashboard.js";
@@ -30,6 +32,7 @@ export const EXPORT_OPTIONS: readonly ExportOption[] = [
   { key: "month", title: "Monatsnachweis", description: "Excel-nahes Monatsblatt mit Tagesraster, Monatsabschluss und Signaturbereich.", context: "Aktueller Monat" },
   { key: "monthCompact", title: "Monatsnachweis kompakt", description: "Nur Kopf- und Monatsabschlussdaten ohne einzelne Tageszeilen.", context: "Aktueller Monat" },
   { key: "year", title: "Jahresauswertung", description: "Übersicht über Soll, Plan, Ist, Auszahlung und Saldo je Monat.", context: "Aktuelles Schuljahr" },
+  { key: "workbook", title: "Tabelle (.xlsx)", description: "Für die Abrechnung und eigene Auswertungen: Datum, Zeiten und Stunden als Werte, Summen als Formeln.", context: "Monat oder Schuljahr" },
   { key: "bv", title: "Urlaub Betriebsvereinbarung", description: "Prüfung der Urlaubstage am Ferienanfang mit Soll/Ist-Abgleich.", context: "Aktuelles Schuljahr" },
   { key: "schedule", title: "Stundenplan", description: "Stundenplan mit Zeugnistagen und allen hinterlegten Betreuungszeiträumen.", context: "Aktuelles Schuljahr" },
   { key: "observations", title: "Verlaufsdokumentation", description: "Neutrale Verlaufsansicht der gespeicherten Beobachtungsbogen, Schülerperspektiven und Umfeldanalysen.", context: "Aktuelles Schuljahr" },
@@ -189,12 +192,60 @@ registerPrintDocument("year", yearDocument, yearFile("Jahresauswertung"));
 registerPrintDocument("bv", bvDocument, yearFile("Urlaub-BV"));
 registerPrintDocument("schedule", scheduleDocument, yearFile("Stundenplan"));
 
+// The spreadsheets: the month as one sheet; the school year as its overview and a sheet per month.
+async function writeWorkbook(scope: WorkbookScope): Promise<void> {
+  const key = context!.activeMonth();
+  try {
+    if (scope === "month") {
+      const fileName = workbookFileName("Monatsnachweis", monthFileText(key), lastName());
+      await saveWorkbook([monthSheet(store.run(ops.monthWorkbookFigures(key)))], fileName);
+      setStatus(`Tabelle erstellt: ${fileName}`);
+      return;
+    }
+    const figures = store.run(ops.schoolYearWorkbookFigures());
+    const person = printPerson();
+    const subtitle = [person.name && `Name: ${person.name}`, person.studentNames && `Bezeichnung / Pseudonym: ${person.studentNames}`,
+      `Stand: ${person.today}`].filter(Boolean).join(" · ");
+    const fileName = workbookFileName("Jahresauswertung", schoolYearFileText(), lastName());
+    await saveWorkbook([schoolYearSheet(figures, `Jahresauswertung · Schuljahr ${schoolYearText()}`, subtitle), ...figures.months.map(monthSheet)],
+      fileName);
+    setStatus(`Tabelle erstellt: ${fileName}`);
+  } catch {
+    setStatus("Die Tabelle konnte nicht erstellt werden. Bitte erneut versuchen.");
+  }
+}
+
+/** The selected month as a spreadsheet file, from the month view. */
+export function saveMonthWorkbook(ctx: ExportContext): void {
+  context = ctx;
+  void writeWorkbook("month");
+}
+
+type WorkbookScope = "month" | "schoolYear";
+let workbookScope: WorkbookScope = "month";
+
+function workbookCard(option: ExportOption, redraw: () => void): TemplateResult {
+  const choice = (scope: WorkbookScope, label: string) => html`<label class="check">
+    <input type="radio" name="workbookScope" value=${scope} .checked=${workbookScope === scope}
+      @change=${() => { workbookScope = scope; redraw(); }}>${label}</label>`;
+  return html`<h3>${option.title}</h3>
+    <fieldset class="choice-group">
+      <legend>Umfang</legend>
+      ${choice("month", `Monat: ${context!.monthLabel(context!.activeMonth())}`)}
+      ${choice("schoolYear", `Schuljahr ${schoolYearText()}`)}
+    </fieldset>
+    <p>${option.description}</p>
+    <div class="button-row"><button type="button" class="primary export-workbook" @click=${() => void writeWorkbook(workbookScope)}>Tabelle speichern</button></div>`;
+}
+
 // The workspaces draw their own cards, with their own selection and their own reasons to disable the button.
 type ExportCard = (option: ExportOption, redraw: () => void) => TemplateResult;
 const customCards = new Map<string, ExportCard>();
 export function registerExportCard(key: string, draw: ExportCard): void {
   customCards.set(key, draw);
 }
+
+registerExportCard("workbook", workbookCard);
 
 function contextLabel(option: ExportOption, ctx: ExportContext): string {
   if (option.key === "month" || option.key === "monthCompact") return `${option.context}: ${ctx.monthLabel(ctx.activeMonth())}`;

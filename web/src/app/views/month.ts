@@ -29,6 +29,8 @@ export interface MonthContext {
   showToday(): void;
   // The selected month's sheet as a PDF file or on paper.
   printMonthSheet(mode: PrintMode): void;
+  // The selected month as a spreadsheet file.
+  saveMonthWorkbook(): void;
 }
 
 // The engine's shapes, named as this view uses them.
@@ -601,7 +603,8 @@ export function renderWarnings(figures: Figures, ctx: MonthContext): TemplateRes
 }
 
 function sheetPane(key: string, ctx: MonthContext): TemplateResult {
-  return html`${printButtons((mode) => ctx.printMonthSheet(mode))}
+  const workbook = html`<button type="button" class="export-workbook" @click=${() => ctx.saveMonthWorkbook()}>Als Tabelle</button>`;
+  return html`${printButtons((mode) => ctx.printMonthSheet(mode), { more: workbook })}
     ${renderMonthSheet(store.run(ops.monthSheetFigures(key)))}`;
 }
 
