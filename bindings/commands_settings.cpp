@@ -378,6 +378,16 @@ json setIdleLockMinutes(const json&, const json& args, const RequestContext&, Ch
     return nullptr;
 }
 
+// Light, dark or as the desktop: a view setting of the profile.
+json setAppearance(const json&, const json& args, const RequestContext&, Changes& changes) {
+    const std::string op = "setAppearance";
+    expectArgs(args, 1, 1, op);
+    const std::string choice = stringArg(args, 0, op);
+    if (choice != "system" && choice != "light" && choice != "dark") throw ArgumentError(op + ": system, light oder dark");
+    changes.set(json::array({"profile", "appearance"}), choice);
+    return nullptr;
+}
+
 }  // namespace
 
 void registerSettingsCommands(OperationTable& table) {
@@ -423,6 +433,9 @@ void registerSettingsCommands(OperationTable& table) {
 
     table.command("setIdleLockMinutes", setIdleLockMinutes);
     table.sign("setIdleLockMinutes", {{"minutes", api::number()}}, api::null());
+    table.command("setAppearance", setAppearance);
+    table.sign("setAppearance", {{"choice", api::oneOf({api::literal("system"), api::literal("light"), api::literal("dark")})}},
+               api::null());
 }
 
 }  // namespace arvelo::bindings

@@ -17,6 +17,7 @@
 #include "identity.hpp"
 #include "instance.hpp"
 #include "pdf_export.hpp"
+#include "color_scheme.hpp"
 #include "session_signals.hpp"
 
 extern "C" GResource* arvelo_resources_get_resource(void);
@@ -294,8 +295,11 @@ struct DesktopShell::Impl {
     guint closeTimer = 0;
     // Sleep and the screen lock lock the page; only while the window is there to show it.
     std::unique_ptr<AbsenceSignals> absence;
+    // Light or dark as the desktop has it, for the page and the view's background.
+    std::unique_ptr<DesktopColorScheme> colorScheme;
 
     ~Impl() {
+        colorScheme.reset();
         absence.reset();
         endCloseQuestion();
         if (window && open) gtk_window_destroy(window);
@@ -501,6 +505,7 @@ std::unique_ptr<DesktopShell> DesktopShell::open(const DesktopOptions& options, 
     WebKitSettings* settings = webkit_web_view_get_settings(view);
     webkit_settings_set_enable_developer_extras(settings, FALSE);
     webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+    impl->colorScheme = std::make_unique<DesktopColorScheme>(view);
     // The minimum inner size is the web view's own size request.
     gtk_widget_set_size_request(GTK_WIDGET(view), WINDOW_MIN_WIDTH, WINDOW_MIN_HEIGHT);
 
@@ -531,6 +536,7 @@ std::unique_ptr<DesktopShell> DesktopShell::open(const DesktopOptions& options, 
                          auto* self = static_cast<Impl*>(data);
                          self->open = false;
                          self->absence.reset();
+                         self->colorScheme.reset();
                          self->layer.windows.erase(std::string(MAIN_WINDOW_LABEL));
                          self->layer.view = nullptr;
                          if (self->layer.pdfSave) self->layer.pdfSave->abandon();

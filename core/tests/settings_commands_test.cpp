@@ -72,6 +72,7 @@ TEST_F(SettingsCommandTest, EachFieldEditChangesOnlyItsPlaceAndAnswersWhatIsStor
         {"setContractPeriodWeekdays", {"c1", {5, 1, 5}}, R"(["contractPeriods",0,"workWeekdays"])", json({1, 5}),
          json::parse(R"({"accepted":true,"message":""})")},
         {"setIdleLockMinutes", {0}, R"(["idleLockMinutes"])", 0, nullptr},
+        {"setAppearance", {"dark"}, R"(["profile","appearance"])", "dark", nullptr},
     };
     for (const auto& c : cases) {
         SetUp();
@@ -126,6 +127,7 @@ TEST_F(SettingsCommandTest, ARefusedCommandLeavesTheRecordAsItWas) {
         {"setContractPeriodField", {"c1", "id", "X"}, "setContractPeriodField: unbekanntes Feld id"},
         {"removeContractPeriod", {"c9"}, "removeContractPeriod: Vertragszeitraum nicht gefunden"},
         {"setIdleLockMinutes", {-1}, "setIdleLockMinutes: Minuten von 0 bis 1440"},
+        {"setAppearance", {"night"}, "setAppearance: system, light oder dark"},
     };
     for (const auto& c : cases) EXPECT_EQ(error(c.op, c.args), c.error) << c.op;
     EXPECT_EQ(held.text(), record.dump());

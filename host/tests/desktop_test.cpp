@@ -102,6 +102,33 @@ TEST_F(DesktopWindow, ShowsTheStyledPageFromTheScheme) {
     captureScreen("desktop-locked.png");
 }
 
+// A dark GTK preference (what the desktop's portal sets, or a dark theme) reaches the page as
+// prefers-color-scheme, and the page and the view's own background turn dark; the light preference turns both back.
+TEST_F(DesktopWindow, FollowsGtksDarkPreference) {
+    ASSERT_TRUE(shell);
+    GtkSettings* settings = gtk_settings_get_default();
+    const auto pageIsDark = [&](bool dark) {
+        const std::string expected = dark ? "true" : "false";
+        return spinUntil([&] { return runJs(view(), "return matchMedia('(prefers-color-scheme: dark)').matches").value == expected; });
+    };
+    const auto background = [&] {
+        return runJs(view(), "return getComputedStyle(document.documentElement).backgroundColor").value;
+    };
+    g_object_set(settings, "gtk-application-prefer-dark-theme", TRUE, nullptr);
+    ASSERT_TRUE(pageIsDark(true));
+    EXPECT_EQ(background(), "\"rgb(18, 24, 23)\"");
+    GdkRGBA viewBackground;
+    webkit_web_view_get_background_color(view(), &viewBackground);
+    EXPECT_LT(viewBackground.red + viewBackground.green + viewBackground.blue, 0.5);
+    captureScreen("desktop-dark.png");
+
+    g_object_set(settings, "gtk-application-prefer-dark-theme", FALSE, nullptr);
+    ASSERT_TRUE(pageIsDark(false));
+    EXPECT_EQ(background(), "\"rgb(244, 245, 242)\"");
+    webkit_web_view_get_background_color(view(), &viewBackground);
+    EXPECT_GT(viewBackground.red + viewBackground.green + viewBackground.blue, 2.5);
+}
+
 // The module is built with native WebAssembly exceptions: one thrown and caught inside the core must come
 // back as a refusal with its message, and the record the module holds must survive it.
 TEST_F(DesktopWindow, TheEngineAnswersAThrownRefusalInTheWebView) {
@@ -233,7 +260,7 @@ TEST_F(DesktopWindow, SetsUpAPasswordWithTheWebViewsCryptography) {
     EXPECT_TRUE(spinUntil([&] { return runJs(view(), "return document.querySelectorAll('#dashboardContent .metric-tile').length").value == "5"; }));
     captureScreen("desktop-dashboard.png");
     runJs(view(), "document.querySelector('.nav-button[data-view=export]').click(); return null");
-    EXPECT_TRUE(spinUntil([&] { return runJs(view(), "return document.querySelectorAll('#exportContent .export-card').length").value == "8"; }));
+    EXPECT_TRUE(spinUntil([&] { return runJs(view(), "return document.querySelectorAll('#exportContent .export-card').length").value == "9"; }));
     captureScreen("desktop-export.png");
 }
 

@@ -18,6 +18,7 @@ import { renderSchedule } from "./views/schedule.js";
 import { acknowledgeWarning, applyMissingBvVacation, leaveMonth, monthKeyForDate, monthViewState, renderMonth, resetMonthViewState, scrollToDate,
   todayDate, type MonthContext } from "./views/month.js";
 import { renderDashboard, resetDashboardViewState, type DashboardContext } from "./views/dashboard.js";
+import { appearanceOf, showAppearance } from "./appearance.js";
 import { printMonthSheet, renderExportPage, saveMonthWorkbook, type ExportContext } from "./views/export.js";
 import { renderObservations, resetObservationViewState } from "./views/observations.js";
 import { renderSelfReflection, resetSelfReflectionViewState } from "./views/self-reflection.js";
@@ -169,6 +170,7 @@ export function render(): void {
     const items = collectWarningItems(shellState.dataRevision);
     if (items.length === 0 && !shellState.systemNoticeCompletionPending) shellState.activeView = "dashboard";
   }
+  showAppearance(appearanceOf((currentState().profile as { appearance?: unknown } | undefined)?.appearance));
   if (hasOpenSystemNotices()) shellState.activeView = "warnings";
   if (!isViewKey(shellState.activeView)) shellState.activeView = "dashboard";
 
@@ -356,6 +358,7 @@ export function unlockUi(): void {
     invalidateDerivedCaches();
     scheduleWarningRefresh();
   });
+  showAppearance(appearanceOf((currentState().profile as { appearance?: unknown } | undefined)?.appearance));
   if (hasOpenSystemNotices()) shellState.activeView = "warnings";
   // The day's work starts on today's month, and the overview shows the balance up to it.
   shellState.activeMonth = todayMonth() ?? "august";

@@ -376,5 +376,7 @@ function slot(key: string): Slot {
 export const seenNoticesSlot = slot(SYSTEM_NOTICES_KEY);
 /** When this browser last exported a backup (ISO time): a fact of the device, not of the data. */
 export const lastExportSlot = slot("stundenwacht-last-backup-export-v1");
+/** The last chosen look ("system", "light", "dark"), so the lock screen shows it before the record is open. */
+export const appearanceSlot = slot("arvelo-appearance-v1");
 /** Workspace drafts kept across a lock nobody asked for, encrypted under the data key (JSON). */
 export const keptDraftsSlot = slot("stundenwacht-kept-drafts-v1");

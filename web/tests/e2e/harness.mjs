@@ -140,10 +140,12 @@ async function enteredApplication(page) {
 }
 
 // A page whose storage holds `state` encrypted under `password`, unlocked, its notices confirmed: a user
-// who has worked with the product for a while. `at` sets the page's clock (a Date) before it starts.
-export async function newPageWithState(shared, password, state, { at } = {}) {
+// who has worked with the product for a while. `at` sets the page's clock (a Date) before it starts,
+// `colorScheme` the desktop's light or dark preference.
+export async function newPageWithState(shared, password, state, { at, colorScheme } = {}) {
   const page = await shared.browser.context.newPage();
   if (at) await page.clock.setFixedTime(at);
+  if (colorScheme) await page.emulateMedia({ colorScheme });
   await page.goto(new URL("/index.html", shared.server.address).href);
   const stored = versionTwoStorage(password, state, 250000);
   await page.evaluate(({ auth, payload }) => {

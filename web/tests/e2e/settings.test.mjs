@@ -105,15 +105,16 @@ test("profile, weekdays, children and contract periods are entered and stored", 
   // The keyboard walks the form in the order it reads.
   await page.focus("#firstName");
   const order = [];
-  for (let i = 0; i < 12; i++) {
+  for (let i = 0; i < 13; i++) {
     order.push(await page.evaluate(() => {
       const element = document.activeElement;
-      return element.labels?.[0]?.textContent.trim() || element.getAttribute("aria-label") || element.textContent.trim();
+      const label = element.labels?.[0];
+      return (label?.querySelector("span") ?? label)?.textContent.trim() || element.getAttribute("aria-label") || element.textContent.trim();
     }));
     await page.keyboard.press("Tab");
   }
   assert.deepEqual(order, ["Vorname", "Nachname", "Standard-Vertragsstunden", "Arbeitstage/Woche", "Urlaubsanspruch/Tage",
-    "Startsaldo", "Mo", "Di", "Mi", "Do", "Fr", "Kind hinzufügen"]);
+    "Startsaldo", "Darstellung", "Mo", "Di", "Mi", "Do", "Fr", "Kind hinzufügen"]);
   await page.locator("#settingsView h2").scrollIntoViewIfNeeded();
   await screenshot(page, "settings.png");
   await page.locator("#addContractPeriod").scrollIntoViewIfNeeded();

@@ -8,6 +8,7 @@ import { schoolYearsPanel, type SchoolYearsContext } from "../school-years-panel
 import { html, render, nothing, type TemplateResult } from "../../vendor/lit-html/lit-html.js";
 import { live } from "../../vendor/lit-html/directives/live.js";
 import { byId } from "../dom.js";
+import { APPEARANCES, appearanceOf, showAppearance } from "../appearance.js";
 import { saveState, setStatus, store } from "../session.js";
 import { confirmDialog } from "../ui/dialog.js";
 import { shownValue as shown, tickedWeekdaysKeepingOne } from "../ui/fields.js";
@@ -100,6 +101,22 @@ function textField(id: string, label: string, field: "firstName" | "lastName", v
   </label>`;
 }
 
+// The look of the page: as the desktop has it, or always light or dark.
+function appearanceField(stored: unknown): TemplateResult {
+  const current = appearanceOf(stored);
+  return html`<label class="field">
+    <span>Darstellung</span>
+    <select id="appearance" @change=${(event: Event) => {
+      const choice = appearanceOf((event.target as HTMLSelectElement).value);
+      store.command(ops.setAppearance(choice));
+      void saveState();
+      showAppearance(choice);
+    }}>
+      ${APPEARANCES.map(([value, label]) => html`<option value=${value} ?selected=${value === current}>${label}</option>`)}
+    </select>
+  </label>`;
+}
+
 function profilePanel(ctx: SettingsContext): TemplateResult {
   const p = profile();
   const hint = weekdayHint();
@@ -118,6 +135,7 @@ function profilePanel(ctx: SettingsContext): TemplateResult {
         accept: (value) => saving(store.command(ops.setProfileField("vacationDays", value))) })}
       ${numberField({ id: "openingBalance", label: "Startsaldo", stored: p.openingBalance, empty: 0,
         accept: (value) => saving(store.command(ops.setOpeningBalance(value))) })}
+      ${appearanceField(p.appearance)}
     </div>
     <fieldset class=${`weekday-group${hint.missing ? " missing" : ""}`} aria-describedby="workdayHint">
       <legend>Arbeitstage für Sollzeit und Urlaub</legend>
