@@ -44,6 +44,8 @@ bench: build
 	@$(BUILD)/bench/heavy_fixture_json >$(BUILD)/heavy-fixture.json
 	@$(BUILD)/bench/heavy_fixture_json --ical >$(BUILD)/heavy-vacations.ics
 	@node bench/page_bench.mjs $(BUILD)
+	@cmake --build $(BUILD) -j$(JOBS) --target window_bench
+	@dbus-run-session -- scripts/with-display $(BUILD)/window_bench $(BUILD) --gtest_brief=1
 
 # A Debian package of this build, then installed with `apt install ./$(BUILD)/arvelo_<version>_<arch>.deb`.
 package: build

@@ -1,7 +1,7 @@
 // The page tier of the benchmarks: Debian's Chromium against arvelo --serve, the heavy record loaded through
 // the page's own facade (engine and state store), each figure beside its native counterpart from core_bench.
 // Usage: node bench/page_bench.mjs BUILD_DIR (make bench writes the fixture and the native figures first).
-import { readFile } from "node:fs/promises";
+import { readFile, writeFile } from "node:fs/promises";
 import { join } from "node:path";
 import { performance } from "node:perf_hooks";
 
@@ -9,6 +9,8 @@ const build = process.argv[2] ?? "build";
 process.env.ARVELO_BIN ??= join(build, "arvelo");
 const { startServe, launchBrowser, newPageWithState } = await import("../web/tests/e2e/harness.mjs");
 const { lockedPageWithProposedYear, runDailyTask } = await import("../web/tests/e2e/daily-task.mjs");
+const { measureInPage, measureMonthView, measureUnlock } = await import("./page_measures.mjs");
+const { versionTwoStorage } = await import("../web/tests/e2e/nodecrypto.mjs");
 
 const heavyText = await readFile(join(build, "heavy-fixture.json"), "utf8");
 const icalText = await readFile(join(build, "heavy-vacations.ics"), "utf8");
@@ -21,60 +23,17 @@ function stats(times) {
   return { median: sorted[sorted.length >> 1], min: sorted[0], max: sorted[sorted.length - 1], runs: sorted.length };
 }
 
+// Each line's median, for the window tier to stand beside.
+const medians = {};
+
 function line(label, times, nativeName) {
   const { median, min, max, runs } = stats(times);
+  medians[label] = median;
   const ms = (value) => `${value.toFixed(2)} ms`;
   let text = `${label.padEnd(34)} median ${ms(median)}, min ${ms(min)}, max ${ms(max)} over ${runs} runs`;
   const nativeMs = nativeName ? native[nativeName] : undefined;
   if (nativeMs !== undefined) text += ` | native ${ms(nativeMs)}, ratio ${(median / nativeMs).toFixed(2)}`;
   console.log(text);
-}
-
-// Runs inside the page: a fresh engine instance through the page's own modules, with the native clock.
-async function measureInPage({ text, ical }) {
-  const { loadEngine } = await import("/js/core/engine.js");
-  const { StateStore } = await import("/js/core/store.js");
-  const factory = (await import("/engine.js")).default;
-  const engine = await loadEngine(factory, {}, () => ({ today: "2027-03-15", now: "2027-03-15T08:00:00.000Z" }));
-  const store = new StateStore(() => engine);
-  const months = ["august", "september", "oktober", "november", "dezember", "januar", "februar", "maerz", "april",
-    "mai", "juni", "juli", "august2"];
-  const time = (runs, fn) => {
-    fn(); // warm-up
-    const times = [];
-    for (let i = 0; i < runs; i++) {
-      const start = performance.now();
-      fn(i);
-      times.push(performance.now() - start);
-    }
-    return times;
-  };
-  return {
-    upload: time(15, () => store.replace(JSON.parse(text))),
-    edit: time(30, (i) => {
-      store.set(["entries", "oktober", 3, "note"], `Notiz ${i}`);
-      store.call("computeMonth", ["oktober"]);
-    }),
-    month: time(30, () => store.call("computeMonth", ["oktober"])),
-    overview: time(15, () => store.call("computeOverview")),
-    thirteen: time(15, () => store.batch(months.map((month) => ({ op: "computeMonth", args: [month], withState: true })))),
-    ical: time(15, () => engine.call("parseVacationICal", [ical])),
-    normalize: time(10, () => store.adopt("normalizeState")),
-    // The same two calls once the browser has had time to compile the engine's hot code in its optimising
-    // tier: the figures above fall while much of it still runs as baseline code, which on two busy cores
-    // takes a second or more of the engine's work to change.
-    monthLater: time(400, () => store.call("computeMonth", ["oktober"])).slice(300),
-    overviewLater: time(40, () => store.call("computeOverview")).slice(20),
-    // "Alles ergänzen" with one month emptied first (untimed; last, as it changes the record): counting, then writing the changed month.
-    fillIn: Array.from({ length: 5 }, () => {
-      store.set(["entries", "oktober"], []);
-      store.flush();
-      const start = performance.now();
-      store.command({ op: "fillInSchoolYear", args: [true], command: true });
-      store.command({ op: "fillInSchoolYear", args: [true, true], command: true });
-      return performance.now() - start;
-    }),
-  };
 }
 
 const server = await startServe();
@@ -95,56 +54,7 @@ try {
   await app.click(".nav-button[data-view=month]");
   await app.selectOption("#monthSelect", "oktober");
   await app.waitForSelector("#monthContent tr[data-entry] input.entry-to:not([disabled])");
-  const monthView = await app.evaluate(() => {
-    const time = (runs, fn) => {
-      fn(-1);
-      const times = [];
-      for (let i = 0; i < runs; i++) {
-        const start = performance.now();
-        fn(i);
-        document.body.getBoundingClientRect();
-        times.push(performance.now() - start);
-      }
-      return times;
-    };
-    // An entry with both times; its end moves by a quarter of an hour each run, so every run stores a pair.
-    const row = () =>
-      [...document.querySelectorAll("#monthContent tr[data-entry]")].find(
-        (tr) => tr.querySelector("input.entry-from").value && tr.querySelector("input.entry-to").value,
-      );
-    const id = row().dataset.entry;
-    const edit = time(30, (i) => {
-      const input = document.querySelector(`#monthContent tr[data-entry="${id}"] input.entry-to`);
-      input.value = i % 2 ? "15:45" : "15:30";
-      input.dispatchEvent(new Event("change", { bubbles: true }));
-    });
-    const stored = globalThis.arvelo.store().current.entries.oktober.find((entry) => entry.id === id).to;
-    const select = document.getElementById("monthSelect");
-    const draw = time(20, (i) => {
-      select.value = i % 2 ? "november" : "oktober";
-      select.dispatchEvent(new Event("change", { bubbles: true }));
-    });
-    // The dashboard after a change (its figures and the school year's items in one engine pass), and the
-    // warnings page drawn from freshly collected items: a stored change first (untimed), then the switch.
-    const nav = (view) => document.querySelector(`.nav-button[data-view=${view}]`);
-    const afterChange = (runs, view) => {
-      const times = [];
-      for (let i = -1; i < runs; i++) {
-        nav("month").click();
-        const paid = document.getElementById("paidPlusHours");
-        paid.value = String(i + 2);
-        paid.dispatchEvent(new Event("input", { bubbles: true }));
-        const start = performance.now();
-        nav(view).click();
-        document.body.getBoundingClientRect();
-        if (i >= 0) times.push(performance.now() - start);
-      }
-      return times;
-    };
-    const dashboard = afterChange(10, "dashboard");
-    const warnings = afterChange(10, "warnings");
-    return { edit, draw, stored, dashboard, warnings };
-  });
+  const monthView = await app.evaluate(measureMonthView);
   await app.close();
   if (monthView.stored !== "15:45") throw new Error(`the time edit was not stored (${monthView.stored})`);
 
@@ -163,6 +73,26 @@ try {
     starts.push(await ready.jsonValue());
     await fresh.close();
   }
+
+  // Unlocking the heavy record: the password typed, the click to the frame shown (key derivation at the
+  // product's iteration count, decryption, the engine's load of the record, the first view).
+  const PASSWORD = "Benchmark-Passwort";
+  const storage = versionTwoStorage(PASSWORD, JSON.parse(heavyText), 600000);
+  const unlocks = [];
+  const locked = await browser.context.newPage();
+  for (let i = 0; i < 5; i++) {
+    await locked.goto(new URL("/index.html", server.address).href);
+    await locked.evaluate(({ auth, payload }) => {
+      localStorage.clear();
+      localStorage.setItem("stundenwacht-auth-v1", auth);
+      localStorage.setItem("stundenwacht-encrypted-state-v1", payload);
+    }, { auth: JSON.stringify(storage.auth), payload: JSON.stringify(storage.payload) });
+    await locked.reload();
+    await locked.waitForFunction(() => document.documentElement.dataset.engine === "ready");
+    await locked.fill("#authPassword", PASSWORD);
+    unlocks.push(await locked.evaluate(measureUnlock));
+  }
+  await locked.close();
 
   // The daily task from the lock screen to the stored entry, on a school year proposed from the timetable.
   const daily = await lockedPageWithProposedYear({ browser, server });
@@ -192,8 +122,16 @@ try {
   line("warnings page draw (fresh items)", monthView.warnings);
   line("page start (navigation to engine ready)", starts);
   line("page start with opening the tab", startsWithTab);
+  line("unlock of the heavy record", unlocks);
   line("daily task: lock screen to stored entry", dailyTimes);
   console.log(`daily task actions: ${dailyActions.clicks} clicks, ${dailyActions.keys} keys, ${dailyActions.wheel} wheel notches`);
+  // What the window tier needs: these figures, the stored heavy record and the in-page measures' code.
+  await writeFile(join(build, "bench-page.json"), JSON.stringify(medians, null, 1));
+  await writeFile(join(build, "window-bench-inputs.json"), JSON.stringify({
+    password: PASSWORD,
+    storage: { auth: JSON.stringify(storage.auth), payload: JSON.stringify(storage.payload) },
+    measures: { engine: measureInPage.toString(), monthView: measureMonthView.toString(), unlock: measureUnlock.toString() },
+  }));
 } finally {
   await browser.close();
   await server.stop();

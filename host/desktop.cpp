@@ -266,6 +266,8 @@ void registerScheme() {
     // A secure origin is what WebCrypto and local storage need.
     webkit_security_manager_register_uri_scheme_as_secure(security, std::string(URI_SCHEME).c_str());
     webkit_security_manager_register_uri_scheme_as_cors_enabled(security, std::string(URI_SCHEME).c_str());
+    // One page from the program's own files: nothing to keep for pages visited before or again.
+    webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
 }
 
 void installIcon() {
@@ -449,7 +451,19 @@ namespace {
 
 // The program's names go to the toolkit before it starts (the window system reads them); answers the
 // reason when there is no display to start on.
+// A GPU's render node; without one, GL is Mesa's software renderer.
+bool hasGpu() {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", error)) {
+        if (entry.path().filename().string().starts_with("renderD")) return true;
+    }
+    return false;
+}
+
 std::optional<std::string> startToolkit() {
+    // GTK's GL renderer in software keeps some 90 MB for a window that shows one web view; cairo draws it as
+    // fast. A renderer the user chose stands.
+    if (!hasGpu()) g_setenv("GSK_RENDERER", "cairo", FALSE);
     if (!g_get_application_name() || g_get_prgname() == nullptr || std::string_view(g_get_prgname()) != APPLICATION_ID) {
         g_set_prgname(std::string(APPLICATION_ID).c_str());
         g_set_application_name(std::string(PRODUCT_NAME).c_str());
@@ -505,6 +519,16 @@ std::unique_ptr<DesktopShell> DesktopShell::open(const DesktopOptions& options, 
     WebKitSettings* settings = webkit_web_view_get_settings(view);
     webkit_settings_set_enable_developer_extras(settings, FALSE);
     webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+    // The page draws forms and tables: WebGL, media, web audio and the back-forward cache would each hold
+    // memory in the web process for nothing.
+    webkit_settings_set_enable_webgl(settings, FALSE);
+    webkit_settings_set_enable_media(settings, FALSE);
+    webkit_settings_set_enable_webaudio(settings, FALSE);
+    webkit_settings_set_enable_mediasource(settings, FALSE);
+    webkit_settings_set_enable_page_cache(settings, FALSE);
+    // Without a graphics card, GL compositing runs in software: slower than drawing without it, and it doubles
+    // the web process's memory.
+    if (!hasGpu()) webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
     impl->colorScheme = std::make_unique<DesktopColorScheme>(view);
     // The minimum inner size is the web view's own size request.
     gtk_widget_set_size_request(GTK_WIDGET(view), WINDOW_MIN_WIDTH, WINDOW_MIN_HEIGHT);
