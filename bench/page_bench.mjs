@@ -7,7 +7,7 @@ import { performance } from "node:perf_hooks";
 
 const build = process.argv[2] ?? "build";
 process.env.ARVELO_BIN ??= join(build, "arvelo");
-const { startServe, launchBrowser, newPageWithState } = await import("../web/tests/e2e/harness.mjs");
+const { startServe, launchBrowser, newPageWithState, openWithStored } = await import("../web/tests/e2e/harness.mjs");
 const { lockedPageWithProposedYear, runDailyTask } = await import("../web/tests/e2e/daily-task.mjs");
 const { measureInPage, measureMonthView, measureUnlock } = await import("./page_measures.mjs");
 const { versionTwoStorage } = await import("../web/tests/e2e/nodecrypto.mjs");
@@ -81,14 +81,7 @@ try {
   const unlocks = [];
   const locked = await browser.context.newPage();
   for (let i = 0; i < 5; i++) {
-    await locked.goto(new URL("/index.html", server.address).href);
-    await locked.evaluate(({ auth, payload }) => {
-      localStorage.clear();
-      localStorage.setItem("stundenwacht-auth-v1", auth);
-      localStorage.setItem("stundenwacht-encrypted-state-v1", payload);
-    }, { auth: JSON.stringify(storage.auth), payload: JSON.stringify(storage.payload) });
-    await locked.reload();
-    await locked.waitForFunction(() => document.documentElement.dataset.engine === "ready");
+    await openWithStored(locked, server, storage);
     await locked.fill("#authPassword", PASSWORD);
     unlocks.push(await locked.evaluate(measureUnlock));
   }

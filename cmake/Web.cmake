@@ -61,7 +61,7 @@ set(XLSX_WRITER ${WEB_OUT}/js/vendor/write-excel-file.js)
 add_custom_command(
   OUTPUT ${XLSX_WRITER}
   COMMAND ${NODE} ${CMAKE_SOURCE_DIR}/tools/bundle_vendor.mjs ${WEB_DIR} ${WEB_DIR}/vendor/write-excel-file.js ${XLSX_WRITER}
-  DEPENDS ${CMAKE_SOURCE_DIR}/tools/bundle_vendor.mjs ${WEB_DIR}/vendor/write-excel-file.js ${WEB_DIR}/package-lock.json
+  DEPENDS ${CMAKE_SOURCE_DIR}/tools/bundle_vendor.mjs ${CMAKE_SOURCE_DIR}/tools/esbuild.mjs ${WEB_DIR}/vendor/write-excel-file.js ${WEB_DIR}/package-lock.json
   COMMENT "Bundling the spreadsheet writer"
   VERBATIM)
 list(APPEND WEB_ASSETS "/js/vendor/write-excel-file.js=${XLSX_WRITER}")
@@ -75,7 +75,7 @@ add_custom_command(
   COMMAND ${NODE} ${TSC} -p ${WEB_DIR}/tsconfig.json --outDir ${WEB_OUT}/js
   COMMAND ${NODE} ${CMAKE_SOURCE_DIR}/tools/bundle_page.mjs ${WEB_DIR} ${WEB_OUT}/js/main.js ${PAGE_BUNDLE}
   COMMAND ${CMAKE_COMMAND} -E touch ${WEB_OUT}/tsc.stamp
-  DEPENDS ${TS_SOURCES} ${WEB_OUT}/api.stamp ${WEB_DIR}/tsconfig.json ${CMAKE_SOURCE_DIR}/tools/bundle_page.mjs ${LIT_OUTPUTS}
+  DEPENDS ${TS_SOURCES} ${WEB_OUT}/api.stamp ${WEB_DIR}/tsconfig.json ${CMAKE_SOURCE_DIR}/tools/bundle_page.mjs ${CMAKE_SOURCE_DIR}/tools/esbuild.mjs ${LIT_OUTPUTS}
   WORKING_DIRECTORY ${WEB_DIR}
   COMMENT "Compiling the page (tsc, bundle)"
   VERBATIM)

@@ -2,18 +2,7 @@
 // request per import level. boot.js stays a module of its own (it starts the engine before the bundle
 // arrives), and the engine's module is loaded by boot.js at run time.
 // Usage: node tools/bundle_page.mjs WEB_DIR ENTRY OUTPUT
-import { createRequire } from "node:module";
-import { join } from "node:path";
+import { bundle } from "./esbuild.mjs";
 
 const [webDir, entry, output] = process.argv.slice(2);
-const { buildSync } = createRequire(join(webDir, "package.json"))("esbuild");
-buildSync({
-  entryPoints: [entry],
-  outfile: output,
-  bundle: true,
-  format: "esm",
-  target: "es2022",
-  external: ["./boot.js", "../engine.js"],
-  legalComments: "inline",
-  logLevel: "warning",
-});
+bundle(webDir, { entryPoints: [entry], outfile: output, external: ["./boot.js", "../engine.js"] });

@@ -146,8 +146,15 @@ export async function newPageWithState(shared, password, state, { at, colorSchem
   const page = await shared.browser.context.newPage();
   if (at) await page.clock.setFixedTime(at);
   if (colorScheme) await page.emulateMedia({ colorScheme });
-  await page.goto(new URL("/index.html", shared.server.address).href);
-  const stored = versionTwoStorage(password, state, 250000);
+  await openWithStored(page, shared.server, versionTwoStorage(password, state, 250000));
+  await page.fill("#authPassword", password);
+  await page.click("#authSubmit");
+  return enteredApplication(page);
+}
+
+// The page opened on storage that holds `stored` (auth and payload of versionTwoStorage), locked and ready.
+export async function openWithStored(page, server, stored) {
+  await page.goto(new URL("/index.html", server.address).href);
   await page.evaluate(({ auth, payload }) => {
     localStorage.clear();
     localStorage.setItem("stundenwacht-auth-v1", auth);
@@ -155,9 +162,6 @@ export async function newPageWithState(shared, password, state, { at, colorSchem
   }, { auth: JSON.stringify(stored.auth), payload: JSON.stringify(stored.payload) });
   await page.reload();
   await page.waitForFunction(() => document.documentElement.dataset.engine === "ready");
-  await page.fill("#authPassword", password);
-  await page.click("#authSubmit");
-  return enteredApplication(page);
 }
 
 // The serious and critical accessibility findings of axe-core inside `selector`, one line each.
