@@ -449,17 +449,20 @@ void addCloseShortcuts(GtkWindow* window) {
 
 namespace {
 
-// The program's names go to the toolkit before it starts (the window system reads them); answers the
-// reason when there is no display to start on.
-// A GPU's render node; without one, GL is Mesa's software renderer.
+// A GPU's render node; without one, GL is Mesa's software renderer. Looked up once.
 bool hasGpu() {
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", error)) {
-        if (entry.path().filename().string().starts_with("renderD")) return true;
-    }
-    return false;
+    static const bool found = [] {
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", error)) {
+            if (entry.path().filename().string().starts_with("renderD")) return true;
+        }
+        return false;
+    }();
+    return found;
 }
 
+// The program's names go to the toolkit before it starts (the window system reads them); answers the
+// reason when there is no display to start on.
 std::optional<std::string> startToolkit() {
     // GTK's GL renderer in software keeps some 90 MB for a window that shows one web view; cairo draws it as
     // fast. A renderer the user chose stands.

@@ -1,5 +1,6 @@
 #include "arvelo/workbook.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>

@@ -8,6 +8,7 @@ import { byId } from "../dom.js";
 import { currentState, engine, setStatus, store } from "../session.js";
 import { renderMonthSheet } from "../ui/month-sheet.js";
 import { monthSheet, saveWorkbook, schoolYearSheet } from "../ui/workbook.js";
+import type { Sheet } from "../../vendor/write-excel-file.js";
 import { workbookFileName } from "../ui/file-names.js";
 import { documentFileName, printButtons, printExport, printTiles, registerPrintDocument, renderPrintHeader, type PrintMode,
   type PrintPerson } from "../ui/print.js";
@@ -193,22 +194,28 @@ registerPrintDocument("bv", bvDocument, yearFile("Urlaub-BV"));
 registerPrintDocument("schedule", scheduleDocument, yearFile("Stundenplan"));
 
 // The spreadsheets: the month as one sheet; the school year as its overview and a sheet per month.
-async function writeWorkbook(scope: WorkbookScope): Promise<void> {
+function workbookOf(scope: WorkbookScope): { sheets: Sheet[]; fileName: string } {
   const key = context!.activeMonth();
+  if (scope === "month") {
+    return {
+      sheets: [monthSheet(store.run(ops.monthWorkbookFigures(key)))],
+      fileName: workbookFileName("Monatsnachweis", monthFileText(key), lastName()),
+    };
+  }
+  const figures = store.run(ops.schoolYearWorkbookFigures());
+  const person = printPerson();
+  const subtitle = [person.name && `Name: ${person.name}`, person.studentNames && `Bezeichnung / Pseudonym: ${person.studentNames}`,
+    `Stand: ${person.today}`].filter(Boolean).join(" · ");
+  return {
+    sheets: [schoolYearSheet(figures, `Jahresauswertung · Schuljahr ${schoolYearText()}`, subtitle), ...figures.months.map(monthSheet)],
+    fileName: workbookFileName("Jahresauswertung", schoolYearFileText(), lastName()),
+  };
+}
+
+async function writeWorkbook(scope: WorkbookScope): Promise<void> {
   try {
-    if (scope === "month") {
-      const fileName = workbookFileName("Monatsnachweis", monthFileText(key), lastName());
-      await saveWorkbook([monthSheet(store.run(ops.monthWorkbookFigures(key)))], fileName);
-      setStatus(`Tabelle erstellt: ${fileName}`);
-      return;
-    }
-    const figures = store.run(ops.schoolYearWorkbookFigures());
-    const person = printPerson();
-    const subtitle = [person.name && `Name: ${person.name}`, person.studentNames && `Bezeichnung / Pseudonym: ${person.studentNames}`,
-      `Stand: ${person.today}`].filter(Boolean).join(" · ");
-    const fileName = workbookFileName("Jahresauswertung", schoolYearFileText(), lastName());
-    await saveWorkbook([schoolYearSheet(figures, `Jahresauswertung · Schuljahr ${schoolYearText()}`, subtitle), ...figures.months.map(monthSheet)],
-      fileName);
+    const { sheets, fileName } = workbookOf(scope);
+    await saveWorkbook(sheets, fileName);
     setStatus(`Tabelle erstellt: ${fileName}`);
   } catch {
     setStatus("Die Tabelle konnte nicht erstellt werden. Bitte erneut versuchen.");
