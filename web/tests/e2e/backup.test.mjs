@@ -5,7 +5,7 @@ import assert from "node:assert/strict";
 import { mkdtemp, readFile, writeFile, truncate } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { answerDialog, expectStatus, newPageWithState, newUnlockedPage, screenshot, useServerAndBrowser } from "./harness.mjs";
+import { answerDialog, expectStatus, lockPage, newPageWithState, newUnlockedPage, screenshot, useServerAndBrowser } from "./harness.mjs";
 import { decryptStoredState, versionTwoStorage } from "./nodecrypto.mjs";
 import { octoberSample, record } from "./fixtures.mjs";
 
@@ -209,8 +209,7 @@ test("in a browser, a month without an export brings a reminder at unlock", asyn
       if (iso) localStorage.setItem("stundenwacht-last-backup-export-v1", iso);
       else localStorage.removeItem("stundenwacht-last-backup-export-v1");
     }, lastExport);
-    await Promise.all([page.waitForEvent("load"), page.click("#lockApp")]);
-    await page.waitForFunction(() => document.documentElement.dataset.engine === "ready");
+    await lockPage(page);
     await page.fill("#authPassword", BACKUP_PASSWORD);
     await page.click("#authSubmit");
     await page.waitForSelector("#appShell:not([hidden])", { timeout: 20000 });

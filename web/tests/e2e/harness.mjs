@@ -152,6 +152,13 @@ export async function newPageWithState(shared, password, state, { at, colorSchem
   return enteredApplication(page);
 }
 
+// Locks with the toolbar's button and waits for the reloaded page's own start: its markup is locked from the
+// first byte, so the lock class alone says nothing.
+export async function lockPage(page) {
+  await Promise.all([page.waitForEvent("load"), page.click("#lockApp")]);
+  await page.waitForFunction(() => document.documentElement.dataset.engine === "ready");
+}
+
 // The page opened on storage that holds `stored` (auth and payload of versionTwoStorage), locked and ready.
 export async function openWithStored(page, server, stored) {
   await page.goto(new URL("/index.html", server.address).href);

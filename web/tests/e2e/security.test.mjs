@@ -2,7 +2,7 @@
 // Debian's Chromium: every lock reloads the page and every way back in goes through the lock overlay.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { expectStatus, newUnlockedPage, screenshot, seriousAxeViolations, useServerAndBrowser } from "./harness.mjs";
+import { expectStatus, lockPage, newUnlockedPage, screenshot, seriousAxeViolations, useServerAndBrowser } from "./harness.mjs";
 
 const FIRST = "Sommerferien26";
 const shared = useServerAndBrowser({ before, after });
@@ -10,11 +10,6 @@ const shared = useServerAndBrowser({ before, after });
 async function openSecurity(page) {
   await page.click(".nav-button[data-view=settings]");
   await page.waitForSelector("#securitySettings");
-}
-
-async function lock(page) {
-  await Promise.all([page.waitForEvent("load"), page.click("#lockApp")]);
-  await page.waitForFunction(() => document.documentElement.dataset.engine === "ready");
 }
 
 async function unlockWith(page, password) {
@@ -64,7 +59,7 @@ test("the recovery key: recover, the old password fails, the key keeps working, 
   assert.equal(await page.textContent("#createRecoveryKey"), "neu erzeugen");
 
   // Typed in upper case with blanks around it; a too short new password is refused first.
-  await lock(page);
+  await lockPage(page);
   await page.click("#showRecoveryKeyAuth");
   await page.fill("#authRecoveryKey", phrase);
   await page.fill("#authNewPassword", "kurz");
@@ -82,14 +77,14 @@ test("the recovery key: recover, the old password fails, the key keeps working, 
     2,
   );
 
-  await lock(page);
+  await lockPage(page);
   await unlockWith(page, FIRST);
   await overlayStatus(page, "Passwort ist falsch");
   await unlockWith(page, "Herbstlaub2026");
   await unlocked(page);
 
   // Without hyphens the key is another text; with them it still works.
-  await lock(page);
+  await lockPage(page);
   await recover(page, "key", phrase.replaceAll("-", ""), "Winterzeit2026");
   await overlayStatus(page, "Wiederherstellung fehlgeschlagen");
   await page.click("#backToPasswordAuth");
@@ -114,17 +109,17 @@ test("the recovery key: recover, the old password fails, the key keeps working, 
     "the check and the new wrapper",
   );
   assert.equal(await page.textContent("#securityEditor .form-status.ok"), "Passwort geändert");
-  await lock(page);
+  await lockPage(page);
   await unlockWith(page, "Fruehling2027");
   await unlocked(page);
-  await lock(page);
+  await lockPage(page);
   await recover(page, "key", phrase, "Sommerzeit2027");
   await unlocked(page);
 
   await openSecurity(page);
   const replacement = await createKey(page);
   assert.notEqual(replacement, phrase);
-  await lock(page);
+  await lockPage(page);
   await recover(page, "key", phrase, "Sommerzeit2028");
   await overlayStatus(page, "Wiederherstellung fehlgeschlagen");
   await page.click("#backToPasswordAuth");
@@ -157,7 +152,7 @@ test("security questions: answers in another case and spacing recover, short ans
   assert.equal(await page.isVisible("#disableRecoveryQuestions"), true);
   await screenshot(page, "security-panel.png");
 
-  await lock(page);
+  await lockPage(page);
   await page.click("#showRecoveryQuestionsAuth");
   assert.deepEqual(await page.locator("#authRecoveryFields label span").allTextContents(), [...questions, "Neues Passwort", "Neues Passwort wiederholen"]);
   await screenshot(page, "lock-recovery-questions.png");
@@ -170,7 +165,7 @@ test("security questions: answers in another case and spacing recover, short ans
   await page.click("#disableRecoveryQuestions");
   await page.locator("dialog.confirm-dialog").getByRole("button", { name: "OK" }).click();
   assert.match(await page.textContent("#securitySettings"), /Sicherheitsfragen\s*nicht eingerichtet/);
-  await lock(page);
+  await lockPage(page);
   assert.equal(await page.isHidden("#showRecoveryQuestionsAuth"), true);
   await page.close();
 });

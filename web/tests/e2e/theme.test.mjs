@@ -3,7 +3,7 @@
 // always light.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { newPageWithState, screenshot, seriousAxeViolations, useServerAndBrowser } from "./harness.mjs";
+import { lockPage, newPageWithState, screenshot, seriousAxeViolations, useServerAndBrowser } from "./harness.mjs";
 import { entry, octoberSample, record } from "./fixtures.mjs";
 
 const PASSWORD = "Sommerferien26";
@@ -52,8 +52,7 @@ for (const scheme of ["light", "dark"]) {
     await page.keyboard.press("Escape");
     await page.waitForSelector("dialog[open]", { state: "detached" });
     // The lock screen, then back in.
-    await page.click("#lockApp");
-    await page.waitForSelector("body.locked");
+    await lockPage(page);
     findings.push(...(await seriousAxeViolations(page, "#authOverlay")).map((line) => `lock: ${line}`));
     await screenshot(page, `theme-${scheme}-lock.png`);
     await page.fill("#authPassword", PASSWORD);
@@ -88,8 +87,7 @@ test("the master data's choice holds over the desktop's, reaches the lock screen
   await page.emulateMedia({ media: "screen" });
 
   // The lock screen keeps the choice, also after a reload, before anything is unlocked.
-  await page.click("#lockApp");
-  await page.waitForSelector("body.locked");
+  await lockPage(page);
   assert.equal(await pageBackground(page), DARK);
   await page.reload();
   await page.waitForFunction(() => document.documentElement.dataset.engine === "ready");

@@ -1,7 +1,7 @@
 // Set-up, unlocking, locking and the notice gate, as a user does them, in Debian's Chromium.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { screenshot, useServerAndBrowser } from "./harness.mjs";
+import { lockPage, screenshot, useServerAndBrowser } from "./harness.mjs";
 import { decryptStoredState, versionOneStorage, versionTwoStorage, passwordKey, decrypt } from "./nodecrypto.mjs";
 
 const AUTH = "stundenwacht-auth-v1";
@@ -132,8 +132,7 @@ test("earlier unencrypted data is taken over, survives locking and a wrong passw
   await page.click(".nav-button[data-view=observations]");
   assert.deepEqual([await page.isVisible("#schoolYearWrap"), await page.isHidden("#monthSelectWrap")], [true, true]);
 
-  await Promise.all([page.waitForEvent("load"), page.click("#lockApp")]);
-  await page.waitForFunction(() => document.documentElement.dataset.engine === "ready");
+  await lockPage(page);
   assert.equal(await page.textContent("#authIntro"), "Willkommen zurück");
   assert.equal(await page.textContent("#authSubmit"), "Entsperren");
   assert.equal(await page.isHidden("#authConfirmLabel"), true);
