@@ -604,6 +604,33 @@ TEST_F(DesktopWindow, SavesTheSpreadsheetsAsFiles) {
     }
 }
 
+// At the window's smallest size and under a dark desktop, every view draws dark and none makes the whole
+// page scroll sideways: wide tables scroll in their own frame.
+TEST_F(DesktopWindow, EveryViewFitsTheSmallestWindowInTheDark) {
+    ASSERT_TRUE(shell);
+    GtkSettings* settings = gtk_settings_get_default();
+    g_object_set(settings, "gtk-application-prefer-dark-theme", TRUE, nullptr);
+    xResize(window(), 1080, 720);
+    ASSERT_TRUE(spinUntil([&] { return runJs(view(), "return [innerWidth, innerHeight]").value == "[1080,720]"; }));
+    for (const char* name : {"dashboard", "month", "warnings", "schedule", "settings", "observations", "selfReflection",
+                             "export", "help", "info"}) {
+        const std::string viewName = name;
+        runJs(view(), "document.querySelector('.nav-button[data-view=" + viewName + "]').click(); return null");
+        ASSERT_TRUE(spinUntil([&] {
+            return runJs(view(), "return !document.getElementById('" + viewName + "View').hidden").value == "true";
+        })) << viewName;
+        spinFor(200ms);
+        EXPECT_EQ(runJs(view(), "return [getComputedStyle(document.documentElement).backgroundColor,"
+                                " document.documentElement.scrollWidth <= innerWidth]").value,
+                  "[\"rgb(18, 24, 23)\",true]")
+            << viewName;
+        captureScreen(("desktop-1080-dark-" + viewName + ".png").c_str());
+    }
+    g_object_set(settings, "gtk-application-prefer-dark-theme", FALSE, nullptr);
+    xResize(window(), 1280, 860);
+    EXPECT_TRUE(spinUntil([&] { return runJs(view(), "return innerWidth").value == "1280"; }));
+}
+
 bool unlockWindow(WebKitWebView* view);
 
 // Sets a master-data text field as typing would.
