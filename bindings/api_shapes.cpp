@@ -161,8 +161,7 @@ TypeRef monthWorkbookFiguresType() {
                                      {"kind", oneOf({literal("hours"), literal("days"), literal("date")})},
                                      {"value", number()},
                                      {"date", text()},
-                                     {"total", oneOf({literal(""), literal("hours"), literal("planHours"),
-                                                      literal("actualHours")})}}))}}));
+                                     {"total", oneOf({literal(""), literal("planHours"), literal("actualHours")})}}))}}));
     return type;
 }
 

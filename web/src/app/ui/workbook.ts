@@ -76,7 +76,7 @@ const MONTH_COLUMNS: readonly { heading: string; width: number; align?: "right" 
   { heading: "Notiz", width: 22 },
 ];
 // The columns a figure of the footer may be the sum of.
-const TOTAL_COLUMNS: Record<Exclude<Figure["total"], "">, string> = { hours: "G", planHours: "H", actualHours: "I" };
+const TOTAL_COLUMNS: Record<Exclude<Figure["total"], "">, string> = { planHours: "H", actualHours: "I" };
 
 function figureCell(figure: Figure, sumRow: number): Cell {
   if (figure.total !== "") return formula(`${TOTAL_COLUMNS[figure.total]}${sumRow}`, HOURS);
