@@ -10,11 +10,9 @@ import { bindFlushOnLeave, flushBeforeClose, session, store } from "./app/sessio
 import { keyDerivations } from "./app/crypto.js";
 import { lockForAbsence } from "./app/idle-lock.js";
 import { unlockUi } from "./app/shell.js";
-import { showLastAppearance } from "./app/appearance.js";
 
 async function init(): Promise<void> {
   document.body.classList.add("locked");
-  showLastAppearance();
   initializeSecurity();
   bindLockOverlay(unlockUi);
   bindFlushOnLeave();

@@ -1,5 +1,6 @@
 // Light or dark: the desktop's choice ("System") or the user's own. The choice belongs to the profile; its last
-// value is also kept beside the encrypted data (it is no secret), so the lock screen shows it before unlocking.
+// value is also kept beside the encrypted data (it is no secret): early-appearance.ts shows it on the lock screen,
+// before the first frame.
 
 import { appearanceSlot } from "./vault.js";
 
@@ -31,9 +32,4 @@ export function showAppearance(choice: Appearance): void {
   } catch {
     // A full storage keeps the look for this visit only.
   }
-}
-
-/** The look of the last visit, before anything is unlocked. */
-export function showLastAppearance(): void {
-  show(appearanceOf(appearanceSlot.read()));
 }

@@ -41,6 +41,8 @@ test("the skeleton has every view section, the navigation and the toolbar", asyn
     saveState: document.getElementById("saveState").textContent,
     stylesheet: document.querySelector("link[rel=stylesheet]").getAttribute("href"),
     scripts: [...document.querySelectorAll("script[type=module]")].map((script) => script.getAttribute("src")),
+    // Only the chosen look is set by a blocking script, before the first frame.
+    blockingScripts: [...document.querySelectorAll("script:not([type=module])")].map((script) => script.getAttribute("src")),
     // The page's own code arrives as one bundle next to boot.js; the engine's files are preloaded.
     scriptsLoaded: performance
       .getEntriesByType("resource")
@@ -80,7 +82,8 @@ test("the skeleton has every view section, the navigation and the toolbar", asyn
   assert.equal(skeleton.saveState, "Automatisch gespeichert");
   assert.equal(skeleton.stylesheet, `styles.css?v=${VERSION}`);
   assert.deepEqual(skeleton.scripts, ["js/boot.js", `js/main.bundle.js?v=${VERSION}`]);
-  assert.deepEqual(skeleton.scriptsLoaded, ["/engine.js", "/js/boot.js", "/js/main.bundle.js"]);
+  assert.deepEqual(skeleton.blockingScripts, [`js/early-appearance.js?v=${VERSION}`]);
+  assert.deepEqual(skeleton.scriptsLoaded, ["/engine.js", "/js/boot.js", "/js/early-appearance.js", "/js/main.bundle.js"]);
   assert.deepEqual(skeleton.preloadsFound, [["engine.wasm", 200], ["engine.js", 200]]);
   assert.deepEqual(skeleton.outside, [true, true]);
   assert.equal(skeleton.inlineStyles, 0);

@@ -89,6 +89,13 @@ test("the master data's choice holds over the desktop's, reaches the lock screen
   // The lock screen keeps the choice, also after a reload, before anything is unlocked.
   await lockPage(page);
   assert.equal(await pageBackground(page), DARK);
+  // Dark from the first frame: with the page's modules held back, the look is already the chosen one.
+  const bundle = "**/js/main.bundle.js*";
+  await page.route(bundle, (route) => route.abort());
+  await page.reload();
+  assert.equal(await page.evaluate(() => document.documentElement.dataset.engine ?? "not started"), "not started");
+  assert.equal(await pageBackground(page), DARK);
+  await page.unroute(bundle);
   await page.reload();
   await page.waitForFunction(() => document.documentElement.dataset.engine === "ready");
   assert.equal(await pageBackground(page), DARK);
