@@ -21,15 +21,30 @@ namespace arvelo::host::testing {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-// Runs the event loop until `done` holds or the time is up.
+// Runs the event loop until `done` holds or the time is up. The loop waits for events as the program's own loop
+// does, so a stream of small events (a resource arriving in 8 KB pieces) flows at its own pace; a 2 ms timer
+// says when to look at `done` again.
 inline bool spinUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 15s) {
-    auto end = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        g_main_context_iteration(nullptr, FALSE);
-        g_usleep(2000);
+    const auto end = std::chrono::steady_clock::now() + limit;
+    bool due = true;
+    const guint tick = g_timeout_add(
+        2,
+        [](gpointer flag) -> gboolean {
+            *static_cast<bool*>(flag) = true;
+            return G_SOURCE_CONTINUE;
+        },
+        &due);
+    bool held = false;
+    while (true) {
+        if (due) {
+            due = false;
+            if ((held = done())) break;
+            if (std::chrono::steady_clock::now() > end) break;
+        }
+        g_main_context_iteration(nullptr, TRUE);
     }
-    return true;
+    g_source_remove(tick);
+    return held;
 }
 
 inline void spinFor(std::chrono::milliseconds span) {
