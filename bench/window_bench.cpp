@@ -179,16 +179,26 @@ TEST(WindowBench, PageLinesAndMemoryInTheRealWindow) {
         "localStorage.clear(); localStorage.setItem('stundenwacht-auth-v1', " + json(inputs["storage"]["auth"]).dump() +
         "); localStorage.setItem('stundenwacht-encrypted-state-v1', " + json(inputs["storage"]["payload"]).dump() +
         "); return null";
+    const auto unlockHeavyRecord = [&](WebKitWebView* in) {
+        evaluate(in, storeRecord);
+        webkit_web_view_reload(in);
+        spinUntil([&] { return !webkit_web_view_is_loading(in); }, 30s);
+        if (!waitFor(in, "document.documentElement.dataset.engine === 'ready'")) throw std::runtime_error("no engine");
+        evaluate(in, "document.getElementById('authPassword').value = " + json(inputs["password"]).dump() + "; return null");
+        return evaluate(in, "return (" + inputs["measures"]["unlock"].get<std::string>() + ")()").get<double>();
+    };
     std::vector<double> unlocks;
-    for (int i = 0; i < 5; ++i) {
-        evaluate(view, storeRecord);
-        webkit_web_view_reload(view);
-        spinUntil([&] { return !webkit_web_view_is_loading(view); }, 30s);
-        ASSERT_TRUE(waitFor(view, "document.documentElement.dataset.engine === 'ready'"));
-        evaluate(view, "document.getElementById('authPassword').value = " + json(inputs["password"]).dump() + "; return null");
-        unlocks.push_back(evaluate(view, "return (" + inputs["measures"]["unlock"].get<std::string>() + ")()").get<double>());
-    }
+    for (int i = 0; i < 5; ++i) unlocks.push_back(unlockHeavyRecord(view));
     timingLine("unlock of the heavy record", unlocks);
+
+    // The memory lines follow a user's day in a fresh window: one unlock, the month view, then the edits. The
+    // lines above leave the web process holding what their hundreds of engine runs and reloads allocated.
+    shell.reset();
+    spinFor(std::chrono::milliseconds(300));
+    shell = openTestShell(dataDir);
+    ASSERT_TRUE(shell);
+    view = shell->view();
+    unlockHeavyRecord(view);
     // The notices a first unlock shows are confirmed one by one, as a user has them.
     for (int i = 0; i < 3; ++i) {
         evaluate(view, "const button = [...document.querySelectorAll('#warningsContent button')].find((b) => "
