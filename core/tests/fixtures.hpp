@@ -60,4 +60,14 @@ inline void closeMonthsInOrder(Json& state, const std::vector<std::string>& keys
     }
 }
 
+// The `nth` item of `list` whose `key` is `value`; a test failure (and null) when there is none.
+inline const Json& itemWhere(const Json& list, const char* key, const std::string& value, std::size_t nth = 0) {
+    for (const auto& item : list) {
+        if (item[key] == value && nth-- == 0) return item;
+    }
+    static const Json none;
+    ADD_FAILURE() << "no item with " << key << " " << value;
+    return none;
+}
+
 }  // namespace arvelo::fixtures

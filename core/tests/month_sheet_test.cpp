@@ -50,30 +50,13 @@ using fixtures::timeEntry;
 
 void closeMonths(Json& state, const Texts& keys) { fixtures::closeMonthsInOrder(state, keys, TODAY, "2026-11-05T08:00:00.000Z"); }
 
-const Json& dayOf(const Json& figures, const std::string& date) {
-    for (const auto& day : figures["days"]) {
-        if (day["date"] == date) return day;
-    }
-    static const Json none;
-    ADD_FAILURE() << "no day " << date;
-    return none;
-}
+const Json& dayOf(const Json& figures, const std::string& date) { return fixtures::itemWhere(figures["days"], "date", date); }
+
+const Json& lineOf(const Json& lines, const std::string& label) { return fixtures::itemWhere(lines, "label", label); }
 
 std::string valueOf(const Json& lines, const std::string& label) {
-    for (const auto& line : lines) {
-        if (line["label"] == label) return line["value"].get<std::string>();
-    }
-    ADD_FAILURE() << "no line " << label;
-    return {};
-}
-
-const Json& lineOf(const Json& lines, const std::string& label) {
-    for (const auto& line : lines) {
-        if (line["label"] == label) return line;
-    }
-    static const Json none;
-    ADD_FAILURE() << "no line " << label;
-    return none;
+    const Json& line = lineOf(lines, label);
+    return line.is_null() ? std::string() : line["value"].get<std::string>();
 }
 
 Texts row(const Json& day, std::size_t index) { return day["rows"].at(index).get<Texts>(); }

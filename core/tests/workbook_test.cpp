@@ -59,14 +59,7 @@ double columnSum(const Json& rows, const char* column) {
     return sum;
 }
 
-const Json& figureOf(const Json& sheet, const std::string& label) {
-    for (const auto& figure : sheet["figures"]) {
-        if (figure["label"] == label) return figure;
-    }
-    static const Json none;
-    ADD_FAILURE() << "no figure " << label;
-    return none;
-}
+const Json& figureOf(const Json& sheet, const std::string& label) { return fixtures::itemWhere(sheet["figures"], "label", label); }
 
 std::vector<std::string> datesOf(const Json& rows) {
     std::vector<std::string> dates;
@@ -94,12 +87,7 @@ TEST(MonthWorkbook, RowsPerEntryWithTheDaysFiguresOnTheirFirstRow) {
     EXPECT_TRUE(std::is_sorted(dates.begin(), dates.end()));
 
     const auto at = [&](const std::string& date, std::size_t nth = 0) -> const Json& {
-        for (const auto& row : rows) {
-            if (row["date"] == date && nth-- == 0) return row;
-        }
-        static const Json none;
-        ADD_FAILURE() << "no row " << date;
-        return none;
+        return fixtures::itemWhere(rows, "date", date, nth);
     };
     const Json& first = at("2026-10-06");
     const Json& second = at("2026-10-06", 1);
