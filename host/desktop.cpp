@@ -464,9 +464,12 @@ bool hasGpu() {
 // The program's names go to the toolkit before it starts (the window system reads them); answers the
 // reason when there is no display to start on.
 std::optional<std::string> startToolkit() {
-    // GTK's GL renderer in software keeps some 90 MB for a window that shows one web view; cairo draws it as
-    // fast. A renderer the user chose stands.
+    // GTK's GL renderer in software keeps some 125 MB for a window that shows one web view; cairo draws it as
+    // fast. A renderer or option the user chose stands.
     if (!hasGpu()) g_setenv("GSK_RENDERER", "cairo", FALSE);
+    // The web process inherits this. Inlining in JavaScriptCore's optimising WebAssembly tier holds some
+    // 110 MB there once the engine's hot code is compiled, and the engine runs no slower without it.
+    g_setenv("JSC_useOMGInlining", "0", FALSE);
     if (!g_get_application_name() || g_get_prgname() == nullptr || std::string_view(g_get_prgname()) != APPLICATION_ID) {
         g_set_prgname(std::string(APPLICATION_ID).c_str());
         g_set_application_name(std::string(PRODUCT_NAME).c_str());
@@ -522,15 +525,15 @@ std::unique_ptr<DesktopShell> DesktopShell::open(const DesktopOptions& options, 
     WebKitSettings* settings = webkit_web_view_get_settings(view);
     webkit_settings_set_enable_developer_extras(settings, FALSE);
     webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
-    // The page draws forms and tables: WebGL, media, web audio and the back-forward cache would each hold
-    // memory in the web process for nothing.
+    // The page draws forms and tables and never navigates away: it uses none of WebGL, media, web audio and
+    // the back-forward cache (switching them off saves no memory that the benchmarks can see).
     webkit_settings_set_enable_webgl(settings, FALSE);
     webkit_settings_set_enable_media(settings, FALSE);
     webkit_settings_set_enable_webaudio(settings, FALSE);
     webkit_settings_set_enable_mediasource(settings, FALSE);
     webkit_settings_set_enable_page_cache(settings, FALSE);
-    // Without a graphics card, GL compositing runs in software: slower than drawing without it, and it doubles
-    // the web process's memory.
+    // Without a graphics card, GL compositing runs in software: no faster than drawing without it, and it
+    // holds some 240 MB more in the web process.
     if (!hasGpu()) webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
     impl->colorScheme = std::make_unique<DesktopColorScheme>(view);
     // The minimum inner size is the web view's own size request.
