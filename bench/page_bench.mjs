@@ -9,7 +9,7 @@ const build = process.argv[2] ?? "build";
 process.env.ARVELO_BIN ??= join(build, "arvelo");
 const { startServe, launchBrowser, newPageWithState, openWithStored } = await import("../web/tests/e2e/harness.mjs");
 const { lockedPageWithProposedYear, runDailyTask } = await import("../web/tests/e2e/daily-task.mjs");
-const { measureInPage, measureMonthView, measureUnlock } = await import("./page_measures.mjs");
+const { editTimePair, measureInPage, measureMonthView, measureUnlock } = await import("./page_measures.mjs");
 const { versionTwoStorage } = await import("../web/tests/e2e/nodecrypto.mjs");
 
 const heavyText = await readFile(join(build, "heavy-fixture.json"), "utf8");
@@ -30,7 +30,7 @@ function line(label, times, nativeName) {
   const { median, min, max, runs } = stats(times);
   medians[label] = median;
   const ms = (value) => `${value.toFixed(2)} ms`;
-  let text = `${label.padEnd(34)} median ${ms(median)}, min ${ms(min)}, max ${ms(max)} over ${runs} runs`;
+  let text = `${label.padEnd(34)} median ${ms(median)}, min ${ms(min)}, max ${ms(max)} over ${runs} samples`;
   const nativeMs = nativeName ? native[nativeName] : undefined;
   if (nativeMs !== undefined) text += ` | native ${ms(nativeMs)}, ratio ${(median / nativeMs).toFixed(2)}`;
   console.log(text);
@@ -55,6 +55,22 @@ try {
   await app.selectOption("#monthSelect", "oktober");
   await app.waitForSelector("#monthContent tr[data-entry] input.entry-to:not([disabled])");
   const monthView = await app.evaluate(measureMonthView);
+  // What the page keeps: its script heap and document after a full collection, before and after the edits
+  // the window tier's memory lines make. Garbage the collector has not reached yet does not count here.
+  const kept = [];
+  const cdp = await app.context().newCDPSession(app);
+  await cdp.send("Performance.enable");
+  const keptNow = async (label) => {
+    await cdp.send("HeapProfiler.collectGarbage");
+    const metrics = Object.fromEntries((await cdp.send("Performance.getMetrics")).metrics.map((m) => [m.name, m.value]));
+    kept.push(`${label.padEnd(44)} JS heap ${(metrics.JSHeapUsedSize / 1048576).toFixed(1)} MB, ${metrics.Nodes} nodes`);
+  };
+  await app.evaluate(() => document.querySelector(".nav-button[data-view=month]").click());
+  await app.selectOption("#monthSelect", "oktober");
+  await app.waitForSelector("#monthContent tr[data-entry] input.entry-to:not([disabled])");
+  await keptNow("kept after a collection, month view open");
+  await app.evaluate(editTimePair, 200);
+  await keptNow("kept after a collection, after 200 edits");
   await app.close();
   if (monthView.stored !== "15:45") throw new Error(`the time edit was not stored (${monthView.stored})`);
 
@@ -98,15 +114,16 @@ try {
   }
   await daily.close();
 
-  console.log(`page tier (Chromium, heavy record ${(heavyText.length / 1024).toFixed(0)} KB):`);
+  console.log(`page tier (Chromium, heavy record ${(heavyText.length / 1024).toFixed(0)} KB; a sample of a short call is a batch's mean):`);
+  line("key derivation (PBKDF2, 600000 iterations)", figures.keyDerivation);
   line("upload of the whole record", figures.upload, "BM_HeldUpload");
   line("one-entry edit + computeMonth", figures.edit, "BM_HeldEditAndComputeMonth");
   line("computeMonth (oktober)", figures.month, "BM_HeldComputeMonth");
   line("computeOverview", figures.overview, "BM_HeldComputeOverview");
   line("13 months (warnings collection)", figures.thirteen, "BM_HeldThirteenMonths");
   line("normalizeState (held record, adopted)", figures.normalize, "BM_HeldNormalizeState");
-  line("computeMonth, runs 301–400", figures.monthLater, "BM_HeldComputeMonth");
-  line("computeOverview, runs 21–40", figures.overviewLater, "BM_HeldComputeOverview");
+  line("computeMonth, runs 751–1000", figures.monthLater, "BM_HeldComputeMonth");
+  line("computeOverview, runs 41–80", figures.overviewLater, "BM_HeldComputeOverview");
   line("fill-in of the school year (count, then write)", figures.fillIn);
   line(`iCal read (${(icalText.length / 1024).toFixed(0)} KB, 15 years)`, figures.ical, "BM_ParseVacationICal");
   line(`month view: redraw after a time edit`, monthView.edit);
@@ -118,12 +135,14 @@ try {
   line("unlock of the heavy record", unlocks);
   line("daily task: lock screen to stored entry", dailyTimes);
   console.log(`daily task actions: ${dailyActions.clicks} clicks, ${dailyActions.keys} keys, ${dailyActions.wheel} wheel notches`);
+  for (const text of kept) console.log(text);
   // What the window tier needs: these figures, the stored heavy record and the in-page measures' code.
   await writeFile(join(build, "bench-page.json"), JSON.stringify(medians, null, 1));
   await writeFile(join(build, "window-bench-inputs.json"), JSON.stringify({
     password: PASSWORD,
     storage: { auth: JSON.stringify(storage.auth), payload: JSON.stringify(storage.payload) },
-    measures: { engine: measureInPage.toString(), monthView: measureMonthView.toString(), unlock: measureUnlock.toString() },
+    measures: { engine: measureInPage.toString(), monthView: measureMonthView.toString(), unlock: measureUnlock.toString(),
+      edits: editTimePair.toString() },
   }));
 } finally {
   await browser.close();

@@ -42,6 +42,7 @@ struct ProcessMemory {
     std::string name;
     long rssKb = 0;
     long pssKb = 0;
+    long anonymousPssKb = 0;
 };
 
 int parentOf(int pid) {
@@ -79,6 +80,7 @@ ProcessMemory memoryOf(int pid) {
         long value = 0;
         if (std::sscanf(line.c_str(), "Rss: %ld kB", &value) == 1) memory.rssKb = value;
         if (std::sscanf(line.c_str(), "Pss: %ld kB", &value) == 1) memory.pssKb = value;
+        if (std::sscanf(line.c_str(), "Pss_Anon: %ld kB", &value) == 1) memory.anonymousPssKb = value;
     }
     return memory;
 }
@@ -88,16 +90,19 @@ void memoryLine(const std::string& label) {
     spinFor(std::chrono::milliseconds(3000));
     long rss = 0;
     long pss = 0;
+    long anonymous = 0;
     std::ostringstream parts;
     for (int pid : windowProcesses()) {
         const ProcessMemory memory = memoryOf(pid);
         if (memory.rssKb == 0) continue;  // a helper that holds nothing of its own
         rss += memory.rssKb;
         pss += memory.pssKb;
+        anonymous += memory.anonymousPssKb;
         parts << " · " << memory.name << " " << memory.pssKb / 1024 << "/" << memory.rssKb / 1024;
     }
-    std::printf("%-44s PSS %ld MB, RSS %ld MB (PSS/RSS MB:%s)\n", label.c_str(), pss / 1024, rss / 1024,
-                parts.str().c_str());
+    // The anonymous part is what the processes allocated; the rest is mapped libraries and fonts.
+    std::printf("%-44s PSS %ld MB (%ld MB anonymous), RSS %ld MB (PSS/RSS MB:%s)\n", label.c_str(), pss / 1024,
+                anonymous / 1024, rss / 1024, parts.str().c_str());
     std::fflush(stdout);
 }
 
@@ -108,7 +113,7 @@ json chromium;
 void timingLine(const std::string& label, std::vector<double> times) {
     std::sort(times.begin(), times.end());
     const double median = times[times.size() / 2];
-    std::printf("%-44s median %.2f ms, min %.2f ms, max %.2f ms over %zu runs", label.c_str(), median, times.front(),
+    std::printf("%-44s median %.2f ms, min %.2f ms, max %.2f ms over %zu samples", label.c_str(), median, times.front(),
                 times.back(), times.size());
     if (chromium.contains(label)) {
         const double other = chromium[label].get<double>();
@@ -148,11 +153,12 @@ TEST(WindowBench, PageLinesAndMemoryInTheRealWindow) {
     // The engine's lines, on a fresh engine instance through the page's own modules.
     const json figures = evaluate(view, "return (" + inputs["measures"]["engine"].get<std::string>() + ")(" +
                                             json({{"text", heavyText}, {"ical", icalText}}).dump() + ")");
+    timingLine("key derivation (PBKDF2, 600000 iterations)", timesOf(figures["keyDerivation"]));
     timingLine("upload of the whole record", timesOf(figures["upload"]));
     timingLine("computeMonth (oktober)", timesOf(figures["month"]));
     timingLine("computeOverview", timesOf(figures["overview"]));
-    timingLine("computeMonth, runs 301–400", timesOf(figures["monthLater"]));
-    timingLine("computeOverview, runs 21–40", timesOf(figures["overviewLater"]));
+    timingLine("computeMonth, runs 751–1000", timesOf(figures["monthLater"]));
+    timingLine("computeOverview, runs 41–80", timesOf(figures["overviewLater"]));
 
     // Page start: the page's own clock when the engine is first seen ready. The old page is marked, so that
     // only the new one's answer counts; the loop looks every 20 ms and leaves the page alone in between.
@@ -225,7 +231,9 @@ TEST(WindowBench, PageLinesAndMemoryInTheRealWindow) {
     timingLine("dashboard draw (month view to dashboard)", timesOf(monthView["dashboard"]));
     timingLine("warnings page draw (fresh items)", timesOf(monthView["warnings"]));
 
-    // 200 edits of a time pair through the view, then 20 view switches: growth here is kept memory.
+    // 200 edits of a time pair through the view, then 20 view switches. JavaScriptCore collects late, so the
+    // line after the edits holds their garbage too; what the switches do not give back is kept memory (the
+    // page tier's lines after a full collection show what the page itself keeps).
     evaluate(view, "document.querySelector('.nav-button[data-view=month]').click(); const select = "
                    "document.getElementById('monthSelect'); select.value = 'oktober'; select.dispatchEvent(new "
                    "Event('change', { bubbles: true })); return null");
@@ -233,17 +241,7 @@ TEST(WindowBench, PageLinesAndMemoryInTheRealWindow) {
     // ARVELO_BENCH_EDITS sets another count, to tell kept memory (it grows with the count) from garbage.
     const int edits = std::getenv("ARVELO_BENCH_EDITS") ? std::atoi(std::getenv("ARVELO_BENCH_EDITS")) : 200;
     memoryLine("memory before the edits");
-    evaluate(view, "const EDITS = " + std::to_string(edits) + ";" + R"(
-        const row = [...document.querySelectorAll('#monthContent tr[data-entry]')].find(
-          (tr) => tr.querySelector('input.entry-from').value && tr.querySelector('input.entry-to').value);
-        const id = row.dataset.entry;
-        for (let i = 0; i < EDITS; i++) {
-          const input = document.querySelector(`#monthContent tr[data-entry="${id}"] input.entry-to`);
-          input.value = i % 2 ? '15:45' : '15:30';
-          input.dispatchEvent(new Event('change', { bubbles: true }));
-          if (i % 20 === 19) await new Promise((resolve) => setTimeout(resolve, 0));
-        }
-        return null;)");
+    evaluate(view, "return (" + inputs["measures"]["edits"].get<std::string>() + ")(" + std::to_string(edits) + ")");
     memoryLine("memory after " + std::to_string(edits) + " edits");
     evaluate(view, R"(
         const views = ['dashboard', 'month', 'warnings', 'schedule', 'settings', 'observations', 'selfReflection',
