@@ -51,9 +51,12 @@ try {
   // month when the month selector changes.
   // The page's real clock: a fake one (Playwright's) would also coarsen performance.now for every page.
   const app = await newPageWithState({ browser, server }, "Benchmark-Passwort", JSON.parse(heavyText));
-  await app.click(".nav-button[data-view=month]");
-  await app.selectOption("#monthSelect", "oktober");
-  await app.waitForSelector("#monthContent tr[data-entry] input.entry-to:not([disabled])");
+  const openOctober = async () => {
+    await app.click(".nav-button[data-view=month]");
+    await app.selectOption("#monthSelect", "oktober");
+    await app.waitForSelector("#monthContent tr[data-entry] input.entry-to:not([disabled])");
+  };
+  await openOctober();
   const monthView = await app.evaluate(measureMonthView);
   // What the page keeps: its script heap and document after a full collection, before and after the edits
   // the window tier's memory lines make. Garbage the collector has not reached yet does not count here.
@@ -65,9 +68,7 @@ try {
     const metrics = Object.fromEntries((await cdp.send("Performance.getMetrics")).metrics.map((m) => [m.name, m.value]));
     kept.push(`${label.padEnd(44)} JS heap ${(metrics.JSHeapUsedSize / 1048576).toFixed(1)} MB, ${metrics.Nodes} nodes`);
   };
-  await app.evaluate(() => document.querySelector(".nav-button[data-view=month]").click());
-  await app.selectOption("#monthSelect", "oktober");
-  await app.waitForSelector("#monthContent tr[data-entry] input.entry-to:not([disabled])");
+  await openOctober();
   await keptNow("kept after a collection, month view open");
   await app.evaluate(editTimePair, 200);
   await keptNow("kept after a collection, after 200 edits");
